@@ -1,0 +1,50 @@
+#pragma once
+// The ProfileStore: the game's persistent key-value store of int32, float and string values.
+// Reads and writes are in memory; dirty keys are written behind to SQLite.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace store {
+
+class ProfileStore {
+public:
+    virtual ~ProfileStore() = default;
+
+    // Absent keys (or a key read with another type than it holds) read 0, 0.0 or "".
+    virtual int32_t getInt(std::string_view key) const = 0;
+    virtual float getFloat(std::string_view key) const = 0;
+    virtual const std::string& getString(std::string_view key) const = 0;
+
+    // A write is visible to the very next read; it reaches disk with the next flush.
+    virtual void setInt(std::string_view key, int32_t value) = 0;
+    virtual void setFloat(std::string_view key, float value) = 0;
+    virtual void setString(std::string_view key, std::string_view value) = 0;
+
+    // Persists every dirty key in one transaction. No-op for a memory store or when clean.
+    virtual void flush() = 0;
+    // Called once a frame with real (unscaled) seconds elapsed; flushes when the
+    // write-behind interval has passed while dirty.
+    virtual void tick(double elapsedSeconds) = 0;
+    virtual bool dirty() const = 0;
+};
+
+struct OpenResult {
+    std::unique_ptr<ProfileStore> store;
+    // Non-empty when something the player should know happened, e.g. a broken file set aside.
+    std::string notice;
+};
+
+// Opens (creating folders and file as needed) the store at `path`. A file that is not a valid
+// store is never overwritten: it is renamed beside itself and a fresh store is started.
+OpenResult openProfileStore(const std::filesystem::path& path);
+std::unique_ptr<ProfileStore> makeMemoryStore();
+// $XDG_DATA_HOME/carcity/profile.db, falling back to ~/.local/share/carcity/profile.db.
+std::filesystem::path defaultProfilePath();
+
+// Seconds between write-behind flushes while dirty.
+inline constexpr double kFlushIntervalSeconds = 0.5;
+
+} // namespace store
