@@ -1,0 +1,35 @@
+#pragma once
+// Device services the game asks of the platform: quality level, screen, vibration, network
+// reachability, web addresses and the global sound pause.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Services {
+    std::vector<std::string> qualityNames{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
+    int qualityLevel = 3;
+    void setQualityLevel(int level);
+
+    int screenWidth = 1280, screenHeight = 720;
+    bool fullScreen = false;
+    // The window applies a resolution change through this, when there is a window.
+    std::function<void(int, int, bool)> onResolutionChange;
+    void setResolution(int width, int height, bool full);
+
+    int vibrations = 0;
+    void vibrate() { ++vibrations; }
+
+    bool internetReachable = true;
+
+    // Headless, addresses are only recorded; a window build sets an opener.
+    std::vector<std::string> openedUrls;
+    std::function<void(const std::string&)> urlOpener;
+    void openUrl(const std::string& url);
+
+    // Pauses every sound source at once.
+    bool soundPaused = false;
+};
+
+} // namespace engine
