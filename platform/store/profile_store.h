@@ -16,6 +16,7 @@ public:
     // Absent keys (or a key read with another type than it holds) read 0, 0.0 or "".
     virtual int32_t getInt(std::string_view key) const = 0;
     virtual float getFloat(std::string_view key) const = 0;
+    // The reference stays valid until that key is written again or the store is destroyed.
     virtual const std::string& getString(std::string_view key) const = 0;
 
     // A write is visible to the very next read; it reaches disk with the next flush.

@@ -1,0 +1,42 @@
+#pragma once
+// The one ProfileStore implementation: values live in a hash map; with a database behind it,
+// written keys are remembered and flushed to it in one transaction.
+#include "platform/store/profile_database.h"
+#include "platform/store/profile_store.h"
+#include "platform/store/stored_value.h"
+
+#include <memory>
+
+namespace store::detail {
+
+class CachedProfileStore final : public ProfileStore {
+public:
+    // Without a database the store is memory only: nothing is pending and flush does nothing.
+    CachedProfileStore(ValueMap values, std::unique_ptr<ProfileDatabase> database);
+    ~CachedProfileStore() override;
+
+    int32_t getInt(std::string_view key) const override;
+    float getFloat(std::string_view key) const override;
+    const std::string& getString(std::string_view key) const override;
+
+    void setInt(std::string_view key, int32_t value) override { write(key, value); }
+    void setFloat(std::string_view key, float value) override { write(key, value); }
+    void setString(std::string_view key, std::string_view value) override { write(key, value); }
+
+    void flush() override;
+    void tick(double elapsedSeconds) override;
+    bool dirty() const override { return !pending_.empty(); }
+
+private:
+    const StoredValue* find(std::string_view key) const;
+    template <class T>
+    void write(std::string_view key, T value);
+
+    ValueMap values_;
+    std::unique_ptr<ProfileDatabase> database_;
+    PendingList pending_;
+    double secondsPending_ = 0.0;
+    bool failureReported_ = false;
+};
+
+} // namespace store::detail
