@@ -1,0 +1,13 @@
+#include "platform/vehicle/vehicle.h"
+
+namespace vehicle {
+
+void registerVehicleTypes(engine::TypeRegistry& registry) {
+    engine::registerType<CarController>(registry, "CarController");
+    engine::registerType<TyreSmoke>(registry, "TyreSmoke");
+    engine::registerType<MobileControls>(registry, "MobileControls");
+    engine::registerType<PlayerCamera>(registry, "PlayerCamera");
+    engine::registerType<VehicleDashboard>(registry, "VehicleDashboard");
+}
+
+} // namespace vehicle

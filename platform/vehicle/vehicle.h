@@ -1,0 +1,21 @@
+#pragma once
+// The vehicle package: the car controller and what surrounds it (settings, presets, controls,
+// camera, dashboard, tuning, the base car). Everything a game script needs of it.
+#include "platform/engine/engine.h"
+#include "platform/vehicle/car_builder.h"
+#include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/handling_presets.h"
+#include "platform/vehicle/mobile_controls.h"
+#include "platform/vehicle/player_camera.h"
+#include "platform/vehicle/tyre_smoke.h"
+#include "platform/vehicle/vehicle_dashboard.h"
+#include "platform/vehicle/vehicle_settings.h"
+#include "platform/vehicle/vehicle_tuning.h"
+
+namespace vehicle {
+
+// Registers CarController, TyreSmoke, MobileControls, PlayerCamera and VehicleDashboard.
+// The physics types must be registered as well (engine::registerPhysicsTypes).
+void registerVehicleTypes(engine::TypeRegistry& registry);
+
+} // namespace vehicle

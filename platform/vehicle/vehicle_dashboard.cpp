@@ -1,0 +1,40 @@
+#include "platform/vehicle/vehicle_dashboard.h"
+
+#include "platform/vehicle/car_controller.h"
+
+namespace vehicle {
+
+void VehicleDashboard::bind(engine::TypeBuilder<VehicleDashboard>& t) {
+    t.field("speed", &VehicleDashboard::speed)
+        .field("engineRPM", &VehicleDashboard::engineRPM)
+        .field("gear", &VehicleDashboard::gear)
+        .field("fuel", &VehicleDashboard::fuel)
+        .field("nitrous", &VehicleDashboard::nitrous)
+        .field("damage", &VehicleDashboard::damage)
+        .field("driftingNow", &VehicleDashboard::driftingNow)
+        .method("currentSpeed", &VehicleDashboard::currentSpeed);
+}
+
+float VehicleDashboard::currentSpeed() {
+    refresh();
+    return speed;
+}
+
+void VehicleDashboard::refresh() {
+    const CarController* car = settingsOf(world()).activePlayerVehicle();
+    if (!car) {
+        speed = engineRPM = fuel = nitrous = damage = 0;
+        gear = 0;
+        driftingNow = false;
+        return;
+    }
+    speed = car->speed;
+    engineRPM = car->engineRPM;
+    gear = car->reversing ? -1 : car->currentGear + 1;
+    fuel = car->fuelTank;
+    nitrous = car->nitrous;
+    damage = car->damage;
+    driftingNow = car->driftingNow;
+}
+
+} // namespace vehicle

@@ -1,0 +1,60 @@
+#pragma once
+// A world with physics, flat ground and the vehicle package, for driving tests and benchmarks.
+#include "platform/physics/physics.h"
+#include "platform/vehicle/vehicle.h"
+
+#include <cmath>
+
+namespace vehicle::testing {
+
+inline engine::WorldConfig carWorldConfig() {
+    engine::WorldConfig c;
+    c.modules = {engine::registerPhysicsTypes, registerVehicleTypes};
+    return c;
+}
+
+struct CarWorld {
+    engine::World world{carWorldConfig()};
+    static constexpr double kStep = 0.02;
+
+    CarWorld() {
+        engine::installPhysics(world);
+        engine::SceneObject& ground = world.createObject("Ground");
+        ground.setPosition({0, -0.5f, 0});
+        ground.addComponent<engine::BoxCollider>().size = {4000, 1, 4000};
+        world.prefs().setFloat("FuelCapacity", 100);
+    }
+
+    VehicleSettings& settings() { return settingsOf(world); }
+
+    // A car standing on the ground, started and settled on its springs.
+    CarController& spawn(const CarParams& params = {}, engine::Vec3 at = {0, 0.1f, 0}, float heading = 0) {
+        CarController& car = buildCar(world, params, at, engine::quatFromEulerDegrees({0, heading, 0}));
+        run(0.6);
+        return car;
+    }
+    // The player's car: registered, controlled, driven by the world's input.
+    CarController& spawnPlayer(const CarParams& params = {}, engine::Vec3 at = {0, 0.1f, 0}) {
+        CarController& car = spawn(params, at);
+        settings().registerPlayerVehicle(car, true);
+        return car;
+    }
+
+    void steps(int n) { world.frames(n, kStep); }
+    void run(double seconds) { steps(int(std::lround(seconds / kStep))); }
+    // Runs until `done` holds or `seconds` of game time pass; true if it held.
+    template <class F> bool runUntil(double seconds, F&& done) {
+        for (int i = 0, n = int(std::lround(seconds / kStep)); i < n; ++i) {
+            world.frame(kStep);
+            if (done()) return true;
+        }
+        return false;
+    }
+    engine::Input& input() { return world.input(); }
+};
+
+inline float forwardSpeed(const CarController& car) {
+    return glm::dot(car.body()->velocity(), car.object().forward());
+}
+
+} // namespace vehicle::testing
