@@ -1,0 +1,81 @@
+#include "app/carcity/launch_options.h"
+
+#include "platform/store/profile_store.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace app {
+
+const char* const kUsage =
+    "usage: carcity [--headless --script FILE|-] [--profile PATH|:memory:] [--seed N] [--fps N] [--assets DIR]\n"
+    "  --headless        run without a window, obeying the driver script (- reads standard input)\n"
+    "  --profile PATH    the profile file (default: $XDG_DATA_HOME/carcity/profile.db); :memory: keeps nothing\n"
+    "  --seed N          seed of the game's random numbers (default 1)\n"
+    "  --fps N           frames per second of game time (default 60)\n"
+    "  --assets DIR      scenes and templates (default: $CARCITY_ASSETS, else the source tree's assets/)\n";
+
+namespace {
+uint64_t parseSeed(const std::string& v) {
+    uint64_t n = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (v.empty() || ec != std::errc() || end != v.data() + v.size())
+        throw std::invalid_argument("--seed takes a whole number from 0 to 18446744073709551615, got \"" + v + "\"");
+    return n;
+}
+
+double parseFps(const std::string& v) {
+    char* end = nullptr;
+    const double fps = std::strtod(v.c_str(), &end);
+    if (v.empty() || end != v.c_str() + v.size() || !std::isfinite(fps) || fps < 1 || fps > 1000)
+        throw std::invalid_argument("--fps takes a number of frames per second from 1 to 1000, got \"" + v + "\"");
+    return fps;
+}
+} // namespace
+
+LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
+    LaunchOptions o;
+    bool profileGiven = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::optional<std::string> inlineValue;
+        if (const size_t eq = flag.find('='); flag.starts_with("--") && eq != std::string::npos) {
+            inlineValue = flag.substr(eq + 1);
+            flag.resize(eq);
+        }
+        auto value = [&]() -> std::string {
+            if (inlineValue) return *inlineValue;
+            if (i + 1 >= args.size()) throw std::invalid_argument(flag + " needs a value");
+            return args[++i];
+        };
+        auto noValue = [&] {
+            if (inlineValue) throw std::invalid_argument(flag + " takes no value");
+        };
+        if (flag == "--headless") noValue(), o.headless = true;
+        else if (flag == "--help" || flag == "-h") noValue(), o.help = true;
+        else if (flag == "--profile") {
+            const std::string p = value();
+            if (p.empty()) throw std::invalid_argument("--profile needs a file path");
+            profileGiven = true;
+            if (p == ":memory:") o.game.profilePath.reset();
+            else o.game.profilePath = p;
+        } else if (flag == "--seed") o.game.seed = parseSeed(value());
+        else if (flag == "--fps") o.fps = parseFps(value());
+        else if (flag == "--assets") {
+            o.game.assetsDir = value();
+            if (o.game.assetsDir.empty()) throw std::invalid_argument("--assets needs a folder");
+        } else if (flag == "--script") {
+            o.script = value();
+            if (o.script->empty()) throw std::invalid_argument("--script needs a file, or - for standard input");
+        } else throw std::invalid_argument("unknown option \"" + args[i] + "\"");
+    }
+    if (o.help) return o;
+    if (!profileGiven) o.game.profilePath = store::defaultProfilePath();
+    if (o.headless && !o.script) throw std::invalid_argument("--headless needs --script FILE (or - for standard input)");
+    if (!o.headless && o.script) throw std::invalid_argument("--script runs only with --headless");
+    return o;
+}
+
+} // namespace app

@@ -1,0 +1,86 @@
+#include "platform/driver/driver.h"
+
+#include "platform/driver/driver_error.h"
+#include "platform/driver/interpreter.h"
+
+#include <istream>
+#include <ostream>
+
+namespace driver {
+
+Interpreter::Interpreter(engine::World& world, std::ostream& out, const DriverOptions& options)
+    : world_(&world), out_(out), options_(options) {
+    if (!(options_.fps > 0)) throw DriverError("frames per second must be above 0");
+}
+
+const std::vector<Interpreter::Command>& Interpreter::commands() {
+    static const std::vector<Command> table = {
+        {"load", &Interpreter::load, "load SCENE", 1, 1},
+        {"scene", &Interpreter::scene, "scene", 0, 0},
+        {"restart", &Interpreter::restart, "restart", 0, 0},
+        {"quit", &Interpreter::quit, "quit", 0, 0},
+        {"frames", &Interpreter::frames, "frames N", 1, 1},
+        {"wait", &Interpreter::wait, "wait SECONDS", 1, 1},
+        {"await", &Interpreter::await, "await scene NAME [SECONDS]", 2, 3},
+        {"call", &Interpreter::call, "call TYPE METHOD [ARG...]", 2, 64},
+        {"click", &Interpreter::click, "click ADDRESS", 1, 1},
+        {"type", &Interpreter::type, "type ADDRESS TEXT", 2, 2},
+        {"get", &Interpreter::get, "get ADDRESS", 1, 1},
+        {"set", &Interpreter::set, "set ADDRESS VALUE", 2, 2},
+        {"tagged", &Interpreter::tagged, "tagged TAG", 1, 1},
+        {"pref", &Interpreter::pref, "pref get int|float|string KEY, or pref set int|float|string KEY VALUE", 3, 4},
+        {"key", &Interpreter::key, "key NAME down|up", 2, 2},
+        {"axis", &Interpreter::axis, "axis NAME VALUE", 2, 2},
+        {"touch", &Interpreter::touch, "touch down|move ID X Y, or touch up ID", 2, 4},
+        {"internet", &Interpreter::internet, "internet on|off", 1, 1},
+        {"status", &Interpreter::status, "status", 0, 0},
+        {"log", &Interpreter::log, "log", 0, 0},
+    };
+    return table;
+}
+
+void Interpreter::runLine(const std::string& line) {
+    Args words = splitLine(line);
+    if (words.empty()) return;
+    const Word name = words.front();
+    words.erase(words.begin());
+    for (const Command& c : commands()) {
+        if (name.quoted || name.text != c.name) continue;
+        if (words.size() < c.minArgs || words.size() > c.maxArgs)
+            throw DriverError(std::string(c.name) + " takes " +
+                              (c.minArgs == c.maxArgs ? std::to_string(c.minArgs) : std::to_string(c.minArgs) + " to " + std::to_string(c.maxArgs)) +
+                              " argument(s), got " + std::to_string(words.size()) + "; usage: " + c.usage +
+                              " (write an argument holding spaces as a JSON string)");
+        (this->*c.run)(words);
+        return;
+    }
+    throw DriverError("unknown command \"" + name.text + "\"");
+}
+
+void Interpreter::answer(const engine::Json& j) {
+    // Flushed per answer so a reader on a pipe sees it at once.
+    out_ << j.dump(-1, ' ', false, engine::Json::error_handler_t::replace) << '\n' << std::flush;
+}
+
+int runScript(engine::World& world, std::istream& in, std::ostream& out, const DriverOptions& options) {
+    int lineNumber = 0;
+    auto fail = [&](const std::string& message) {
+        out << engine::Json{{"error", message}, {"line", lineNumber}}.dump(-1, ' ', false, engine::Json::error_handler_t::replace)
+            << '\n' << std::flush;
+        return kScriptFailed;
+    };
+    try {
+        Interpreter interpreter(world, out, options);
+        std::string line;
+        while (std::getline(in, line)) {
+            ++lineNumber;
+            interpreter.runLine(line);
+            if (interpreter.quitting()) return 0;
+        }
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    return 0;
+}
+
+} // namespace driver

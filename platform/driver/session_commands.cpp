@@ -1,0 +1,68 @@
+// Commands that drive the game as a whole: scenes, relaunching, and the passing of time.
+#include "platform/driver/driver_error.h"
+#include "platform/driver/interpreter.h"
+#include "platform/driver/word_values.h"
+
+#include <cmath>
+
+namespace driver {
+
+namespace {
+double seconds(const Word& w, const std::string& what) {
+    const double s = wordToJson(w, WordKind::Float, what).get<double>();
+    if (s < 0) throw DriverError(what + " must not be negative, got " + w.text);
+    return s;
+}
+} // namespace
+
+void Interpreter::advance(int count) {
+    for (int i = 0; i < count; ++i) world().frame(frameSeconds());
+}
+
+void Interpreter::load(const Args& a) {
+    const std::string& name = a[0].text;
+    if (!world().hasScene(name)) throw DriverError("no scene named \"" + name + "\"");
+    world().loadSceneNow(name);
+    if (!world().lastSceneError().empty()) throw DriverError(world().lastSceneError());
+}
+
+void Interpreter::scene(const Args&) { answer({{"scene", world().sceneName()}}); }
+
+void Interpreter::restart(const Args&) {
+    if (!options_.restart) throw DriverError("restart is not available in this run");
+    // Shut down first so lines the old game writes while closing are still reported by `log`.
+    world().shutdown();
+    for (auto& l : world().log().take()) carriedLog_.push_back(std::move(l));
+    touchesDown_.clear();
+    world_ = &options_.restart();
+}
+
+void Interpreter::quit(const Args&) { quit_ = true; }
+
+void Interpreter::frames(const Args& a) {
+    const long long n = wordToJson(a[0], WordKind::Int, "the frame count").get<long long>();
+    if (n < 0) throw DriverError("the frame count must not be negative, got " + a[0].text);
+    advance(int(n));
+}
+
+void Interpreter::wait(const Args& a) {
+    advance(int(std::llround(seconds(a[0], "the seconds to wait") * options_.fps)));
+}
+
+void Interpreter::await(const Args& a) {
+    if (a[0].quoted || a[0].text != "scene") throw DriverError("unknown await \"" + a[0].text + "\"; usage: await scene NAME [SECONDS]");
+    const std::string& name = a[1].text;
+    const double limit = a.size() > 2 ? seconds(a[2], "the seconds to await") : 30.0;
+    const long long maxFrames = std::llround(limit * options_.fps);
+    for (long long i = 0; world().sceneName() != name; ++i) {
+        if (i >= maxFrames) {
+            std::string why = "scene \"" + name + "\" not active after " + (a.size() > 2 ? a[2].text : std::string("30")) +
+                  " s (active: \"" + world().sceneName() + "\")";
+            if (!world().lastSceneError().empty()) why += "; " + world().lastSceneError();
+            throw DriverError(why);
+        }
+        world().frame(frameSeconds());
+    }
+}
+
+} // namespace driver

@@ -1,0 +1,76 @@
+#include "platform/driver/word_values.h"
+
+#include "platform/driver/driver_error.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+
+namespace driver {
+
+WordKind wordKindOf(engine::ParamKind kind) {
+    switch (kind) {
+    case engine::ParamKind::Bool: return WordKind::Bool;
+    case engine::ParamKind::Int: return WordKind::Int;
+    case engine::ParamKind::Float: return WordKind::Float;
+    case engine::ParamKind::String: return WordKind::String;
+    case engine::ParamKind::Object:
+    case engine::ParamKind::Component:
+    case engine::ParamKind::Asset: return WordKind::Reference;
+    case engine::ParamKind::Other: break;
+    }
+    return WordKind::Json;
+}
+
+WordKind wordKindOf(std::string_view typeName, bool element) {
+    if (element) {
+        if (!typeName.ends_with("[]")) return WordKind::Json;
+        typeName.remove_suffix(2);
+    }
+    if (typeName == "bool") return WordKind::Bool;
+    if (typeName == "int") return WordKind::Int;
+    if (typeName == "float") return WordKind::Float;
+    if (typeName == "string") return WordKind::String;
+    if (typeName == "object" || typeName == "component" || typeName == "asset") return WordKind::Reference;
+    return WordKind::Json;
+}
+
+namespace {
+[[noreturn]] void misfit(const std::string& what, const char* expected, const Word& w) {
+    throw DriverError(what + " must be " + expected + ", got " + (w.quoted ? engine::Json(w.text).dump() : w.text));
+}
+} // namespace
+
+engine::Json wordToJson(const Word& w, WordKind kind, const std::string& what) {
+    const std::string& t = w.text;
+    switch (kind) {
+    case WordKind::Bool:
+        if (t == "true" || t == "1") return true;
+        if (t == "false" || t == "0") return false;
+        misfit(what, "true or false", w);
+    case WordKind::Int: {
+        long long v = 0;
+        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (t.empty() || ec != std::errc() || end != t.data() + t.size()) misfit(what, "an integer", w);
+        return v;
+    }
+    case WordKind::Float: {
+        char* end = nullptr;
+        const double v = std::strtod(t.c_str(), &end);
+        if (t.empty() || end != t.c_str() + t.size() || std::abs(v) > std::numeric_limits<double>::max())
+            misfit(what, "a number", w);
+        return v;
+    }
+    case WordKind::String: return t;
+    case WordKind::Reference:
+        if (!w.quoted && t == "null") return nullptr;
+        return t;
+    case WordKind::Json: break;
+    }
+    // Colours also come as "#rrggbb", so text that is not JSON goes on as a string.
+    engine::Json j = engine::Json::parse(t, nullptr, false);
+    if (j.is_discarded()) return t;
+    return j;
+}
+
+} // namespace driver

@@ -1,0 +1,43 @@
+#include "platform/runtime/game_world.h"
+
+#include "platform/runtime/game_type_modules.h"
+#include "platform/store/profile_store.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace runtime {
+
+std::filesystem::path defaultAssetsDir() {
+    if (const char* env = std::getenv("CARCITY_ASSETS"); env && *env) return env;
+    return CARCITY_DEFAULT_ASSETS_DIR;
+}
+
+std::unique_ptr<engine::World> createGameWorld(const GameOptions& options) {
+    const std::filesystem::path assets = options.assetsDir.empty() ? defaultAssetsDir() : options.assetsDir;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(assets, ec))
+        throw GameStartError("the assets folder " + assets.string() + " does not exist");
+
+    engine::WorldConfig config;
+    config.modules = gameTypeModules();
+    config.seed = options.seed;
+    config.assetsDir = assets;
+    std::string notice;
+    if (options.profilePath) {
+        store::OpenResult opened = store::openProfileStore(*options.profilePath);
+        config.store = std::move(opened.store);
+        notice = std::move(opened.notice);
+    } else {
+        config.store = store::makeMemoryStore();
+    }
+
+    auto world = std::make_unique<engine::World>(std::move(config));
+    if (!notice.empty()) {
+        std::cerr << "carcity: " << notice << std::endl;
+        world->log().write(notice);
+    }
+    return world;
+}
+
+} // namespace runtime

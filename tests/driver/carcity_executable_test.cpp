@@ -1,0 +1,105 @@
+// The real executable: its command line, standard input scripts, exit status and relaunching
+// on a profile file.
+#include "tests/driver/driver_fixture.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace driver::testing {
+namespace {
+
+struct Launch {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Executable : public ::testing::Test {
+protected:
+    // Runs carcity with `args` (shell words) and `input` on its standard input, without a display.
+    Launch carcity(const std::string& args, const std::string& input = "") {
+        std::ofstream(dir / "stdin.txt") << input;
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" CARCITY_EXECUTABLE "' " + args + " < '" +
+                                    (dir / "stdin.txt").string() + "' 2> '" + (dir / "stderr.txt").string() + "'";
+        Launch l;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) throw std::runtime_error("popen failed");
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) l.out.append(buffer, n);
+        const int raw = pclose(pipe);
+        l.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        l.err = slurp(dir / "stderr.txt");
+        return l;
+    }
+    std::string profile() const { return "--profile '" + (dir / "profile.db").string() + "'"; }
+
+    TempDir dir;
+};
+
+TEST_F(Executable, ReadsTheScriptFromStandardInputAndStartsAtTheFirstScene) {
+    const Launch l = carcity("--headless " + profile() + " --script -", "scene\nstatus\n");
+    ASSERT_EQ(l.status, 0) << l.err;
+    std::istringstream lines(l.out);
+    std::string first, second;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_EQ(engine::Json::parse(first), engine::Json::parse(R"j({"scene": "LoadingScene"})j"));
+    EXPECT_EQ(engine::Json::parse(second)["status"]["scene"], "LoadingScene");
+}
+
+TEST_F(Executable, RestartKeepsPrefsOnTheProfileFileAndSoDoesTheNextLaunch) {
+    const Launch first = carcity("--headless " + profile() + " --script -",
+                                 "pref set int Araba3 1\nrestart\npref get int Araba3\nscene\n");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, "{\"pref\":\"Araba3\",\"type\":\"int\",\"value\":1}\n{\"scene\":\"LoadingScene\"}\n");
+    const Launch second = carcity("--headless " + profile() + " --script -", "pref get int Araba3\n");
+    EXPECT_EQ(second.out, "{\"pref\":\"Araba3\",\"type\":\"int\",\"value\":1}\n");
+}
+
+TEST_F(Executable, AScriptErrorExitsWithStatusTwo) {
+    std::ofstream(dir / "script.txt") << "scene\nfly away\n";
+    const Launch l = carcity("--headless --profile :memory: --script '" + (dir / "script.txt").string() + "'");
+    EXPECT_EQ(l.status, kScriptFailed);
+    EXPECT_NE(l.out.find(R"j({"error":"unknown command \"fly\"","line":2})j"), std::string::npos) << l.out;
+}
+
+TEST_F(Executable, TheDemoScriptPlaysHeadlessWithoutADisplay) {
+    const Launch l = carcity(profile());
+    EXPECT_EQ(l.status, 0) << l.err << l.out;
+    EXPECT_NE(l.err.find("no display"), std::string::npos);
+    EXPECT_NE(l.out.find("\"scene\""), std::string::npos);
+}
+
+struct BadLaunch {
+    const char* args;
+    const char* message;
+};
+
+class BadCommandLines : public Executable, public ::testing::WithParamInterface<BadLaunch> {};
+
+TEST_P(BadCommandLines, ExitWithStatusTwoAndSayWhy) {
+    const Launch l = carcity(GetParam().args);
+    EXPECT_EQ(l.status, 2);
+    EXPECT_NE(l.err.find(GetParam().message), std::string::npos) << l.err;
+    EXPECT_EQ(l.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, BadCommandLines,
+    ::testing::Values(BadLaunch{"--fly", "unknown option \"--fly\""},
+                      BadLaunch{"--headless", "--headless needs --script FILE"},
+                      BadLaunch{"--headless --script", "--script needs a value"},
+                      BadLaunch{"--headless --script - --fps 0", "--fps takes a number of frames per second from 1 to 1000"},
+                      BadLaunch{"--headless --script - --seed -3", "--seed takes a whole number"},
+                      BadLaunch{"--script -", "--script runs only with --headless"},
+                      BadLaunch{"--headless --profile :memory: --script /nonexistent/script.txt", "cannot read the script"},
+                      BadLaunch{"--headless --profile :memory: --assets /nonexistent --script -",
+                                "the assets folder /nonexistent does not exist"}));
+
+} // namespace
+} // namespace driver::testing

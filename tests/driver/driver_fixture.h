@@ -1,0 +1,60 @@
+#pragma once
+// An in-process game for driver scripts: the real world set-up on a temporary profile file,
+// with a small menu scene built in code around the Probe script.
+#include "platform/driver/driver.h"
+#include "platform/runtime/game_world.h"
+#include "tests/driver/probe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace driver::testing {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "carcity-driver-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct ScriptRun {
+    int status = 0;
+    std::vector<engine::Json> answers; // one per printed line
+    std::string text;                  // the raw output
+};
+
+// Menu: "Controller" (Probe, tag GameController) whose fields point at the inactive "Panel",
+// the "Helper" probe (tag Player) and the "Red Paint" material; "Car3(Clone)" (tag Player);
+// "Hidden" (tag Player, switched off). Garage: "Garage Door" with a Probe.
+void buildMenu(engine::World& world);
+void buildGarage(engine::World& world);
+
+class DriverTest : public ::testing::Test {
+protected:
+    DriverTest() : world(launch()) {}
+
+    // What a player's launch does, on this test's profile file, starting at the menu.
+    std::unique_ptr<engine::World> launch();
+    ScriptRun run(const std::string& script, double fps = 60);
+    Probe& controller();
+
+    TempDir dir;
+    std::unique_ptr<engine::World> world;
+};
+
+} // namespace driver::testing
