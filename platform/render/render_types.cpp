@@ -1,0 +1,16 @@
+#include "platform/render/render.h"
+
+namespace engine {
+
+void registerRenderTypes(TypeRegistry& registry) {
+    registerType<MeshFilter>(registry, "MeshFilter");
+    registerType<Renderer>(registry, "Renderer");
+    registerType<MeshRenderer, Renderer>(registry, "MeshRenderer");
+    registerType<Light>(registry, "Light");
+    registerType<ParticleEffect>(registry, "ParticleEffect");
+    registerType<Animator>(registry, "Animator");
+    registerType<AudioSource>(registry, "AudioSource");
+    registerType<Camera>(registry, "Camera");
+}
+
+} // namespace engine

@@ -1,0 +1,235 @@
+// Pattern textures by name; the grammar is in content_generators.h.
+#include "platform/render/content_generators.h"
+#include "platform/render/name_grammar.h"
+#include "platform/render/pixel_canvas.h"
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace engine::content {
+
+namespace {
+
+constexpr int kDefaultSize = 64;
+constexpr float kPi = 3.14159265f;
+
+using Parts = std::vector<std::string_view>;
+
+float fract(float x) { return x - std::floor(x); }
+
+// Smooth noise that wraps at the texture's edges, so tiled surfaces show no seams.
+float latticeValue(uint64_t seed, int x, int y) {
+    return float(hashMix(seed, uint64_t(uint32_t(x)) << 32 | uint32_t(y)) >> 40) / float(1u << 24);
+}
+
+float valueNoise(uint64_t seed, float u, float v, int period) {
+    const float x = u * float(period), y = v * float(period);
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const float fx = x - float(x0), fy = y - float(y0);
+    const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    auto at = [&](int i, int j) { return latticeValue(seed, (i % period + period) % period, (j % period + period) % period); };
+    const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
+    const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+    return top + (bottom - top) * sy;
+}
+
+float fractalNoise(uint64_t seed, float u, float v, int basePeriod = 4) {
+    float sum = 0, weight = 0, amplitude = 1;
+    for (int octave = 0; octave < 4; ++octave) {
+        sum += valueNoise(seed + uint64_t(octave), u, v, basePeriod << octave) * amplitude;
+        weight += amplitude;
+        amplitude *= 0.5f;
+    }
+    return sum / weight;
+}
+
+// Optional trailing colours: all of them or none, which then take the defaults.
+bool colours(const Parts& p, size_t first, std::vector<Color>& out) {
+    if (p.size() == first) return true;
+    if (p.size() != first + out.size()) return false;
+    for (size_t i = 0; i < out.size(); ++i) {
+        auto c = parseHexColor(p[first + i]);
+        if (!c) return false;
+        out[i] = *c;
+    }
+    return true;
+}
+
+using Painter = std::optional<std::function<Color(float, float)>>;
+
+Painter solid(const Parts& p) {
+    if (p.size() != 2) return {};
+    auto c = parseHexColor(p[1]);
+    if (!c) return {};
+    return [c = *c](float, float) { return c; };
+}
+
+Painter checker(const Parts& p) {
+    if (p.size() != 4) return {};
+    auto a = parseHexColor(p[1]), b = parseHexColor(p[2]);
+    auto cells = parseInt(p[3], 1, 64);
+    if (!a || !b || !cells) return {};
+    return [a = *a, b = *b, n = float(*cells)](float u, float v) {
+        return (int(u * n) + int(v * n)) % 2 ? b : a;
+    };
+}
+
+Painter stripes(const Parts& p) {
+    if (p.size() != 5) return {};
+    auto a = parseHexColor(p[1]), b = parseHexColor(p[2]);
+    auto count = parseInt(p[3], 1, 64);
+    const std::string_view dir = p[4];
+    if (!a || !b || !count || (dir != "h" && dir != "v" && dir != "d")) return {};
+    const char d = dir[0];
+    return [a = *a, b = *b, n = float(*count), d](float u, float v) {
+        const float t = d == 'h' ? v : d == 'v' ? u : fract((u + v) * 0.5f) * 2.f;
+        return int(t * n * 2.f) % 2 ? b : a;
+    };
+}
+
+Painter gradient(const Parts& p) {
+    if (p.size() != 4) return {};
+    auto a = parseHexColor(p[1]), b = parseHexColor(p[2]);
+    const std::string_view dir = p[3];
+    if (!a || !b || (dir != "h" && dir != "v" && dir != "r")) return {};
+    const char d = dir[0];
+    return [a = *a, b = *b, d](float u, float v) {
+        const float t = d == 'h' ? u : d == 'v' ? v : std::min(1.f, std::hypot(u - 0.5f, v - 0.5f) * 2.f);
+        return mix(a, b, t);
+    };
+}
+
+Painter dots(const Parts& p) {
+    if (p.size() != 4) return {};
+    auto a = parseHexColor(p[1]), b = parseHexColor(p[2]);
+    auto count = parseInt(p[3], 1, 32);
+    if (!a || !b || !count) return {};
+    return [a = *a, b = *b, n = float(*count)](float u, float v) {
+        return std::hypot(fract(u * n) - 0.5f, fract(v * n) - 0.5f) < 0.3f ? b : a;
+    };
+}
+
+Painter metallic(const Parts& p) {
+    if (p.size() != 2) return {};
+    auto c = parseHexColor(p[1]);
+    if (!c) return {};
+    return [c = *c](float u, float v) {
+        // Fine horizontal brush lines under a soft highlight band.
+        const float streak = valueNoise(7, 0.f, v, 128) - 0.5f + 0.3f * (valueNoise(8, u, v, 4) - 0.5f);
+        const float highlight = 0.25f * std::exp(-std::pow((v - 0.35f) * 5.f, 2.f));
+        return mix(scaled(c, 0.85f + 0.2f * streak), Color::white(), highlight);
+    };
+}
+
+Painter noise(const Parts& p) {
+    if (p.size() < 2) return {};
+    auto seed = parseInt(p[1], 0, 2147483647);
+    std::vector<Color> c{Color{0.15f, 0.15f, 0.15f, 1}, Color{0.85f, 0.85f, 0.85f, 1}};
+    if (!seed || !colours(p, 2, c)) return {};
+    return [s = uint64_t(*seed), c](float u, float v) { return mix(c[0], c[1], fractalNoise(s, u, v)); };
+}
+
+Painter camo(const Parts& p) {
+    if (p.size() < 2) return {};
+    auto seed = parseInt(p[1], 0, 2147483647);
+    std::vector<Color> c{Color{0.33f, 0.36f, 0.2f, 1}, Color{0.45f, 0.36f, 0.24f, 1}, Color{0.16f, 0.2f, 0.12f, 1}};
+    if (!seed || !colours(p, 2, c)) return {};
+    return [s = uint64_t(*seed) * 2 + 1, c](float u, float v) {
+        const float t = fractalNoise(s, u, v, 3);
+        return t < 0.42f ? c[0] : t < 0.56f ? c[1] : c[2];
+    };
+}
+
+Painter carbon(const Parts& p) {
+    std::vector<Color> c{Color{0.07f, 0.07f, 0.08f, 1}, Color{0.3f, 0.3f, 0.33f, 1}};
+    if (!colours(p, 1, c)) return {};
+    return [c](float u, float v) {
+        // Alternating cells of threads running across and down: the weave.
+        const float cells = 8;
+        const bool across = (int(u * cells) + int(v * cells)) % 2 == 0;
+        const float t = fract((across ? v : u) * cells);
+        return mix(c[0], c[1], std::sin(t * kPi));
+    };
+}
+
+Painter flames(const Parts& p) {
+    std::vector<Color> c{Color::black(), Color{1, 0.45f, 0.05f, 1}};
+    if (!colours(p, 1, c)) return {};
+    return [c](float u, float v) {
+        const float up = 1.f - v; // 0 at the bottom edge
+        // Tongues of uneven height along the bottom, rippling as they rise.
+        const float wave = std::sin((u * 6.f + up * 1.5f) * 2.f * kPi) * 0.08f;
+        const float height = 0.3f + 0.35f * valueNoise(11, u + wave, 0, 6);
+        if (up >= height) return c[0];
+        const float heat = 1.f - up / height;
+        return mix(c[1], Color{1, 0.95f, 0.6f, 1}, heat * heat);
+    };
+}
+
+Painter neon(const Parts& p) {
+    if (p.size() != 2) return {};
+    auto c = parseHexColor(p[1]);
+    if (!c) return {};
+    return [c = *c](float u, float v) {
+        const float r = std::min(1.f, std::hypot(u - 0.5f, v - 0.5f) * 2.f);
+        const float glow = (1.f - r) * (1.f - r);
+        Color out = mix(c, Color::white(), 0.35f * glow * glow);
+        out.a = c.a * glow;
+        return out;
+    };
+}
+
+Painter atlas(const Parts& p) {
+    if (p.size() != 3) return {};
+    auto cells = parseInt(p[1], 1, 32);
+    auto seed = parseInt(p[2], 0, 2147483647);
+    if (!cells || !seed) return {};
+    return [n = *cells, s = uint64_t(*seed)](float u, float v) {
+        const int cell = int(v * float(n)) * n + int(u * float(n));
+        // Golden-ratio hue steps keep neighbouring cells far apart in colour.
+        const float hue = fract(float(cell) * 0.618034f + float(s % 1000) * 0.001f);
+        const float shade = 0.65f + 0.3f * float(hashMix(s, uint64_t(cell)) % 100) / 100.f;
+        return hsv(hue, 0.7f, shade);
+    };
+}
+
+Painter painterFor(const Parts& p) {
+    const std::string_view kind = p[0];
+    if (kind == "solid") return solid(p);
+    if (kind == "checker") return checker(p);
+    if (kind == "stripes") return stripes(p);
+    if (kind == "gradient") return gradient(p);
+    if (kind == "dots") return dots(p);
+    if (kind == "metallic") return metallic(p);
+    if (kind == "noise") return noise(p);
+    if (kind == "camo") return camo(p);
+    if (kind == "carbon") return carbon(p);
+    if (kind == "flames") return flames(p);
+    if (kind == "neon") return neon(p);
+    if (kind == "atlas") return atlas(p);
+    return {};
+}
+
+} // namespace
+
+std::shared_ptr<Texture> makeTexture(const std::string& name) {
+    std::string_view pattern = name;
+    int size = kDefaultSize;
+    if (const size_t at = pattern.rfind('@'); at != std::string_view::npos) {
+        auto s = parseInt(pattern.substr(at + 1), 4, 1024);
+        if (!s) return nullptr;
+        size = *s;
+        pattern = pattern.substr(0, at);
+    }
+    const Parts parts = splitName(pattern);
+    Painter painter = painterFor(parts);
+    if (!painter) return nullptr;
+    PixelCanvas canvas(name, size);
+    canvas.paint(*painter);
+    return canvas.take();
+}
+
+} // namespace engine::content

@@ -1,0 +1,76 @@
+#pragma once
+// Widgets the player works: buttons and toggles here, sliders, drop-downs and input fields in
+// their own files. A widget reacts to the player only while it is interactable and switched on
+// (component and object); code may still set its value at any time.
+#include "platform/engine/binding_codec.h"
+#include "platform/engine/engine.h"
+#include "platform/render/property_field.h"
+#include "platform/ui/graphics.h"
+
+namespace engine {
+
+class Selectable : public Component {
+public:
+    bool interactable = true;
+    Ref<Image> targetGraphic;                    // the picture that shows the widget's state
+    Color normalColor = Color::white();
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+
+    bool isInteractive() const { return interactable && isActiveAndEnabled(); }
+    // What a renderer multiplies the target graphic's colour by.
+    Color tint() const { return interactable ? normalColor : disabledColor; }
+
+    void onCreate() override {
+        awake_ = true;
+        settle();
+    }
+
+    static void bind(TypeBuilder<Selectable>& t) {
+        t.field("interactable", &Selectable::interactable).field("targetGraphic", &Selectable::targetGraphic)
+         .field("normalColor", &Selectable::normalColor).field("disabledColor", &Selectable::disabledColor);
+    }
+
+protected:
+    // Until the widget wakes, values come from scene data in any order (a value before its
+    // range): they are stored as written, without events, and brought within the rules here.
+    virtual void settle() {}
+    bool awake() const { return awake_; }
+
+private:
+    bool awake_ = false;
+};
+
+class Button : public Selectable {
+public:
+    Event onClick;
+
+    // The player's click: runs the listeners when the button is interactive, and says whether it did.
+    bool click();
+
+    static void bind(TypeBuilder<Button>& t) { t.field("onClick", &Button::onClick).method("click", &Button::click); }
+};
+
+class Toggle : public Selectable {
+public:
+    Event onValueChanged;   // passes the new state
+    Ref<Graphic> graphic;   // the check mark: switched on while the toggle is on
+
+    bool isOn() const { return isOn_; }
+    // Fires onValueChanged when the state changes.
+    void setIsOn(bool on);
+    void setIsOnWithoutNotify(bool on);
+    // The player's click: flips the state when the toggle is interactive.
+    bool click();
+
+    static void bind(TypeBuilder<Toggle>& t) {
+        t.field("onValueChanged", &Toggle::onValueChanged).field("graphic", &Toggle::graphic).method("click", &Toggle::click);
+        propertyField(t, "isOn", &Toggle::isOn, &Toggle::setIsOn);
+    }
+
+private:
+    void settle() override { showState(); }
+    void showState();
+    bool isOn_ = false;
+};
+
+} // namespace engine

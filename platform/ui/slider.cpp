@@ -1,0 +1,32 @@
+#include "platform/ui/slider.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+float Slider::constrain(float v) const {
+    const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    if (std::isnan(v)) v = lo;
+    v = std::clamp(v, lo, hi);
+    return wholeNumbers ? std::round(v) : v;
+}
+
+void Slider::setValue(float v) {
+    if (!awake()) {
+        value_ = v;
+        return;
+    }
+    const float before = value();
+    value_ = constrain(v);
+    if (value_ != before) onValueChanged.fire(value_);
+}
+
+float Slider::normalizedValue() const {
+    const float span = maxValue - minValue;
+    return span == 0 ? 0.f : (value() - minValue) / span;
+}
+
+void Slider::setNormalizedValue(float t) { setValue(minValue + (maxValue - minValue) * t); }
+
+} // namespace engine

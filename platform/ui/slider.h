@@ -1,0 +1,34 @@
+#pragma once
+// A slider: a value between minValue and maxValue (whole numbers if asked), shown as a bar.
+#include "platform/ui/selectable.h"
+
+namespace engine {
+
+class Slider : public Selectable {
+public:
+    float minValue = 0;
+    float maxValue = 1;
+    bool wholeNumbers = false;
+    Event onValueChanged; // passes the new value
+
+    float value() const { return constrain(value_); }
+    // Clamps (and rounds) the value; fires onValueChanged only when the value changes.
+    void setValue(float v);
+    void setValueWithoutNotify(float v) { value_ = constrain(v); }
+    // The value as a fraction of the range, 0 when the range is empty.
+    float normalizedValue() const;
+    void setNormalizedValue(float t);
+
+    static void bind(TypeBuilder<Slider>& t) {
+        t.field("minValue", &Slider::minValue).field("maxValue", &Slider::maxValue)
+         .field("wholeNumbers", &Slider::wholeNumbers).field("onValueChanged", &Slider::onValueChanged);
+        propertyField(t, "value", &Slider::value, &Slider::setValue);
+    }
+
+private:
+    void settle() override { value_ = constrain(value_); }
+    float constrain(float v) const;
+    float value_ = 0;
+};
+
+} // namespace engine
