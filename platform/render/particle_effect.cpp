@@ -81,15 +81,18 @@ void ParticleEffect::advance(float dt) {
 }
 
 void ParticleEffect::onUpdate() {
-    const float dt = float(world().time().deltaTime());
-    advance(dt);
+    const double dt = world().time().deltaTime();
+    advance(float(dt));
     if (!playing_) return;
+    // Emission ends exactly at the duration, not at the end of the frame that passes it.
+    const double emitting = loop ? dt : std::clamp(double(duration) - playedFor_, 0.0, dt);
     playedFor_ += dt;
-    emissionDebt_ += double(std::max(emissionRate, 0.f)) * dt;
-    const int due = int(emissionDebt_);
+    emissionDebt_ += double(std::max(emissionRate, 0.f)) * emitting;
+    // The epsilons keep summed frame times from gaining or losing a particle to rounding.
+    const int due = int(emissionDebt_ + 1e-9);
     emissionDebt_ -= due;
     emit(due);
-    if (!loop && playedFor_ >= duration) playing_ = false;
+    if (!loop && playedFor_ >= double(duration) - 1e-9) playing_ = false;
 }
 
 } // namespace engine
