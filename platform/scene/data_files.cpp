@@ -1,0 +1,99 @@
+#include "platform/scene/data_files.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace scene {
+
+using engine::DataError;
+
+bool isResourceName(const std::string& name) {
+    if (name.empty() || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos) return false;
+    size_t start = 0;
+    while (true) {
+        const size_t slash = name.find('/', start);
+        const std::string segment = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (segment.empty() || segment == "." || segment == "..") return false;
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+    }
+}
+
+std::string scenePath(const std::string& name) { return "scenes/" + name + ".json"; }
+std::string templatePath(const std::string& name) { return "templates/" + name + ".json"; }
+std::string dataPath(const std::string& name) { return "data/" + name + ".json"; }
+
+bool DataFiles::exists(const std::string& relativePath) const {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(root_ / relativePath, ec);
+}
+
+namespace {
+
+// nlohmann reports "[json.exception.parse_error.101] parse error at line 3, column 7: ..."; the
+// bracketed id means nothing to whoever edits the file.
+std::string withoutExceptionId(const std::string& what) {
+    if (what.rfind("[json.exception.", 0) == 0)
+        if (size_t close = what.find("] "); close != std::string::npos) return what.substr(close + 2);
+    return what;
+}
+
+} // namespace
+
+std::shared_ptr<const Json> DataFiles::load(const std::string& relativePath) {
+    if (auto it = parsed_.find(relativePath); it != parsed_.end()) return it->second;
+    std::ifstream in(root_ / relativePath, std::ios::binary);
+    if (!in) throw DataError(relativePath + ": cannot be read");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto doc = std::make_shared<Json>();
+    try {
+        *doc = Json::parse(text.str());
+    } catch (const Json::parse_error& e) {
+        throw DataError(relativePath + ": bad JSON: " + withoutExceptionId(e.what()));
+    }
+    if (!doc->is_object()) throw DataError(relativePath + ": expected a JSON object at the top");
+    auto format = doc->find("format");
+    if (format == doc->end()) throw DataError(relativePath + ": \"format\" is missing (this build reads format 1)");
+    if (!format->is_number_integer() || format->get<long long>() != kFormatVersion)
+        throw DataError(relativePath + ": unknown format " + format->dump() + " (this build reads format 1)");
+    parsed_.emplace(relativePath, doc);
+    return doc;
+}
+
+std::vector<std::string> DataFiles::dataFileList() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    const auto dir = root_ / "data";
+    if (!std::filesystem::is_directory(dir, ec)) return out;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != std::filesystem::end(it); it.increment(ec))
+        if (it->is_regular_file() && it->path().extension() == ".json")
+            out.push_back(std::filesystem::relative(it->path(), root_).generic_string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void checkKeys(const Json& object, std::initializer_list<const char*> allowed, const std::string& where) {
+    for (auto& [key, value] : object.items())
+        if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
+            throw DataError(where + ": unknown key \"" + key + "\"");
+}
+
+const Json& dataValue(DataFiles& files, const std::string& ref) {
+    const size_t slash = ref.rfind('/');
+    if (slash == std::string::npos || slash + 1 == ref.size() || !isResourceName(ref.substr(0, slash)))
+        throw DataError("data reference \"" + ref + "\" is not \"file/key\"");
+    const std::string file = dataPath(ref.substr(0, slash));
+    if (!files.exists(file)) throw DataError("data reference \"" + ref + "\": there is no " + file);
+    auto doc = files.load(file);
+    checkKeys(*doc, {"format", "materials", "values"}, file);
+    auto values = doc->find("values");
+    const std::string key = ref.substr(slash + 1);
+    if (values == doc->end() || !values->is_object() || !values->contains(key))
+        throw DataError("data reference \"" + ref + "\": " + file + " has no value \"" + key + "\"");
+    // The document is kept alive by the cache for as long as the files object lives.
+    return values->at(key);
+}
+
+} // namespace scene
