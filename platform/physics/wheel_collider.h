@@ -92,6 +92,7 @@ public:
 
 private:
     friend class WheelSolver;
+    friend class BulletPhysics;
     float rpm_ = 0;
     bool grounded_ = false;
     WheelHit hit_;
@@ -99,7 +100,8 @@ private:
     float spinAngle_ = 0;       // radians, for the drawn pose
     float angularVelocity_ = 0; // rad/s about the axle
     float sprungMass_ = 0;
-    uint64_t solverToken_ = 0;  // which physics world tracks this wheel
+    uint64_t solverToken_ = 0;  // registration in the physics world, 0 = none
+    bool missingBodyReported_ = false;
 };
 
 // Wheel settings travel as JSON objects with the field names above, e.g.

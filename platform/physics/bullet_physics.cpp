@@ -1,0 +1,257 @@
+#include "platform/physics/bullet_physics.h"
+
+#include "platform/physics/bt_convert.h"
+#include "platform/physics/object_pose.h"
+#include "platform/physics/wheel_solver.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace physics_detail {
+
+int groupMask(int group) {
+    switch (group) {
+    case kStaticSolid: return kDynamicSolid | kBodyTrigger;
+    case kDynamicSolid: return kStaticSolid | kDynamicSolid | kKinematicSolid | kStaticTrigger | kBodyTrigger;
+    case kKinematicSolid: return kDynamicSolid | kStaticTrigger | kBodyTrigger;
+    case kStaticTrigger: return kDynamicSolid | kKinematicSolid | kBodyTrigger;
+    case kBodyTrigger: return kStaticSolid | kDynamicSolid | kKinematicSolid | kStaticTrigger | kBodyTrigger;
+    default: return 0;
+    }
+}
+
+} // namespace physics_detail
+
+namespace {
+
+const void* bodyOf(const btBroadphaseProxy* proxy) {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex() == kBodyObject) return o->getUserPointer();
+    if (o->getUserIndex() == kColliderObject) return static_cast<const ColliderRecord*>(o->getUserPointer())->owner;
+    return nullptr;
+}
+
+// Group masks, and a body's own triggers never meet the body itself.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+            return false;
+        const void* bodyA = bodyOf(a);
+        return !bodyA || bodyA != bodyOf(b);
+    }
+};
+
+} // namespace
+
+BulletPhysics::BulletPhysics(World& world) : world_(&world) {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    dynamics_->setGravity(btVector3(0, -9.81f, 0));
+    // Statics sleep and are re-boxed only when a script moves them.
+    dynamics_->setForceUpdateAllAabbs(false);
+    filter_ = std::make_unique<PairFilter>();
+    dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
+}
+
+BulletPhysics::~BulletPhysics() {
+    for (auto& [id, b] : bodies_) {
+        removeBodyFromWorld(*b);
+        b->rb->body_ = nullptr;
+    }
+    for (auto& [id, r] : colliders_) {
+        if (r->object) dynamics_->removeCollisionObject(r->object.get());
+        r->collider->physicsId_ = 0;
+    }
+    dynamics_.reset();
+}
+
+BulletPhysics* BulletPhysics::of(World& world) { return dynamic_cast<BulletPhysics*>(world.physics()); }
+
+void BulletPhysics::adoptExisting() {
+    for (const auto& o : world_->objects()) {
+        if (o->removed() || !o->activeInHierarchy()) continue;
+        for (const auto& c : o->components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            if (auto* col = dynamic_cast<Collider*>(c.get())) colliderEnabled(*col);
+            else if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) rigidbodyEnabled(*rb);
+            else if (auto* w = dynamic_cast<WheelCollider*>(c.get())) wheelEnabled(*w);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- registration
+
+void BulletPhysics::colliderEnabled(Collider& c) {
+    if (colliderIds_.count(&c)) return;
+    auto r = std::make_unique<ColliderRecord>();
+    r->id = nextId_++;
+    r->collider = &c;
+    r->keepAlive = c.sharedSelf();
+    c.physicsId_ = r->id;
+    colliderIds_[&c] = r->id;
+    colliders_[r->id] = std::move(r);
+    structureDirty_ = true;
+}
+
+void BulletPhysics::colliderDisabled(Collider& c) {
+    auto it = colliderIds_.find(&c);
+    if (it != colliderIds_.end()) forgetCollider(it->second, nullptr);
+}
+
+void BulletPhysics::rigidbodyEnabled(Rigidbody& rb) {
+    if (bodyIds_.count(&rb)) return;
+    auto b = std::make_unique<BodyRecord>();
+    b->id = nextId_++;
+    b->rb = &rb;
+    b->keepAlive = rb.sharedSelf();
+    bodyIds_[&rb] = b->id;
+    bodies_[b->id] = std::move(b);
+    structureDirty_ = true;
+}
+
+void BulletPhysics::rigidbodyDisabled(Rigidbody& rb) { forgetBody(rb); }
+
+void BulletPhysics::wheelEnabled(WheelCollider& w) {
+    if (wheelKeepAlive_.count(&w)) return;
+    w.solverToken_ = nextId_++;
+    wheels_[w.solverToken_] = &w;
+    wheelKeepAlive_[&w] = w.sharedSelf();
+    structureDirty_ = true;
+}
+
+void BulletPhysics::wheelDisabled(WheelCollider& w) {
+    if (!wheelKeepAlive_.count(&w)) return;
+    // Out of its solver at once: the component may be gone before the next step.
+    for (auto& [id, b] : bodies_) {
+        if (!b->wheels) continue;
+        auto list = b->wheels->wheels();
+        if (std::erase(list, &w)) b->wheels->setWheels(std::move(list));
+    }
+    wheels_.erase(w.solverToken_);
+    w.solverToken_ = 0;
+    w.grounded_ = false;
+    structureDirty_ = true;
+    wheelKeepAlive_.erase(&w); // last: may free the component
+}
+
+void BulletPhysics::objectRemoved(SceneObject& object) {
+    // The object's own scripts hear nothing more; the colliders it overlapped are told it left.
+    for (const auto& c : std::vector<std::shared_ptr<Component>>(object.components())) {
+        if (auto* col = dynamic_cast<Collider*>(c.get())) {
+            auto it = colliderIds_.find(col);
+            if (it != colliderIds_.end()) forgetCollider(it->second, &object);
+        } else if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) {
+            forgetBody(*rb);
+        } else if (auto* w = dynamic_cast<WheelCollider*>(c.get())) {
+            wheelDisabled(*w);
+        }
+    }
+}
+
+void BulletPhysics::forgetCollider(uint64_t id, const SceneObject* dead) {
+    auto it = colliders_.find(id);
+    if (it == colliders_.end()) return;
+    std::unique_ptr<ColliderRecord> r = std::move(it->second);
+    colliders_.erase(it);
+    colliderIds_.erase(r->collider);
+    r->collider->physicsId_ = 0;
+    detach(*r);
+    if (r->owner) {
+        std::erase(r->owner->solids, r.get());
+        std::erase(r->owner->triggers, r.get());
+    }
+    std::erase_if(touchingPairs_, [&](const PairKey& k) { return k.a == id || k.b == id; });
+    endPairsOf(id, dead ? &r->collider->object() : nullptr, *r->collider, r->owner ? &r->owner->object() : nullptr);
+}
+
+void BulletPhysics::forgetBody(Rigidbody& rb) {
+    auto it = bodyIds_.find(&rb);
+    if (it == bodyIds_.end()) return;
+    auto node = bodies_.find(it->second);
+    std::unique_ptr<BodyRecord> b = std::move(node->second);
+    bodies_.erase(node);
+    bodyIds_.erase(it);
+    if (b->body) {
+        rb.velocity_ = toVec(b->body->getLinearVelocity());
+        rb.angularVelocity_ = toVec(b->body->getAngularVelocity());
+    }
+    removeBodyFromWorld(*b);
+    for (auto& [id, r] : colliders_) {
+        if (r->owner != b.get()) continue;
+        detach(*r);
+        r->owner = nullptr;
+        r->needsBuild = true;
+    }
+    if (b->wheels)
+        for (WheelCollider* w : b->wheels->wheels()) w->grounded_ = false;
+    rb.body_ = nullptr;
+    structureDirty_ = true;
+}
+
+// ---------------------------------------------------------------- stepping
+
+void BulletPhysics::step(double dt) {
+    const float step = float(dt);
+    if (!(step > 0)) return;
+    lastDt_ = step;
+    prepare();
+    for (auto& [id, b] : bodies_) {
+        if (!b->inWorld) continue;
+        b->linearBefore = b->body->getLinearVelocity();
+        b->angularBefore = b->body->getAngularVelocity();
+    }
+    // One fixed step of exactly dt: no interpolation, no catching up inside Bullet.
+    dynamics_->stepSimulation(step, 0);
+    writeBack();
+    updateContacts();
+}
+
+void BulletPhysics::syncTransforms() { prepare(); }
+
+Vec3 BulletPhysics::gravity() const { return toVec(dynamics_->getGravity()); }
+
+void BulletPhysics::setGravity(const Vec3& g) {
+    dynamics_->setGravity(btVector3(g.x, g.y, g.z));
+    for (auto& [id, b] : bodies_) {
+        if (!b->body) continue;
+        b->body->setGravity(b->useGravity ? dynamics_->getGravity() : btVector3(0, 0, 0));
+        b->body->activate();
+    }
+}
+
+const ColliderRecord* BulletPhysics::recordOf(const Collider& c) const {
+    auto it = colliderIds_.find(&c);
+    return it == colliderIds_.end() ? nullptr : colliders_.at(it->second).get();
+}
+
+ColliderRecord* BulletPhysics::resolve(const btCollisionObject* object, int childIndex) const {
+    if (!object) return nullptr;
+    if (object->getUserIndex() == kColliderObject) return static_cast<ColliderRecord*>(object->getUserPointer());
+    if (object->getUserIndex() == kBodyObject) {
+        auto* b = static_cast<BodyRecord*>(object->getUserPointer());
+        if (childIndex >= 0 && childIndex < int(b->solids.size())) return b->solids[size_t(childIndex)];
+        if (b->solids.size() == 1) return b->solids[0];
+    }
+    return nullptr;
+}
+
+BodyRecord* BulletPhysics::bodyFor(Rigidbody& rb) {
+    auto it = bodyIds_.find(&rb);
+    if (it == bodyIds_.end()) return nullptr;
+    BodyRecord* b = bodies_.at(it->second).get();
+    if (!b->inWorld || structureDirty_ || b->structureDirty) flushStructure();
+    return b->inWorld ? b : nullptr;
+}
+
+void BulletPhysics::markBodyDirty(Rigidbody& rb) {
+    auto it = bodyIds_.find(&rb);
+    if (it == bodyIds_.end()) return;
+    bodies_.at(it->second)->structureDirty = true;
+    structureDirty_ = true;
+}
+
+} // namespace engine

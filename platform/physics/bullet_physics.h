@@ -1,0 +1,184 @@
+#pragma once
+// Private: the Bullet-backed physics system of one World. Every collider, Rigidbody and wheel
+// that is active registers here; the structure (which collider moves with which body) is
+// rebuilt lazily at the start of a step after anything changed.
+#include "platform/physics/physics.h"
+#include "platform/physics/shape_factory.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class WheelSolver;
+
+namespace physics_detail {
+
+// Broadphase groups. Pairs that can never report anything (static against static, kinematic
+// against static) are kept out by the masks.
+enum Group : int {
+    kStaticSolid = 1 << 6,
+    kDynamicSolid = 1 << 7,
+    kKinematicSolid = 1 << 8,
+    kStaticTrigger = 1 << 9,
+    kBodyTrigger = 1 << 10,
+};
+int groupMask(int group);
+
+// btCollisionObject::getUserIndex() tells what its user pointer is.
+enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
+
+struct BodyRecord;
+
+struct ColliderRecord {
+    uint64_t id = 0;
+    Collider* collider = nullptr;
+    std::shared_ptr<Component> keepAlive;
+    BodyRecord* owner = nullptr; // the body it moves with; null = static
+    bool trigger = false;
+    BuiltShape built;
+    Collider::ShapeSignature signature;
+    Vec3 builtScale{0};
+    bool needsBuild = true;
+    std::unique_ptr<btCollisionObject> object; // statics and triggers stand alone
+    int childIndex = -1;                       // solids: index in the owner's compound
+    uint64_t poseStamp = 0;
+    bool standalone() const { return !owner || trigger; }
+};
+
+struct BodyRecord {
+    uint64_t id = 0;
+    Rigidbody* rb = nullptr;
+    std::shared_ptr<Component> keepAlive;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCollisionShape> placeholder; // a body with no solid collider
+    std::vector<ColliderRecord*> solids;           // in compound child order
+    std::vector<ColliderRecord*> triggers;
+    std::unique_ptr<WheelSolver> wheels;
+    std::vector<WheelCollider*> wantedWheels; // found by the structure pass
+    Vec3 builtScale{1};
+    Vec3 com{0};           // centre of mass in the object's axes, metres
+    bool kinematic = false;
+    bool structureDirty = true;
+    bool inWorld = false;
+    uint64_t poseStamp = 0;
+    // Settings as last applied to Bullet.
+    float mass = -1, drag = -1, angularDrag = -1;
+    bool useGravity = true;
+    uint32_t constraints = ~0u;
+    // Kinematic travel requested by movePosition/moveRotation.
+    bool moveTargetSet = false;
+    btTransform moveTarget = btTransform::getIdentity();
+    // Velocities at the start of the step, for the impact speed of a collision.
+    btVector3 linearBefore{0, 0, 0}, angularBefore{0, 0, 0};
+
+    SceneObject& object() const { return rb->object(); }
+    btTransform objectToBody() const { return btTransform(btQuaternion::getIdentity(), btVector3(com.x, com.y, com.z)); }
+};
+
+struct PairKey {
+    uint64_t a = 0, b = 0; // a < b
+    static PairKey of(uint64_t x, uint64_t y) { return x < y ? PairKey{x, y} : PairKey{y, x}; }
+    auto operator<=>(const PairKey&) const = default;
+};
+
+} // namespace physics_detail
+
+class BulletPhysics final : public PhysicsSystem, public Physics {
+public:
+    explicit BulletPhysics(World& world);
+    ~BulletPhysics() override;
+    static BulletPhysics* of(World& world);
+    World& world() const { return *world_; }
+    btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
+
+    // ---- PhysicsSystem
+    void step(double dt) override;
+    void objectRemoved(SceneObject& object) override;
+
+    // ---- Physics
+    Vec3 gravity() const override;
+    void setGravity(const Vec3& g) override;
+    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask) override;
+    std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask) override;
+    std::optional<RaycastHit> linecast(const Vec3& from, const Vec3& to, LayerMask mask) override;
+    void syncTransforms() override;
+
+    // ---- from components
+    void colliderEnabled(Collider& c);
+    void colliderDisabled(Collider& c);
+    void rigidbodyEnabled(Rigidbody& rb);
+    void rigidbodyDisabled(Rigidbody& rb);
+    void wheelEnabled(WheelCollider& w);
+    void wheelDisabled(WheelCollider& w);
+    // The body of `rb`, built now if it is due; null while it is not active.
+    physics_detail::BodyRecord* bodyFor(Rigidbody& rb);
+    // The body is rebuilt at the next step (centre of mass changed).
+    void markBodyDirty(Rigidbody& rb);
+    // Places a dynamic body at once (movePosition) and the object with it.
+    void placeBody(physics_detail::BodyRecord& b, const Vec3* position, const Quat* rotation);
+    const physics_detail::ColliderRecord* recordOf(const Collider& c) const;
+    // The collider behind a Bullet object, with the compound child index when it is a body.
+    physics_detail::ColliderRecord* resolve(const btCollisionObject* object, int childIndex) const;
+    // Adds every active physics component already in the world.
+    void adoptExisting();
+
+private:
+    using ColliderRecord = physics_detail::ColliderRecord;
+    using BodyRecord = physics_detail::BodyRecord;
+    using PairKey = physics_detail::PairKey;
+
+    // structure (bullet_structure.cpp)
+    void prepare(); // applies everything scripts changed since the last step
+    void flushStructure();
+    BodyRecord* ownerFor(const SceneObject& o) const;
+    void detach(ColliderRecord& r);
+    void buildCollider(ColliderRecord& r);
+    void rebuildBody(BodyRecord& b);
+    void removeBodyFromWorld(BodyRecord& b);
+    void forgetCollider(uint64_t id, const SceneObject* dead);
+    void forgetBody(Rigidbody& rb);
+
+    // poses and settings (bullet_sync.cpp)
+    void syncBodies();
+    void applySettings(BodyRecord& b, float dt);
+    void writeBack();
+
+    // events (contact_events.cpp)
+    void updateContacts();
+    // Leave events for every trigger pair of a collider going away; `dead`: its object is being
+    // removed, so only the other side hears.
+    void endPairsOf(uint64_t colliderId, const SceneObject* dead, Collider& gone, SceneObject* goneBody);
+    void deliverTrigger(int phase, Collider& self, SceneObject* bodyObject, Collider& other);
+    void deliverCollision(Collider& self, SceneObject* bodyObject, const Collision& c);
+
+    World* world_;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+
+    uint64_t nextId_ = 1;
+    // Ordered by registration so that every walk, and so the simulation, is repeatable.
+    std::map<uint64_t, std::unique_ptr<ColliderRecord>> colliders_;
+    std::unordered_map<const Collider*, uint64_t> colliderIds_;
+    std::map<uint64_t, std::unique_ptr<BodyRecord>> bodies_;
+    std::unordered_map<const Rigidbody*, uint64_t> bodyIds_;
+    std::map<uint64_t, WheelCollider*> wheels_;
+    std::unordered_map<const WheelCollider*, std::shared_ptr<Component>> wheelKeepAlive_;
+    bool structureDirty_ = false;
+
+    std::set<PairKey> triggerPairs_;  // overlapping now, enter delivered
+    std::set<PairKey> touchingPairs_; // solid pairs in contact at the last step
+    float lastDt_ = 0.02f;
+};
+
+} // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// Private: the wheels of one body. Runs inside each Bullet step as an action: casts each wheel's
+// suspension ray, pushes the body up with the spring, then solves tyre grip against the ground
+// with a few Gauss-Seidel passes over all wheels so that they share the body's response.
+#include "platform/physics/wheel_collider.h"
+
+#include <BulletDynamics/Dynamics/btActionInterface.h>
+#include <LinearMath/btVector3.h>
+
+#include <vector>
+
+namespace engine {
+
+class BulletPhysics;
+namespace physics_detail { struct BodyRecord; }
+
+class WheelSolver final : public btActionInterface {
+public:
+    WheelSolver(BulletPhysics& physics, physics_detail::BodyRecord& body) : physics_(physics), body_(body) {}
+    void setWheels(std::vector<WheelCollider*> wheels);
+    const std::vector<WheelCollider*>& wheels() const { return order_; }
+    // Wheel mounts as the objects place them now, in the body's frame; before every step.
+    void refreshMounts();
+    void updateAction(btCollisionWorld* world, btScalar dt) override;
+    void debugDraw(btIDebugDraw*) override {}
+
+private:
+    struct Wheel {
+        WheelCollider* w = nullptr;
+        btVector3 mount{0, 0, 0};   // full-compression wheel centre, body frame
+        btVector3 forward{0, 0, 1}; // rolling direction before steering, body frame
+        float forwardSlip = 0, sidewaysSlip = 0;
+    };
+    struct Contact; // per-step work of one grounded wheel
+    void solveGrip(std::vector<Contact>& contacts);
+
+    BulletPhysics& physics_;
+    physics_detail::BodyRecord& body_;
+    std::vector<WheelCollider*> order_;
+    std::vector<Wheel> wheels_;
+};
+
+} // namespace engine
