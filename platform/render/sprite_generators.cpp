@@ -109,7 +109,7 @@ Shade lock() {
     return [](float u, float v) {
         if (inRoundedRect(u, v, 0.25f, 0.45f, 0.75f, 0.88f, 0.06f)) return inCircle(u, v, 0.5f, 0.63f, 0.05f) ? rgb(0x303030) : rgb(0xc9a227);
         const float r = std::hypot(u - 0.5f, v - 0.45f);
-        return v < 0.46f && r > 0.13f && r < 0.2f ? rgb(0x9a9a9a) : Color::clear();
+        return v < 0.46f && r > 0.13f && r < 0.2f ? rgb(0x5a5a5a) : Color::clear();
     };
 }
 
