@@ -84,6 +84,8 @@ public:
     // batch ends, after every field has been filled.
     void beginBatch() { ++batchDepth_; }
     void endBatch();
+    // True while a scene or template is being filled in; widgets take values then without events.
+    bool inBatch() const { return batchDepth_ > 0; }
 
     // ---- scenes
     // Replaces the scene at the end of the frame. A scene that fails to load leaves the current

@@ -7,7 +7,7 @@ namespace engine {
 int Dropdown::constrain(int index) const { return options.empty() ? 0 : std::clamp(index, 0, int(options.size()) - 1); }
 
 void Dropdown::setValue(int index) {
-    if (!awake()) {
+    if (loading()) {
         value_ = index;
         return;
     }

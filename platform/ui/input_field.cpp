@@ -18,7 +18,7 @@ std::string InputField::limited(std::string text) const {
 void InputField::setTextWithoutNotify(std::string text) { text_ = limited(std::move(text)); }
 
 void InputField::setText(std::string text) {
-    if (!awake()) {
+    if (loading()) {
         text_ = std::move(text);
         return;
     }

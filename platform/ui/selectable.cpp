@@ -18,7 +18,7 @@ void Toggle::setIsOnWithoutNotify(bool on) {
 }
 
 void Toggle::setIsOn(bool on) {
-    if (!awake()) {
+    if (loading()) {
         isOn_ = on;
         return;
     }

@@ -20,10 +20,7 @@ public:
     // What a renderer multiplies the target graphic's colour by.
     Color tint() const { return interactable ? normalColor : disabledColor; }
 
-    void onCreate() override {
-        awake_ = true;
-        settle();
-    }
+    void onCreate() override { settle(); }
 
     static void bind(TypeBuilder<Selectable>& t) {
         t.field("interactable", &Selectable::interactable).field("targetGraphic", &Selectable::targetGraphic)
@@ -31,13 +28,11 @@ public:
     }
 
 protected:
-    // Until the widget wakes, values come from scene data in any order (a value before its
-    // range): they are stored as written, without events, and brought within the rules here.
+    // While a scene or template is filled in, values come in any order (a value before its
+    // range): they are stored as written, without events, and read within the rules.
+    bool loading() const { return world().inBatch(); }
+    // Brings loaded values within the rules once the widget wakes.
     virtual void settle() {}
-    bool awake() const { return awake_; }
-
-private:
-    bool awake_ = false;
 };
 
 class Button : public Selectable {

@@ -13,7 +13,7 @@ float Slider::constrain(float v) const {
 }
 
 void Slider::setValue(float v) {
-    if (!awake()) {
+    if (loading()) {
         value_ = v;
         return;
     }

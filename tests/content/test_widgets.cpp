@@ -61,7 +61,7 @@ TEST_F(Widgets, SliderClampsRoundsAndNotifiesOnlyOnChange) {
     EXPECT_FLOAT_EQ(s.normalizedValue(), 0.7f);
 }
 
-TEST_F(Widgets, SceneDataIsTakenAsWrittenUntilTheWidgetWakes) {
+TEST_F(Widgets, SceneDataIsTakenAsWrittenWhileTheSceneIsFilledIn) {
     // A loader may write the value before the range; nothing may fire while the scene is built.
     world.beginBatch();
     auto& s = add<Slider>();
@@ -78,10 +78,20 @@ TEST_F(Widgets, SceneDataIsTakenAsWrittenUntilTheWidgetWakes) {
     EXPECT_EQ(d.value(), 2);
     EXPECT_EQ(fired, 0);
 
-    // Once awake, the driver's writes behave like the player's changes.
+    // Afterwards the driver's writes behave like the player's changes.
     writeField(s, "value", 2.0);
     EXPECT_EQ(fired, 1);
     EXPECT_FLOAT_EQ(readField(s, "value").get<float>(), 2);
+
+    // A script setting a widget on a panel that has never been shown still notifies.
+    world.beginBatch();
+    auto& hidden = add<Dropdown>("Hidden");
+    hidden.options = {"a", "b"};
+    hidden.object().setActive(false);
+    world.endBatch();
+    listen(hidden.onValueChanged);
+    hidden.setValue(1);
+    EXPECT_EQ(fired, 2);
 }
 
 TEST_F(Widgets, DropdownKeepsAValidIndex) {
