@@ -18,8 +18,6 @@ public:
     std::function<void(engine::World&)> prepareScene(const std::string& name) override;
     engine::SceneObject* instantiateTemplate(engine::World& world, const std::string& name, engine::SceneObject* parent) override;
 
-    const DataFiles& files() const { return *files_; }
-
 private:
     std::shared_ptr<const ScenePlan> scenePlan(const std::string& name);
     std::shared_ptr<const ScenePlan> templatePlan(const std::string& name);
