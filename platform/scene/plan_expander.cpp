@@ -66,7 +66,7 @@ std::pair<std::string, size_t> componentAddress(const std::string& key) {
     const size_t open = key.find('[');
     if (open == std::string::npos || key.back() != ']') return {key, 0};
     const std::string digits = key.substr(open + 1, key.size() - open - 2);
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return {key, 0};
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return {key, 0};
     return {key.substr(0, open), std::stoul(digits)};
 }
 
