@@ -252,8 +252,8 @@ public:
 private:
     template <class R, class C, class... A, size_t... I>
     static Value call(T& self, R (C::*fn)(A...), const std::vector<Json>& args, const RefResolver& r, std::index_sequence<I...>) {
-        std::tuple<std::decay_t<A>...> values;
-        auto convert = [&](auto& slot, size_t i) {
+        [[maybe_unused]] std::tuple<std::decay_t<A>...> values;
+        [[maybe_unused]] auto convert = [&](auto& slot, size_t i) {
             try {
                 Codec<std::decay_t<decltype(slot)>>::write(slot, args[i], r);
             } catch (const DataError& e) {
