@@ -88,7 +88,7 @@ CarController& buildCar(engine::World& world, const CarParams& p, const Vec3& po
         auto& wc = wo.addComponent<engine::WheelCollider>();
         wc.radius = p.wheelRadius;
         wc.suspensionDistance = p.suspensionDistance;
-        wc.suspensionSpring = {spring, damper, 0.5f};
+        wc.suspensionSpring = {spring, damper, 0.0f};
         wc.forceAppPointDistance = 0.1f;
         wc.mass = 20;
         part(world, "Caliper", wo, {s.x < 0 ? 0.08f : -0.08f, 0, 0.1f});

@@ -182,7 +182,10 @@ void CarController::onFixedStep() {
     speed = glm::length(velocity) * 3.6f;
     const float forwardSpeed = glm::dot(velocity, object().forward());
     readWheels();
-    if (settings_->controlledVehicle() == this) readPlayerInput();
+    const bool controlled = settings_->controlledVehicle() == this;
+    if (controlled) readPlayerInput();
+    else if (playerDriven_) drive(0, 0, false, false); // the player let go of this car
+    playerDriven_ = controlled;
 
     applyEngine(dt, forwardSpeed);
     consumeFuel(dt);
@@ -199,10 +202,15 @@ void CarController::onFixedStep() {
     if (settings_->activePlayerVehicle() == this) settings_->dashboardSpeed = speed;
 }
 
+float CarController::refreshSpeed() {
+    if (engine::Rigidbody* rb = body_.get()) speed = glm::length(rb->velocity()) * 3.6f;
+    if (settings_ && settings_->activePlayerVehicle() == this) settings_->dashboardSpeed = speed;
+    return speed;
+}
+
 void CarController::onUpdate() {
     // The readings reflect the body after the frame's last physics step.
-    if (engine::Rigidbody* rb = body_.get()) speed = glm::length(rb->velocity()) * 3.6f;
-    if (settings_->activePlayerVehicle() == this) settings_->dashboardSpeed = speed;
+    refreshSpeed();
     const std::array<engine::SceneObject*, 4> models{frontLeftWheelModel.get(), frontRightWheelModel.get(),
                                                       rearLeftWheelModel.get(), rearRightWheelModel.get()};
     for (int i = 0; i < 4; ++i) {
@@ -270,7 +278,10 @@ void CarController::applyEngine(float dt, float forwardSpeed) {
     const bool boosting = useNitrous && boostInput && throttleInput > 0 && nitrous > 0;
     const EngineSpec spec{maxEngineTorque * (boosting ? 1.0f + boostTorqueShare : 1.0f), idleRPM, peakTorqueRPM, maxEngineRPM};
     const GearboxSpec box{gearRatios, reverseRatio, finalDrive, shiftUpRPM, shiftDownRPM};
-    const DrivetrainOutput out = drivetrain_.step(spec, box, wheelRPM, throttleInput, reversing, fuelInput, dt);
+    float radius = 0;
+    for (const WheelState& w : wheels_) radius = w.collider ? std::max(radius, w.collider->radius) : radius;
+    const float roadRPM = radius > 0 ? forwardSpeed / (2.0f * 3.14159265f * radius) * 60.0f : wheelRPM;
+    const DrivetrainOutput out = drivetrain_.step(spec, box, wheelRPM, roadRPM, throttleInput, reversing, fuelInput, dt);
     engineRPM = out.engineRPM;
     currentGear = drivetrain_.gear();
     engineRunning = drivetrain_.running();
@@ -282,7 +293,13 @@ void CarController::applyEngine(float dt, float forwardSpeed) {
     const float limit = reversing ? maxReverseSpeed : maxSpeed * (boosting ? 1.0f + boostSpeedShare : 1.0f);
     const bool pastLimit = speed >= limit && (reversing ? forwardSpeed < 0 : forwardSpeed > 0);
     if (pastLimit) torque = 0;
-    if (handlingPreset(settings_->selectedPreset).tractionControl && spin > 0.35f) torque *= 0.4f;
+    // Traction control backs the torque off while the driven wheels spin past the grip peak and
+    // feeds it back in gradually, so it neither lets them flare nor pumps the throttle.
+    if (const float allowed = handlingPreset(settings_->selectedPreset).tractionSlip; allowed > 0) {
+        if (spin > allowed) tractionCut_ = std::max(0.05f, tractionCut_ * (spin > 2 * allowed ? 0.6f : 0.85f));
+        else tractionCut_ = std::min(1.0f, tractionCut_ + 1.5f * dt);
+        torque *= tractionCut_;
+    }
     for (WheelState& w : wheels_)
         if (w.collider) w.collider->motorTorque = 0;
     for (int i = 0; i < count; ++i)

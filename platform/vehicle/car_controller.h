@@ -121,6 +121,8 @@ public:
     // tuning load straight after a spawn).
     void ensureParts();
     engine::WheelCollider* wheel(WheelSlot slot) const;
+    // Re-reads the speed from the body now (it is otherwise refreshed each step and frame).
+    float refreshSpeed();
     void setSuspensionDistance(WheelSlot slot, float metres);
     float suspensionDistance(WheelSlot slot) const;
     engine::Color smokeColor(int surfaceType) const;
@@ -166,6 +168,8 @@ private:
     float currentSteerAngle_ = 0;
     float upsideDownTime_ = 0;
     bool starvedOfFuel_ = false;
+    bool playerDriven_ = false;
+    float tractionCut_ = 1;
     bool partsFound_ = false;
 };
 

@@ -17,14 +17,15 @@ float engineTorqueAt(const EngineSpec& s, float rpm) {
     return s.maxTorque * (1.0f - (1.0f - s.limiterTorqueShare) * x * x);
 }
 
-DrivetrainOutput Drivetrain::step(const EngineSpec& e, const GearboxSpec& box, float wheelRPM, float throttle,
-                                  bool reverse, float fuel, float dt) {
+DrivetrainOutput Drivetrain::step(const EngineSpec& e, const GearboxSpec& box, float wheelRPM, float roadRPM,
+                                  float throttle, bool reverse, float fuel, float dt) {
     throttle = std::clamp(throttle, 0.0f, 1.0f);
     running_ = fuel > 0;
+    settleTimer_ = std::max(0.0f, settleTimer_ - dt);
     if (!reverse && !box.ratios.empty()) {
         gear_ = std::clamp(gear_, 0, int(box.ratios.size()) - 1);
         if (shiftTimer_ > 0) shiftTimer_ = std::max(0.0f, shiftTimer_ - dt);
-        else shiftAutomatically(box, wheelRPM);
+        else shiftAutomatically(box, roadRPM);
     }
     const float ratio = (reverse ? box.reverseRatio : (box.ratios.empty() ? 1.0f : box.ratios[size_t(gear_)])) * box.finalDrive;
 
@@ -51,17 +52,22 @@ DrivetrainOutput Drivetrain::step(const EngineSpec& e, const GearboxSpec& box, f
     return out;
 }
 
-void Drivetrain::shiftAutomatically(const GearboxSpec& box, float wheelRPM) {
-    const float coupled = std::abs(wheelRPM) * box.ratios[size_t(gear_)] * box.finalDrive;
-    if (coupled > box.shiftUpRPM && gear_ + 1 < int(box.ratios.size())) {
+void Drivetrain::shiftAutomatically(const GearboxSpec& box, float roadRPM) {
+    constexpr float kSettleTime = 1.0f;
+    const float coupled = std::abs(roadRPM) * box.ratios[size_t(gear_)] * box.finalDrive;
+    if (coupled > box.shiftUpRPM && gear_ + 1 < int(box.ratios.size()) && (lastShift_ >= 0 || settleTimer_ <= 0)) {
         ++gear_;
         shiftTimer_ = box.shiftTime;
-    } else if (gear_ > 0 && coupled < box.shiftDownRPM) {
+        settleTimer_ = kSettleTime;
+        lastShift_ = 1;
+    } else if (gear_ > 0 && coupled < box.shiftDownRPM && (lastShift_ <= 0 || settleTimer_ <= 0)) {
         // Only drop a gear when the lower one would not go straight past the up-shift point.
-        const float lower = std::abs(wheelRPM) * box.ratios[size_t(gear_ - 1)] * box.finalDrive;
+        const float lower = std::abs(roadRPM) * box.ratios[size_t(gear_ - 1)] * box.finalDrive;
         if (lower < box.shiftUpRPM * 0.9f) {
             --gear_;
             shiftTimer_ = box.shiftTime * 0.6f;
+            settleTimer_ = kSettleTime;
+            lastShift_ = -1;
         }
     }
 }

@@ -35,21 +35,25 @@ struct DrivetrainOutput {
 
 class Drivetrain {
 public:
-    // One step. `wheelRPM` is the mean spin of the driven wheels (signed), `throttle` 0..1,
-    // `reverse` selects the reverse gear, `fuel` 0..1 (0 starves the engine).
-    DrivetrainOutput step(const EngineSpec& engine, const GearboxSpec& box, float wheelRPM, float throttle,
+    // One step. `wheelRPM` is the mean spin of the driven wheels (signed), `roadRPM` the spin
+    // they would have rolling freely at the car's speed (the gearbox shifts on it, so wheelspin
+    // does not make it hunt), `throttle` 0..1, `reverse` selects the reverse gear, `fuel` 0..1
+    // (0 starves the engine).
+    DrivetrainOutput step(const EngineSpec& engine, const GearboxSpec& box, float wheelRPM, float roadRPM, float throttle,
                           bool reverse, float fuel, float dt);
 
     int gear() const { return gear_; }          // 0-based forward gear; meaningless in reverse
     bool shifting() const { return shiftTimer_ > 0; }
     bool running() const { return running_; }
     float rpm() const { return rpm_; }
-    void reset() { gear_ = 0; shiftTimer_ = 0; rpm_ = 0; running_ = true; }
+    void reset() { gear_ = 0; shiftTimer_ = 0; settleTimer_ = 0; rpm_ = 0; running_ = true; }
 
 private:
-    void shiftAutomatically(const GearboxSpec& box, float wheelRPM);
+    void shiftAutomatically(const GearboxSpec& box, float roadRPM);
     int gear_ = 0;
     float shiftTimer_ = 0;
+    float settleTimer_ = 0; // after a shift, no shift back the other way until it runs out
+    int lastShift_ = 0;     // +1 up, -1 down
     float rpm_ = 0;
     bool running_ = true;
 };

@@ -18,7 +18,7 @@ struct HandlingPreset {
     float steerRate;          // degrees per second the front wheels turn towards the input
     float counterSteer;       // 0..1: how much the front wheels follow the slide on their own
     float handbrakeRearGrip;  // rear sideways stiffness factor while the handbrake is held
-    bool tractionControl;     // cuts torque when the driven wheels spin
+    float tractionSlip;       // forward slip of the driven wheels above which torque is cut
 };
 
 inline constexpr int kPresetCount = 5;

@@ -21,14 +21,14 @@ float VehicleDashboard::currentSpeed() {
 }
 
 void VehicleDashboard::refresh() {
-    const CarController* car = settingsOf(world()).activePlayerVehicle();
+    CarController* car = settingsOf(world()).activePlayerVehicle();
     if (!car) {
         speed = engineRPM = fuel = nitrous = damage = 0;
         gear = 0;
         driftingNow = false;
         return;
     }
-    speed = car->speed;
+    speed = car->refreshSpeed();
     engineRPM = car->engineRPM;
     gear = car->reversing ? -1 : car->currentGear + 1;
     fuel = car->fuelTank;

@@ -21,7 +21,7 @@ struct CarWorld {
         engine::installPhysics(world);
         engine::SceneObject& ground = world.createObject("Ground");
         ground.setPosition({0, -0.5f, 0});
-        ground.addComponent<engine::BoxCollider>().size = {4000, 1, 4000};
+        ground.addComponent<engine::BoxCollider>().size = {400, 1, 400};
         world.prefs().setFloat("FuelCapacity", 100);
     }
 

@@ -60,16 +60,20 @@ TEST(Drivetrain, TorqueCurvePeaksWhereSetAndCutsAtTheLimiter) {
     EXPECT_EQ(engineTorqueAt(e, e.maxRPM + 1), 0);
 }
 
-TEST(Drivetrain, ShiftsUpPastTheUpShiftPointAndBackDownWhenSlow) {
+TEST(Drivetrain, ShiftsOnRoadSpeedNotWheelspinAndSettlesBeforeShiftingBack) {
     const EngineSpec e;
     const GearboxSpec box;
     Drivetrain d;
-    const float wheelRpmAtShift = box.shiftUpRPM / (box.ratios[0] * box.finalDrive);
-    d.step(e, box, wheelRpmAtShift * 1.05f, 1, false, 1, 0.02f);
+    const float roadAtShift = box.shiftUpRPM / (box.ratios[0] * box.finalDrive);
+    d.step(e, box, roadAtShift * 2, roadAtShift * 0.5f, 1, false, 1, 0.02f);
+    EXPECT_EQ(d.gear(), 0) << "spinning wheels are no reason to shift up";
+    d.step(e, box, roadAtShift * 1.05f, roadAtShift * 1.05f, 1, false, 1, 0.02f);
     EXPECT_EQ(d.gear(), 1);
     EXPECT_TRUE(d.shifting());
-    EXPECT_EQ(d.step(e, box, wheelRpmAtShift, 1, false, 1, 0.02f).wheelTorque, 0) << "no drive mid-shift";
-    for (int i = 0; i < 50; ++i) d.step(e, box, 20, 0, false, 1, 0.02f);
+    EXPECT_EQ(d.step(e, box, roadAtShift, roadAtShift, 1, false, 1, 0.02f).wheelTorque, 0) << "no drive mid-shift";
+    for (int i = 0; i < 25; ++i) d.step(e, box, 20, 20, 0, false, 1, 0.02f);
+    EXPECT_EQ(d.gear(), 1) << "no shifting straight back";
+    for (int i = 0; i < 50; ++i) d.step(e, box, 20, 20, 0, false, 1, 0.02f);
     EXPECT_EQ(d.gear(), 0);
 }
 
@@ -77,11 +81,11 @@ TEST(Drivetrain, ReverseDrivesBackwardsAndNoFuelStopsTheEngine) {
     const EngineSpec e;
     const GearboxSpec box;
     Drivetrain d;
-    EXPECT_LT(d.step(e, box, 0, 1, true, 1, 0.02f).wheelTorque, 0);
-    const DrivetrainOutput dry = d.step(e, box, 0, 1, false, 0, 0.02f);
+    EXPECT_LT(d.step(e, box, 0, 0, 1, true, 1, 0.02f).wheelTorque, 0);
+    const DrivetrainOutput dry = d.step(e, box, 0, 0, 1, false, 0, 0.02f);
     EXPECT_EQ(dry.wheelTorque, 0);
     EXPECT_FALSE(d.running());
-    for (int i = 0; i < 100; ++i) d.step(e, box, 0, 1, false, 0, 0.02f);
+    for (int i = 0; i < 100; ++i) d.step(e, box, 0, 0, 1, false, 0, 0.02f);
     EXPECT_NEAR(d.rpm(), 0, 1) << "a standing car with a dry tank does not idle";
 }
 
