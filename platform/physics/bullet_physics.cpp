@@ -55,6 +55,13 @@ BulletPhysics::BulletPhysics(World& world) : world_(&world) {
     dynamics_->setForceUpdateAllAabbs(false);
     filter_ = std::make_unique<PairFilter>();
     dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    dynamics_->setInternalTickCallback(&BulletPhysics::beforeTick, this, true);
+}
+
+void BulletPhysics::beforeTick(btDynamicsWorld* dynamics, btScalar dt) {
+    auto* self = static_cast<BulletPhysics*>(dynamics->getWorldUserInfo());
+    for (auto& [id, b] : self->bodies_)
+        if (b->inWorld && b->wheels) b->wheels->update(*dynamics, dt);
 }
 
 BulletPhysics::~BulletPhysics() {

@@ -7,6 +7,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -82,6 +83,16 @@ struct BodyRecord {
     btTransform objectToBody() const { return btTransform(btQuaternion::getIdentity(), btVector3(com.x, com.y, com.z)); }
 };
 
+struct TriggerEvent {
+    int phase = 0; // 0 enter, 1 stay, 2 exit
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    SceneObject* bodyA = nullptr; // the Rigidbody's object of each side, if any
+    SceneObject* bodyB = nullptr;
+    std::shared_ptr<Component> keepA, keepB;
+    bool toA = true, toB = true;
+};
+
 struct PairKey {
     uint64_t a = 0, b = 0; // a < b
     static PairKey of(uint64_t x, uint64_t y) { return x < y ? PairKey{x, y} : PairKey{y, x}; }
@@ -134,6 +145,9 @@ private:
     using BodyRecord = physics_detail::BodyRecord;
     using PairKey = physics_detail::PairKey;
 
+    // Wheels act before Bullet integrates velocities.
+    static void beforeTick(btDynamicsWorld* dynamics, btScalar dt);
+
     // structure (bullet_structure.cpp)
     void prepare(); // applies everything scripts changed since the last step
     void flushStructure();
@@ -155,6 +169,9 @@ private:
     // Leave events for every trigger pair of a collider going away; `dead`: its object is being
     // removed, so only the other side hears.
     void endPairsOf(uint64_t colliderId, const SceneObject* dead, Collider& gone, SceneObject* goneBody);
+    // Runs one event to both sides, then any exits that its scripts caused, in order.
+    void runTriggerEvent(physics_detail::TriggerEvent e);
+    physics_detail::TriggerEvent makeEvent(int phase, ColliderRecord& a, ColliderRecord& b) const;
     void deliverTrigger(int phase, Collider& self, SceneObject* bodyObject, Collider& other);
     void deliverCollision(Collider& self, SceneObject* bodyObject, const Collision& c);
 
@@ -176,7 +193,9 @@ private:
     std::unordered_map<const WheelCollider*, std::shared_ptr<Component>> wheelKeepAlive_;
     bool structureDirty_ = false;
 
-    std::set<PairKey> triggerPairs_;  // overlapping now, enter delivered
+    std::map<PairKey, bool> triggerPairs_; // overlapping now; true once the enter was delivered
+    std::deque<physics_detail::TriggerEvent> nested_; // exits caused by scripts during an event
+    bool dispatching_ = false;
     std::set<PairKey> touchingPairs_; // solid pairs in contact at the last step
     float lastDt_ = 0.02f;
 };

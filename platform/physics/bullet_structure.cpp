@@ -5,6 +5,7 @@
 #include "platform/physics/wheel_solver.h"
 
 #include <cmath>
+#include <sstream>
 
 namespace engine {
 
@@ -14,7 +15,11 @@ namespace {
 
 bool sameScale(const Vec3& a, const Vec3& b) { return glm::all(glm::lessThan(glm::abs(a - b), Vec3(1e-5f))); }
 
-std::string describeMass(float m) { return std::isfinite(m) ? std::to_string(m) : "not a number"; }
+std::string describeNumber(float v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
 
 } // namespace
 
@@ -40,7 +45,6 @@ void BulletPhysics::detach(ColliderRecord& r) {
 
 void BulletPhysics::removeBodyFromWorld(BodyRecord& b) {
     if (!b.inWorld) return;
-    if (b.wheels) dynamics_->removeAction(b.wheels.get());
     dynamics_->removeRigidBody(b.body.get());
     b.inWorld = false;
 }
@@ -219,7 +223,7 @@ void BulletPhysics::rebuildBody(BodyRecord& b) {
     float mass = rb.mass;
     if (!(mass > 0) || !std::isfinite(mass)) {
         if (!rb.isKinematic)
-            world_->log().write("Physics: Rigidbody mass must be positive, got " + describeMass(mass) + " on \"" + obj.name() + "\"; using 1");
+            world_->log().write("Physics: Rigidbody mass must be positive, got " + describeNumber(mass) + " on \"" + obj.name() + "\"; using 1");
         mass = 1;
     }
     btVector3 inertia(0, 0, 0);
@@ -273,7 +277,6 @@ void BulletPhysics::rebuildBody(BodyRecord& b) {
     } else {
         if (!b.wheels) b.wheels = std::make_unique<WheelSolver>(*this, b);
         b.wheels->setWheels(b.wantedWheels);
-        dynamics_->addAction(b.wheels.get());
     }
     b.poseStamp = poseStamp(obj, nullptr);
     b.builtScale = pose.scale;

@@ -64,34 +64,31 @@ void BulletPhysics::updateContacts() {
     }
 
     // Trigger pairs: leaves first, then arrivals and stays, each in pair order.
-    enum Phase { kEnter, kStay, kExit };
-    std::vector<std::pair<Phase, PairKey>> events;
-    for (const PairKey& k : triggerPairs_)
-        if (!overlapping.count(k)) events.emplace_back(kExit, k);
-    for (const PairKey& k : overlapping) events.emplace_back(triggerPairs_.count(k) ? kStay : kEnter, k);
-
     auto live = [&](uint64_t id) -> ColliderRecord* {
         auto it = colliders_.find(id);
         return it == colliders_.end() ? nullptr : it->second.get();
     };
+    std::vector<std::pair<int, PairKey>> events;
+    for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();) {
+        if (overlapping.count(it->first)) { ++it; continue; }
+        if (it->second) events.emplace_back(2, it->first);
+        it = triggerPairs_.erase(it);
+    }
+    for (const PairKey& k : overlapping) {
+        auto [it, fresh] = triggerPairs_.try_emplace(k, false);
+        events.emplace_back(fresh ? 0 : 1, k);
+    }
     for (const auto& [phase, key] : events) {
-        // A script may have switched a collider off while earlier events ran.
         ColliderRecord* a = live(key.a);
         ColliderRecord* b = live(key.b);
-        if (phase == kExit) {
-            if (!triggerPairs_.erase(key) || !a || !b) continue;
-        } else if (phase == kEnter) {
-            if (!a || !b) continue;
-            triggerPairs_.insert(key);
-        } else if (!triggerPairs_.count(key) || !a || !b) {
-            continue;
+        if (!a || !b) continue;
+        if (phase != 2) {
+            // A script may have ended the pair while earlier events ran.
+            auto it = triggerPairs_.find(key);
+            if (it == triggerPairs_.end() || it->second != (phase == 1)) continue;
+            it->second = true;
         }
-        auto keepA = a->keepAlive, keepB = b->keepAlive;
-        SceneObject* bodyA = bodyObjectOf(*a);
-        SceneObject* bodyB = bodyObjectOf(*b);
-        deliverTrigger(phase, *a->collider, bodyA, *b->collider);
-        if (!triggerPairs_.count(key) && phase != kExit) continue; // ended by the first side's script
-        deliverTrigger(phase, *b->collider, bodyB, *a->collider);
+        runTriggerEvent(makeEvent(phase, *a, *b));
     }
 
     // Collisions: a pair that touches now and did not at the last step begins.
@@ -118,20 +115,57 @@ void BulletPhysics::updateContacts() {
 }
 
 void BulletPhysics::endPairsOf(uint64_t id, const SceneObject* dead, Collider& gone, SceneObject* goneBody) {
-    std::vector<PairKey> ended;
-    for (const PairKey& k : triggerPairs_)
-        if (k.a == id || k.b == id) ended.push_back(k);
-    auto keep = gone.sharedSelf();
-    for (const PairKey& k : ended) {
-        if (!triggerPairs_.erase(k)) continue;
-        auto it = colliders_.find(k.a == id ? k.b : k.a);
+    std::vector<uint64_t> others;
+    for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();) {
+        if (it->first.a != id && it->first.b != id) { ++it; continue; }
+        // A pair whose enter was never delivered ends without a word.
+        if (it->second) others.push_back(it->first.a == id ? it->first.b : it->first.a);
+        it = triggerPairs_.erase(it);
+    }
+    for (uint64_t otherId : others) {
+        auto it = colliders_.find(otherId);
         if (it == colliders_.end()) continue;
         ColliderRecord& other = *it->second;
-        auto keepOther = other.keepAlive;
-        deliverTrigger(2, *other.collider, bodyObjectOf(other), gone);
+        TriggerEvent e;
+        e.phase = 2;
+        e.a = other.collider;
+        e.bodyA = bodyObjectOf(other);
+        e.keepA = other.keepAlive;
+        e.b = &gone;
+        e.bodyB = goneBody;
+        e.keepB = gone.sharedSelf();
         // A removed object's side hears nothing; a disabled collider's side is told it left.
-        if (!dead) deliverTrigger(2, gone, goneBody, *other.collider);
+        e.toB = !dead;
+        runTriggerEvent(std::move(e));
     }
+}
+
+TriggerEvent BulletPhysics::makeEvent(int phase, ColliderRecord& a, ColliderRecord& b) const {
+    TriggerEvent e;
+    e.phase = phase;
+    e.a = a.collider;
+    e.b = b.collider;
+    e.bodyA = bodyObjectOf(a);
+    e.bodyB = bodyObjectOf(b);
+    e.keepA = a.keepAlive;
+    e.keepB = b.keepAlive;
+    return e;
+}
+
+void BulletPhysics::runTriggerEvent(TriggerEvent e) {
+    if (dispatching_) {
+        nested_.push_back(std::move(e));
+        return;
+    }
+    dispatching_ = true;
+    nested_.push_front(std::move(e));
+    while (!nested_.empty()) {
+        TriggerEvent next = std::move(nested_.front());
+        nested_.pop_front();
+        if (next.toA) deliverTrigger(next.phase, *next.a, next.bodyA, *next.b);
+        if (next.toB) deliverTrigger(next.phase, *next.b, next.bodyB, *next.a);
+    }
+    dispatching_ = false;
 }
 
 namespace {

@@ -2,6 +2,8 @@
 #include "platform/physics/bt_convert.h"
 #include "platform/physics/bullet_physics.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -54,7 +56,9 @@ struct ClosestHit : btCollisionWorld::RayResultCallback {
     btVector3 from, to;
     float length;
     std::optional<RaycastHit> hit;
-    ClosestHit(RayFilter f, const btVector3& a, const btVector3& b, float len) : filter(f), from(a), to(b), length(len) {}
+    ClosestHit(RayFilter f, const btVector3& a, const btVector3& b, float len) : filter(f), from(a), to(b), length(len) {
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; // exact against large boxes
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.wants(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         ColliderRecord* rec = filter.accept(r);
@@ -71,7 +75,9 @@ struct AllHits : btCollisionWorld::RayResultCallback {
     btVector3 from, to;
     float length;
     std::vector<std::pair<uint64_t, RaycastHit>> hits;
-    AllHits(RayFilter f, const btVector3& a, const btVector3& b, float len) : filter(f), from(a), to(b), length(len) {}
+    AllHits(RayFilter f, const btVector3& a, const btVector3& b, float len) : filter(f), from(a), to(b), length(len) {
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.wants(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         if (ColliderRecord* rec = filter.accept(r)) {

@@ -23,7 +23,7 @@ bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && 
 BuiltShape box(const BoxCollider& c, const Vec3& scale) {
     BuiltShape out;
     out.offset = c.center * scale;
-    const Vec3 size = glm::abs(c.size * scale);
+    const Vec3 size = c.size * glm::abs(scale); // a mirrored object keeps its box
     if (!finite(size) || !finite(c.center) || size.x <= 0 || size.y <= 0 || size.z <= 0) {
         out.problem = "BoxCollider size must be positive and finite, got " + describe(c.size) + " at scale " + describe(scale);
         return out;

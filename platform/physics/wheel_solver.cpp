@@ -4,6 +4,8 @@
 #include "platform/physics/bullet_physics.h"
 #include "platform/physics/object_pose.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,7 +20,10 @@ struct GroundRay : btCollisionWorld::ClosestRayResultCallback {
     const btCollisionObject* self;
     int childIndex = -1;
     GroundRay(const btVector3& from, const btVector3& to, const btCollisionObject* s)
-        : ClosestRayResultCallback(from, to), self(s) {}
+        : ClosestRayResultCallback(from, to), self(s) {
+        // The default convex cast loses centimetres against large boxes such as a city's ground.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         return o != self && !(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -40,6 +45,8 @@ btVector3 velocityAt(const btRigidBody* b, const btVector3& worldPoint) {
 }
 
 constexpr int kGripPasses = 8;
+// Rolling resistance as a share of the load: a coasting car slows by about 0.15 m/s^2.
+constexpr float kRollingResistance = 0.015f;
 
 } // namespace
 
@@ -74,7 +81,7 @@ void WheelSolver::refreshMounts() {
     }
 }
 
-void WheelSolver::updateAction(btCollisionWorld* world, btScalar dt) {
+void WheelSolver::update(btCollisionWorld& world, float dt) {
     btRigidBody& body = *body_.body;
     if (wheels_.empty() || dt <= 0) return;
     bool driven = false;
@@ -98,7 +105,7 @@ void WheelSolver::updateAction(btCollisionWorld* world, btScalar dt) {
         const btVector3 from = frame * wh.mount;
         const btVector3 to = from + down * (travel + radius);
         GroundRay ray(from, to, &body);
-        world->rayTest(from, to, ray);
+        world.rayTest(from, to, ray);
 
         // Drive and spin damping act on the wheel whether or not it touches anything.
         w.angularVelocity_ += w.motorTorque * dt / inertia;
@@ -169,7 +176,7 @@ void WheelSolver::updateAction(btCollisionWorld* world, btScalar dt) {
         c.massLat = 1.0f / body.computeImpulseDenominator(c.apply, c.side);
         c.maxLong = gripLimit(w.forwardFriction, wh.forwardSlip) * c.load * dt;
         c.maxLat = gripLimit(w.sidewaysFriction, wh.sidewaysSlip) * c.load * dt;
-        c.maxBrake = std::max(w.brakeTorque, 0.0f) * dt;
+        c.maxBrake = (std::max(w.brakeTorque, 0.0f) + kRollingResistance * c.load * radius) * dt;
         contacts.push_back(c);
     }
 
@@ -228,13 +235,21 @@ void WheelSolver::solveGrip(std::vector<Contact>& contacts) {
                 w.angularVelocity_ += (next - c.accBrake) / c.inertia;
                 c.accBrake = next;
             }
-            // Rolling: the tyre's surface speed and the ground speed meet.
-            const float slipSpeed = w.angularVelocity_ * c.radius - relativeAt(c).dot(c.forward);
-            const float longitudinal = slipSpeed / (c.radius * c.radius / c.inertia + 1.0f / c.massLong);
-            setTyre(c, c.accLong + longitudinal, c.accLat);
-            // Cornering: the tyre resists sliding sideways.
-            const float lateral = -relativeAt(c).dot(c.side) * c.massLat;
-            setTyre(c, c.accLong, c.accLat + lateral);
+            // Rolling (the tyre's surface meets the ground speed) and cornering (no sideways
+            // sliding) are solved together. Within the grip ellipse the tyre holds; beyond it the
+            // tyre slides and pushes with all its grip against the direction of the slide.
+            const btVector3 v = relativeAt(c);
+            const float slipAlong = w.angularVelocity_ * c.radius - v.dot(c.forward);
+            const float slipAcross = -v.dot(c.side);
+            const float along = c.accLong + slipAlong / (c.radius * c.radius / c.inertia + 1.0f / c.massLong);
+            const float across = c.accLat + slipAcross * c.massLat;
+            const float reach = c.maxLong > 0 && c.maxLat > 0
+                                    ? (along / c.maxLong) * (along / c.maxLong) + (across / c.maxLat) * (across / c.maxLat)
+                                    : 2.0f;
+            const float slide = std::sqrt(slipAlong * slipAlong + slipAcross * slipAcross);
+            if (reach <= 1) setTyre(c, along, across);
+            else if (slide > 1e-6f) setTyre(c, c.maxLong * slipAlong / slide, c.maxLat * slipAcross / slide);
+            else setTyre(c, along, across);
         }
     }
 }

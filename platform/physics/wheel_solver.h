@@ -1,11 +1,13 @@
 #pragma once
-// Private: the wheels of one body. Runs inside each Bullet step as an action: casts each wheel's
-// suspension ray, pushes the body up with the spring, then solves tyre grip against the ground
-// with a few Gauss-Seidel passes over all wheels so that they share the body's response.
+// Private: the wheels of one body. Runs at the start of each Bullet step, before velocities are
+// integrated, so that a car at rest reads zero velocity: casts each wheel's suspension ray, pushes
+// the body up with the spring, then solves tyre grip against the ground with a few Gauss-Seidel
+// passes over all wheels so that they share the body's response.
 #include "platform/physics/wheel_collider.h"
 
-#include <BulletDynamics/Dynamics/btActionInterface.h>
 #include <LinearMath/btVector3.h>
+
+class btCollisionWorld;
 
 #include <vector>
 
@@ -14,15 +16,14 @@ namespace engine {
 class BulletPhysics;
 namespace physics_detail { struct BodyRecord; }
 
-class WheelSolver final : public btActionInterface {
+class WheelSolver {
 public:
     WheelSolver(BulletPhysics& physics, physics_detail::BodyRecord& body) : physics_(physics), body_(body) {}
     void setWheels(std::vector<WheelCollider*> wheels);
     const std::vector<WheelCollider*>& wheels() const { return order_; }
     // Wheel mounts as the objects place them now, in the body's frame; before every step.
     void refreshMounts();
-    void updateAction(btCollisionWorld* world, btScalar dt) override;
-    void debugDraw(btIDebugDraw*) override {}
+    void update(btCollisionWorld& world, float dt);
 
 private:
     struct Wheel {
