@@ -38,8 +38,10 @@ public:
 
     static void bind(engine::TypeBuilder<MissionUIScripts>& t);
 
-private:
+    // A board slot: its number and its picture and button fields.
     struct Slot;
+
+private:
     void show(const Slot& slot);
     void claim(const Slot& slot);
 };

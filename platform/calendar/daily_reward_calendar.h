@@ -25,8 +25,9 @@ inline constexpr int kCalendarDays = 12;
 inline constexpr const char* kClaimedDaysKey = "DailyRewardCalendar.ClaimedDays";
 // Local date of the last claim, as days since 1970-01-01; 0 before the first claim.
 inline constexpr const char* kLastClaimKey = "DailyRewardCalendar.LastClaimDay";
-// The data file, relative to the assets folder.
+// The data file, relative to the assets folder, and its table ("values" entry).
 inline constexpr const char* kRewardsFile = "data/daily_rewards.json";
+inline constexpr const char* kRewardsTable = "daily_rewards/DailyRewards";
 
 struct DayReward {
     int value = 0;
@@ -46,16 +47,17 @@ using DateSource = std::function<std::chrono::sys_days()>;
 // Today's date on this device's local clock.
 std::chrono::sys_days localToday();
 
-// Reads and checks the reward table: a "format" 1 data file whose "values" hold "DailyRewards",
-// an array of exactly 12 {"value": int >= 0, "sprite": name}. Throws engine::DataError naming the
-// file and the entry that is wrong.
-std::vector<DayReward> readRewardTable(const std::filesystem::path& file);
+// Reads and checks the reward table of an assets folder: the "DailyRewards" value of
+// data/daily_rewards.json, an array of exactly 12 {"value": 0 to 1000000, "sprite": name}.
+// Throws engine::DataError naming the file and the entry that is wrong.
+std::vector<DayReward> readRewardTable(const std::filesystem::path& assetsDir);
 
 class DailyRewardCalendar {
 public:
     // The clock the calendar asks for today's date; localToday() unless a test or the driver
     // replaces it.
     void setDateSource(DateSource source) { today_ = std::move(source); }
+    const DateSource& dateSource() const { return today_; }
     std::chrono::sys_days today() const { return today_(); }
 
     // Listeners are called in the order they were added, on the main thread, inside claim().

@@ -1,0 +1,19 @@
+#include "game/menu_extras/menu_extras.h"
+
+#include "game/menu_extras/acar.h"
+#include "game/menu_extras/ads_code.h"
+#include "game/menu_extras/avatar_ui.h"
+#include "game/menu_extras/daily_reward.h"
+#include "game/menu_extras/lerp_cameras.h"
+
+namespace game {
+
+void registerMenuExtraTypes(engine::TypeRegistry& registry) {
+    engine::registerType<AdsCode>(registry, "AdsCode");
+    engine::registerType<Daily_Reward>(registry, "Daily_Reward");
+    engine::registerType<AvatarUI>(registry, "AvatarUI");
+    engine::registerType<acar>(registry, "acar");
+    engine::registerType<LerpCameras>(registry, "LerpCameras");
+}
+
+} // namespace game
