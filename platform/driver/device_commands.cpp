@@ -4,6 +4,7 @@
 #include "platform/driver/interpreter.h"
 #include "platform/driver/word_values.h"
 
+#include <cmath>
 #include <limits>
 
 namespace driver {
@@ -84,7 +85,8 @@ void Interpreter::status(const Args&) {
     const engine::Services& s = world().services();
     answer({{"status",
              {{"scene", world().sceneName()},
-              {"time", world().time().time()},
+              // Rounded to the nanosecond: frame lengths such as 1/60 s do not add up exactly.
+              {"time", std::round(world().time().time() * 1e9) / 1e9},
               {"timeScale", world().time().timeScale()},
               {"quality", s.qualityLevel},
               {"soundPaused", s.soundPaused},

@@ -31,7 +31,7 @@ private:
     void answer(const engine::Json& j);
     engine::World& world() { return *world_; }
     double frameSeconds() const { return 1.0 / options_.fps; }
-    void advance(int frames);
+    void advance(long long frames);
 
     // session_commands.cpp
     void load(const Args&);

@@ -27,9 +27,7 @@ std::vector<Word> splitLine(std::string_view line) {
         const bool lineStart = words.empty();
         if (line[i] == '#' && (lineStart || i + 1 == line.size() || isSpace(line[i + 1]))) break;
         if (line[i] == '"') {
-            const size_t end = endOfQuoted(line, i);
-            if (end < line.size() && !isSpace(line[end]))
-                throw DriverError("a string must be followed by a space, at column " + std::to_string(end + 1));
+            size_t end = endOfQuoted(line, i);
             Word w;
             try {
                 w.text = nlohmann::json::parse(line.substr(i, end - i)).get<std::string>();
@@ -37,6 +35,10 @@ std::vector<Word> splitLine(std::string_view line) {
                 throw DriverError("malformed string starting at column " + std::to_string(i + 1));
             }
             w.quoted = true;
+            // Text right after the closing quote goes on the same word: "#Main Camera".position
+            const size_t rest = end;
+            while (end < line.size() && !isSpace(line[end])) ++end;
+            w.text += line.substr(rest, end - rest);
             words.push_back(std::move(w));
             i = end;
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 // Splits one line of a driver script into words. A word holding spaces is written as a JSON
-// string ("a b"); `#` at the start of a line, or standing alone as a word, starts a comment
+// string ("a b"), which may go on unquoted right after its closing quote ("#Main Camera".position);
+// `#` at the start of a line, or standing alone as a word, starts a comment
 // (so `#Object` addresses still work).
 #include <string>
 #include <string_view>

@@ -15,8 +15,8 @@ double seconds(const Word& w, const std::string& what) {
 }
 } // namespace
 
-void Interpreter::advance(int count) {
-    for (int i = 0; i < count; ++i) world().frame(frameSeconds());
+void Interpreter::advance(long long count) {
+    for (long long i = 0; i < count; ++i) world().frame(frameSeconds());
 }
 
 void Interpreter::load(const Args& a) {
@@ -42,11 +42,11 @@ void Interpreter::quit(const Args&) { quit_ = true; }
 void Interpreter::frames(const Args& a) {
     const long long n = wordToJson(a[0], WordKind::Int, "the frame count").get<long long>();
     if (n < 0) throw DriverError("the frame count must not be negative, got " + a[0].text);
-    advance(int(n));
+    advance(n);
 }
 
 void Interpreter::wait(const Args& a) {
-    advance(int(std::llround(seconds(a[0], "the seconds to wait") * options_.fps)));
+    advance(std::llround(seconds(a[0], "the seconds to wait") * options_.fps));
 }
 
 void Interpreter::await(const Args& a) {

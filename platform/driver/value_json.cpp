@@ -8,8 +8,8 @@ namespace driver {
 namespace {
 using engine::Json;
 
-constexpr std::array<std::string_view, 10> kWidgetTypes = {
-    "Text", "Image", "RawImage", "Button", "Toggle", "Slider", "Dropdown", "InputField", "TextMesh3D", "Scrollbar"};
+// Graphic and Selectable cover Text, Image, Button, Toggle, Slider, Dropdown and InputField.
+constexpr std::array<std::string_view, 3> kWidgetTypes = {"Graphic", "Selectable", "TextMesh3D"};
 constexpr std::array<const char*, 6> kWidgetKeys = {"text", "color", "sprite", "interactable", "value", "options"};
 
 bool isWidget(const engine::TypeInfo& type) {

@@ -1,9 +1,18 @@
 #include "platform/runtime/game_type_modules.h"
 
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+#include "platform/vehicle/vehicle.h"
+
 namespace runtime {
 
 std::vector<engine::TypeModule> gameTypeModules() {
     return {
+        engine::registerRenderTypes,
+        engine::registerUiTypes,
+        engine::registerPhysicsTypes,
+        vehicle::registerVehicleTypes, // after physics: cars stand on its types
         // The game's script modules register here, one line each (game::registerMenuTypes, ...).
     };
 }

@@ -1,6 +1,9 @@
 #include "platform/runtime/game_world.h"
 
+#include "platform/physics/physics.h"
+#include "platform/render/content_generators.h"
 #include "platform/runtime/game_type_modules.h"
+#include "platform/scene/scene_loader.h"
 #include "platform/store/profile_store.h"
 
 #include <cstdlib>
@@ -33,6 +36,10 @@ std::unique_ptr<engine::World> createGameWorld(const GameOptions& options) {
     }
 
     auto world = std::make_unique<engine::World>(std::move(config));
+    engine::installContentGenerators(world->assets());
+    engine::installPhysics(*world);
+    // Last: the loader adds data materials, which may name generated textures.
+    scene::installSceneLoader(*world, assets);
     if (!notice.empty()) {
         std::cerr << "carcity: " << notice << std::endl;
         world->log().write(notice);

@@ -1,5 +1,7 @@
 #include "tests/driver/driver_fixture.h"
 
+#include "platform/ui/ui.h"
+
 namespace driver::testing {
 
 namespace {
@@ -25,6 +27,46 @@ void addAssets(engine::World& w) {
 }
 } // namespace
 
+namespace {
+engine::Binding callOn(engine::SceneObject& target, const char* method, engine::Json argument = nullptr) {
+    engine::Binding b;
+    b.target = &target;
+    b.type = "Probe";
+    b.method = method;
+    b.hasArgument = !argument.is_null();
+    b.passesValue = !b.hasArgument; // no bound argument: the widget passes its own value
+    b.argument = std::move(argument);
+    return b;
+}
+
+// Widgets whose listeners call the controller's Probe.
+void addWidgets(engine::World& w, engine::SceneObject& controller) {
+    auto& title = object(w, "Title").addComponent<engine::Text>();
+    title.text = "carcity";
+    title.color = {1, 1, 0, 1};
+
+    engine::SceneObject& play = object(w, "Play Button");
+    play.addComponent<engine::Image>().sprite = w.assets().get<engine::Sprite>("icon/coin");
+    play.addComponent<engine::Button>().onClick.bindings.push_back(callOn(controller, "Add", 1));
+
+    auto& locked = object(w, "Locked Button").addComponent<engine::Button>();
+    locked.interactable = false;
+    locked.onClick.bindings.push_back(callOn(controller, "Add", 100));
+
+    engine::SceneObject& closed = object(w, "Closed Button");
+    closed.addComponent<engine::Button>().onClick.bindings.push_back(callOn(controller, "Add", 100));
+    closed.setActive(false);
+
+    auto& name = object(w, "Name Input").addComponent<engine::InputField>();
+    name.characterLimit = 5;
+    name.onEndEdit.bindings.push_back(callOn(controller, "Rename"));
+
+    auto& region = object(w, "Region").addComponent<engine::Dropdown>();
+    region.options = {"Europe", "Asia"};
+    region.setValue(1);
+}
+} // namespace
+
 void buildMenu(engine::World& w) {
     engine::SceneObject& controller = object(w, "Controller", "GameController");
     engine::SceneObject& panel = object(w, "Panel");
@@ -40,6 +82,7 @@ void buildMenu(engine::World& w) {
     p.items = {&panel, &helper};
     p.paint = w.assets().get<engine::Material>("Red Paint");
     p.picture = w.assets().get<engine::Texture>("Checker");
+    addWidgets(w, controller);
 }
 
 void buildGarage(engine::World& w) { object(w, "Garage Door").addComponent<Probe>().label = "garage"; }

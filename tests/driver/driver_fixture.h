@@ -40,7 +40,9 @@ struct ScriptRun {
 
 // Menu: "Controller" (Probe, tag GameController) whose fields point at the inactive "Panel",
 // the "Helper" probe (tag Player) and the "Red Paint" material; "Car3(Clone)" (tag Player);
-// "Hidden" (tag Player, switched off). Garage: "Garage Door" with a Probe.
+// "Hidden" (tag Player, switched off); widgets: "Title" (Text), "Play Button" (Image, Button
+// calling Probe.Add 1), "Locked Button" (not interactable), "Closed Button" (switched off),
+// "Name Input" (5 characters, Probe.Rename at the end of editing), "Region" (Dropdown). Garage: "Garage Door" with a Probe.
 void buildMenu(engine::World& world);
 void buildGarage(engine::World& world);
 

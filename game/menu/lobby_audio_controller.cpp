@@ -1,0 +1,13 @@
+#include "game/menu/lobby_audio_controller.h"
+
+#include "game/profile/profile_keys.h"
+
+namespace game {
+
+void LobbyAudioController::onStart() { world().services().soundPaused = world().prefs().getInt(keys::audioPosition) != 0; }
+
+void LobbyAudioController::ButtonSesAc() {
+    if (auto* source = LobbyAudio.get(); source && ButtonClickAudios) source->playOneShot(ButtonClickAudios);
+}
+
+} // namespace game

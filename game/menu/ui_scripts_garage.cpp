@@ -1,0 +1,141 @@
+// UIScripts: the garage stand, the car catalogue and purchases.
+#include "game/menu/car_catalogue.h"
+#include "game/menu/scene_tables.h"
+#include "game/menu/ui_scripts.h"
+#include "game/profile/profile_defaults.h"
+#include "game/profile/profile_keys.h"
+#include "platform/vehicle/vehicle.h"
+
+#include <algorithm>
+
+namespace game {
+
+namespace {
+constexpr int kRocketPackPrice = 20000; // money
+constexpr int kRocketPackRockets = 10;
+constexpr int kRocketPackGold = 10;
+constexpr int kSixCarGoal = 6;
+constexpr size_t kStatsPerCar = 3;
+} // namespace
+
+vehicle::CarController* UIScripts::shownCar() const { return vehicle::settingsOf(world()).activePlayerVehicle(); }
+
+void UIScripts::holdOnStand(vehicle::CarController& car) {
+    vehicle::settingsOf(world()).registerPlayerVehicle(car, false);
+    car.fuelConsumption = false;
+    car.fuelTank = std::clamp(world().prefs().getFloat(keys::fuelCapacity), 0.0f, car.fuelTankCapacity);
+}
+
+void UIScripts::showCar(int n, bool withStats) {
+    for (auto& car : AllCars) setShown(car, false);
+    if (auto* car = tableEntry(AllCars, n, "UIScripts.AllCars", world()); car && car->get()) {
+        (*car)->setActive(true);
+        if (auto* controller = (*car)->getComponent<vehicle::CarController>()) holdOnStand(*controller);
+    }
+    applySavedLooks(n);
+    if (!withStats) return;
+    for (size_t k = 0; k < SpeedDriftSlider.size() && k < kStatsPerCar; ++k) {
+        auto* bar = SpeedDriftSlider[k].get();
+        if (!bar) continue;
+        if (auto* stat = tableEntry(SpeedDriftDefault, int(kStatsPerCar * size_t(n) + k), "UIScripts.SpeedDriftDefault", world()))
+            bar->setValue(*stat);
+    }
+}
+
+void UIScripts::applySavedLooks(int n) {
+    auto& prefs = world().prefs();
+    auto& w = world();
+    if (auto* body = materialAt(CarMaterials, n, "UIScripts.CarMaterials", w))
+        if (auto* t = tableEntry(Carbodytexture, prefs.getInt(keys::araba(n)), "UIScripts.Carbodytexture", w)) body->mainTexture = *t;
+    if (auto* glass = materialAt(CarGlassMaterial, n, "UIScripts.CarGlassMaterial", w))
+        if (auto* c = tableEntry(CarGlassColor, prefs.getInt(keys::arabaCam(n)), "UIScripts.CarGlassColor", w)) glass->color = *c;
+    if (auto* wheels = materialAt(CarWhellMaterial, n, "UIScripts.CarWhellMaterial", w))
+        if (auto* c = tableEntry(CarWhellColor, prefs.getInt(keys::arabaTekerlek(n)), "UIScripts.CarWhellColor", w)) wheels->color = *c;
+    if (auto* caliper = materialAt(CarCaliperMaterial, n, "UIScripts.CarCaliperMaterial", w))
+        if (auto* c = tableEntry(CarCaliperColor, prefs.getInt(keys::arabaCaliper(n)), "UIScripts.CarCaliperColor", w)) caliper->color = *c;
+    if (auto* neon = materialAt(NeonMaterial, n, "UIScripts.NeonMaterial", w))
+        if (auto* t = tableEntry(NeonTexture, prefs.getInt(keys::arabaNeon(n)), "UIScripts.NeonTexture", w)) neon->textures["_ShadowTex"] = *t;
+}
+
+void UIScripts::OpenGarage() {
+    setShown(GaragePanel, true);
+    setShown(MenuOtherPanel, false);
+    CarIndexSystem(CarIndex);
+}
+
+void UIScripts::CarIndexSystem(int index) {
+    if (index < 0 || size_t(index) >= AllCars.size()) {
+        world().log().write("UIScripts.CarIndexSystem: no garage car " + std::to_string(index) + " (AllCars holds " +
+                            std::to_string(AllCars.size()) + ")");
+        return;
+    }
+    CarIndex = index;
+    showCar(index, true);
+    auto& prefs = world().prefs();
+    auto customiseButton = [&](bool shown) {
+        if (!CustomizePanel.empty()) setShown(CustomizePanel[0], shown);
+    };
+    if (profile::isOwned(prefs, index)) {
+        setShown(BuyCarMoney, false);
+        setShown(BuyCarGold, false);
+        customiseButton(index != kPoliceCar);
+        prefs.setInt(keys::currentCar, index); // browsing to an owned car selects it
+        return;
+    }
+    const CarOffer offer = carOffer(index);
+    if (offer != CarOffer::Money && offer != CarOffer::Gold) return; // the buttons keep their state
+    const int* price = tableEntry(CarPrice, index, "UIScripts.CarPrice", world());
+    const int label = offer == CarOffer::Money ? 0 : 1;
+    if (auto* text = tableEntry(CarPriceText, label, "UIScripts.CarPriceText", world()); text && price)
+        setNumber(*text, *price);
+    setShown(BuyCarMoney, offer == CarOffer::Money);
+    setShown(BuyCarGold, offer == CarOffer::Gold);
+    customiseButton(false);
+}
+
+void UIScripts::BuyCar() {
+    const int n = CarIndex;
+    const CarOffer offer = carOffer(n);
+    if (offer != CarOffer::Money && offer != CarOffer::Gold) return;
+    const int* price = tableEntry(CarPrice, n, "UIScripts.CarPrice", world());
+    if (!price) return;
+    auto& prefs = world().prefs();
+    const std::string_view currency = offer == CarOffer::Money ? keys::moneyDolar : keys::gold;
+    const int balance = prefs.getInt(currency);
+    if (balance < *price) return; // refused without a word; the player may try again later
+
+    prefs.setInt(keys::car(n), 1);
+    prefs.setInt(keys::currentCar, n);
+    prefs.setInt(currency, balance - *price);
+    setShown(BuyCarMoney, false);
+    setShown(BuyCarGold, false);
+    if (!CustomizePanel.empty()) setShown(CustomizePanel[0], true);
+
+    playPurchaseSound();
+    if (prefs.getInt(keys::missionSixCar.goal) == 0) {
+        const int bought = prefs.getInt(keys::totalCar) + 1;
+        prefs.setInt(keys::totalCar, bought);
+        if (bought == kSixCarGoal) prefs.setInt(keys::missionSixCar.goal, 1);
+    }
+}
+
+void UIScripts::BuyRocket() {
+    auto& prefs = world().prefs();
+    const int money = prefs.getInt(keys::moneyDolar);
+    if (money < kRocketPackPrice) return;
+    prefs.setInt(keys::rocketGame, prefs.getInt(keys::rocketGame) + kRocketPackRockets);
+    prefs.setInt(keys::gold, prefs.getInt(keys::gold) + kRocketPackGold);
+    prefs.setInt(keys::moneyDolar, money - kRocketPackPrice);
+    playPurchaseSound();
+}
+
+void UIScripts::CloseGarage() {
+    if (auto* car = shownCar()) car->SaveTuning();
+    setShown(GaragePanel, false);
+    setShown(MenuOtherPanel, true);
+    // Back to the selected car, which also undoes a preview that was not bought.
+    CarIndex = world().prefs().getInt(keys::currentCar);
+    CarIndexSystem(CarIndex);
+}
+
+} // namespace game
