@@ -65,6 +65,10 @@ void BulletPhysics::prepare() {
         const uint64_t stamp = poseStamp(c.object(), frame);
         if (stamp == r->poseStamp) continue;
         r->poseStamp = stamp;
+        if (ownerFor(c.object()) != r->owner) { // moved under another body, or out from one
+            structureDirty_ = true;
+            continue;
+        }
         const Pose pose = poseRelativeTo(c.object(), frame);
         if (!sameScale(pose.scale, r->builtScale)) {
             r->needsBuild = true;
@@ -144,6 +148,10 @@ void BulletPhysics::flushStructure() {
 
 void BulletPhysics::buildCollider(ColliderRecord& r) {
     Collider& c = *r.collider;
+    if (r.object) { // the world lets go of the old shape first
+        dynamics_->removeCollisionObject(r.object.get());
+        r.object.reset();
+    }
     const Pose pose = poseRelativeTo(c.object(), nullptr);
     r.built = buildShape(c, pose.scale, false);
     r.signature = c.signature();

@@ -181,3 +181,18 @@ TEST(Bodies, RestingBodySleepsAndWakesWhenPushed) {
     s.run(0.2);
     EXPECT_GT(rb.object().position().z, 0.3f);
 }
+
+TEST(Bodies, ColliderParentedUnderABodyRidesWithIt) {
+    Scene s;
+    SceneObject& sled = s.body("Sled", {0, 0, 0}, {2, 0.5f, 2});
+    auto& rb = *sled.getComponent<Rigidbody>();
+    rb.useGravity = false;
+    SceneObject& crate = s.box("Crate", {0, 1, 0}, {1, 1, 1});
+    s.step();
+    crate.setParent(&sled);
+    rb.setVelocity({2, 0, 0});
+    s.run(1);
+    EXPECT_EQ(crate.getComponent<Collider>()->attachedRigidbody(), &rb);
+    EXPECT_NEAR(crate.position().x, 2.0f, 0.05f);
+    EXPECT_NEAR(s.physics().raycast({2, 10, 0}, {0, -1, 0})->point.y, 1.5f, 1e-3f) << "the crate's shape moved too";
+}
