@@ -67,6 +67,7 @@ void CarController::bind(engine::TypeBuilder<CarController>& t) {
         .field("nitrousRefillRate", &CarController::nitrousRefillRate)
         .field("boostTorqueShare", &CarController::boostTorqueShare)
         .field("boostSpeedShare", &CarController::boostSpeedShare)
+        .field("boostAcceleration", &CarController::boostAcceleration)
         .field("useDamage", &CarController::useDamage)
         .field("damage", &CarController::damage)
         .field("damageThreshold", &CarController::damageThreshold)
@@ -293,6 +294,8 @@ void CarController::applyEngine(float dt, float forwardSpeed) {
     const float limit = reversing ? maxReverseSpeed : maxSpeed * (boosting ? 1.0f + boostSpeedShare : 1.0f);
     const bool pastLimit = speed >= limit && (reversing ? forwardSpeed < 0 : forwardSpeed > 0);
     if (pastLimit) torque = 0;
+    if (boosting && !pastLimit && grounded && body_)
+        body_->addForce(object().forward() * (reversing ? -boostAcceleration : boostAcceleration), engine::ForceMode::Acceleration);
     // Traction control backs the torque off while the driven wheels spin past the grip peak and
     // feeds it back in gradually, so it neither lets them flare nor pumps the throttle.
     if (const float allowed = handlingPreset(settings_->selectedPreset).tractionSlip; allowed > 0) {
@@ -424,19 +427,17 @@ void CarController::updateSmoke() {
         if (!s || !w.collider) continue;
         const float slip = w.grounded ? std::max(std::abs(w.hit.forwardSlip), std::abs(w.hit.sidewaysSlip)) : 0.0f;
         const bool sliding = w.grounded && slip >= smokeSlipThreshold;
-        s->surfaceType = w.grounded ? surfaceTypeOf(w.hit) : 0;
-        s->color = smokeColor(s->surfaceType);
-        s->emitting = sliding || (preview && i >= kRL); // the preview shows a burnout at the back
-        s->emissionRate = !s->emitting ? 0.0f
-                        : sliding ? TyreSmoke::kMaxRate * std::clamp((slip - smokeSlipThreshold) / 0.6f + 0.25f, 0.0f, 1.0f)
-                                  : TyreSmoke::kMaxRate * 0.5f;
-        if (w.grounded) s->emitPoint = w.hit.point;
-        else {
-            Vec3 p;
+        const bool on = sliding || (preview && i >= kRL); // the preview shows a burnout at the back
+        const float rate = sliding ? TyreSmoke::kMaxRate * std::clamp((slip - smokeSlipThreshold) / 0.6f + 0.25f, 0.0f, 1.0f)
+                                   : TyreSmoke::kMaxRate * 0.5f;
+        Vec3 point = w.hit.point;
+        if (!w.grounded) {
             engine::Quat q;
-            w.collider->getWorldPose(p, q);
-            s->emitPoint = p - object().up() * w.collider->radius;
+            w.collider->getWorldPose(point, q);
+            point -= object().up() * w.collider->radius;
         }
+        const int surface = w.grounded ? surfaceTypeOf(w.hit) : 0;
+        s->show(on, rate, smokeColor(surface), surface, point);
     }
 }
 

@@ -69,7 +69,8 @@ public:
     float nitrous = 100;           // reserve, 0..100
     float nitrousUseRate = 25;     // per second of boost
     float nitrousRefillRate = 4;   // per second while not boosting
-    float boostTorqueShare = 0.6f; // extra engine torque while boosting
+    float boostTorqueShare = 0.4f; // extra engine torque while boosting
+    float boostAcceleration = 2.5f; // m/s^2 of push on top, which wheelspin cannot eat
     float boostSpeedShare = 0.15f; // how far past maxSpeed a boost may push
 
     // ---- damage

@@ -1,7 +1,7 @@
 #pragma once
-// TyreSmoke: the smoke a tyre gives off while it slides, as data a renderer draws (a particle
-// stream at the contact patch). The car controller creates one under each wheel and sets it
-// every physics step; particles themselves are the renderer's business.
+// TyreSmoke: the smoke one tyre gives off while it slides. The car controller sets it every
+// physics step; when its object also has a ParticleEffect, that effect is placed at the contact
+// patch and plays in the smoke's colour and rate, so the smoke is drawn like any other effect.
 #include "platform/engine/engine.h"
 
 namespace vehicle {
@@ -15,6 +15,8 @@ public:
     engine::Vec3 emitPoint{0}; // world position of the contact patch
 
     static constexpr float kMaxRate = 60;
+
+    void show(bool on, float rate, engine::Color smokeColor, int surface, const engine::Vec3& point);
 
     static void bind(engine::TypeBuilder<TyreSmoke>& t) {
         t.field("emitting", &TyreSmoke::emitting)

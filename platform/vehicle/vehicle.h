@@ -4,6 +4,7 @@
 #include "platform/engine/engine.h"
 #include "platform/vehicle/car_builder.h"
 #include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/car_setup.h"
 #include "platform/vehicle/handling_presets.h"
 #include "platform/vehicle/mobile_controls.h"
 #include "platform/vehicle/player_camera.h"
@@ -14,8 +15,9 @@
 
 namespace vehicle {
 
-// Registers CarController, TyreSmoke, MobileControls, PlayerCamera and VehicleDashboard.
-// The physics types must be registered as well (engine::registerPhysicsTypes).
+// Registers CarController, CarSetup, TyreSmoke, MobileControls, PlayerCamera and VehicleDashboard.
+// The physics types must be registered as well (engine::registerPhysicsTypes), and for the
+// base car the render and UI types.
 void registerVehicleTypes(engine::TypeRegistry& registry);
 
 } // namespace vehicle

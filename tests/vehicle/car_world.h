@@ -1,6 +1,8 @@
 #pragma once
 // A world with physics, flat ground and the vehicle package, for driving tests and benchmarks.
 #include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 #include "platform/vehicle/vehicle.h"
 
 #include <cmath>
@@ -9,7 +11,7 @@ namespace vehicle::testing {
 
 inline engine::WorldConfig carWorldConfig() {
     engine::WorldConfig c;
-    c.modules = {engine::registerPhysicsTypes, registerVehicleTypes};
+    c.modules = {engine::registerRenderTypes, engine::registerUiTypes, engine::registerPhysicsTypes, registerVehicleTypes};
     return c;
 }
 
@@ -18,10 +20,12 @@ struct CarWorld {
     static constexpr double kStep = 0.02;
 
     CarWorld() {
+        engine::installContentGenerators(world.assets());
         engine::installPhysics(world);
         engine::SceneObject& ground = world.createObject("Ground");
         ground.setPosition({0, -0.5f, 0});
-        ground.addComponent<engine::BoxCollider>().size = {400, 1, 400};
+        // Kept modest: Bullet's ray casts against a box lose precision at kilometre sizes.
+        ground.addComponent<engine::BoxCollider>().size = {1200, 1, 1200};
         world.prefs().setFloat("FuelCapacity", 100);
     }
 

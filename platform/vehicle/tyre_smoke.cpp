@@ -1,0 +1,26 @@
+#include "platform/vehicle/tyre_smoke.h"
+
+#include "platform/render/particle_effect.h"
+
+namespace vehicle {
+
+void TyreSmoke::show(bool on, float rate, engine::Color smokeColor, int surface, const engine::Vec3& point) {
+    const bool started = on && !emitting;
+    const bool ended = !on && emitting;
+    emitting = on;
+    emissionRate = on ? rate : 0;
+    color = smokeColor;
+    surfaceType = surface;
+    emitPoint = point;
+    auto* fx = getComponent<engine::ParticleEffect>();
+    if (!fx) return;
+    if (on) {
+        object().setPosition(point);
+        fx->emissionRate = rate;
+        fx->startColor = smokeColor;
+    }
+    if (started) fx->play();
+    if (ended) fx->stop(); // the puffs already out drift away and fade
+}
+
+} // namespace vehicle
