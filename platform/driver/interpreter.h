@@ -1,6 +1,6 @@
 #pragma once
 // The driver's command interpreter: one member per command, grouped by what they touch
-// (session_commands.cpp, object_commands.cpp, device_commands.cpp).
+// (session_commands.cpp, object_commands.cpp, device_commands.cpp, service_commands.cpp).
 #include "platform/driver/driver.h"
 #include "platform/driver/script_line.h"
 
@@ -56,6 +56,9 @@ private:
     void internet(const Args&);
     void status(const Args&);
     void log(const Args&);
+    // service_commands.cpp
+    void ad(const Args&);
+    void calendar(const Args&);
 
     engine::World* world_;
     std::ostream& out_;
