@@ -260,9 +260,9 @@ private:
     void playPurchaseSound();
     // The vehicle package's active player vehicle: the garage car on the stand.
     vehicle::CarController* shownCar() const;
-    // A car on the stand is the player's car for tuning, but nobody drives it: it burns no fuel
-    // and holds the stored fuel level, so its fuel saves never change what the city will load.
-    void holdOnStand(vehicle::CarController& car);
+    // Nobody drives the garage cars: they burn no fuel and hold the stored level, so their
+    // periodic fuel saves never change what the city will load.
+    void holdGarageCars();
 };
 
 } // namespace game

@@ -20,17 +20,23 @@ constexpr size_t kStatsPerCar = 3;
 
 vehicle::CarController* UIScripts::shownCar() const { return vehicle::settingsOf(world()).activePlayerVehicle(); }
 
-void UIScripts::holdOnStand(vehicle::CarController& car) {
-    vehicle::settingsOf(world()).registerPlayerVehicle(car, false);
-    car.fuelConsumption = false;
-    car.fuelTank = std::clamp(world().prefs().getFloat(keys::fuelCapacity), 0.0f, car.fuelTankCapacity);
+void UIScripts::holdGarageCars() {
+    const float fuel = world().prefs().getFloat(keys::fuelCapacity);
+    for (auto& car : AllCars)
+        if (auto* controller = car ? car->getComponent<vehicle::CarController>() : nullptr) {
+            controller->fuelConsumption = false;
+            controller->fuelTank = std::clamp(fuel, 0.0f, controller->fuelTankCapacity);
+        }
 }
 
 void UIScripts::showCar(int n, bool withStats) {
     for (auto& car : AllCars) setShown(car, false);
     if (auto* car = tableEntry(AllCars, n, "UIScripts.AllCars", world()); car && car->get()) {
         (*car)->setActive(true);
-        if (auto* controller = (*car)->getComponent<vehicle::CarController>()) holdOnStand(*controller);
+        // The car on the stand is the package's player car, so its tuning keys are "Car" + N;
+        // it stands still, so the player's input does not drive it.
+        if (auto* controller = (*car)->getComponent<vehicle::CarController>())
+            vehicle::settingsOf(world()).registerPlayerVehicle(*controller, false);
     }
     applySavedLooks(n);
     if (!withStats) return;

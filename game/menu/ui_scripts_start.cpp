@@ -51,10 +51,8 @@ void UIScripts::onStart() {
 
     applyToggles();
     showFuelGauge();
-    if (auto* car = shownCar()) {
-        holdOnStand(*car); // the fuel level may have just been reset above
-        car->LoadTuning();
-    }
+    holdGarageCars(); // after the fresh-profile values, which may have refilled the tank
+    if (auto* car = shownCar()) car->LoadTuning();
     if (auto* plate = PlakaText.get()) plate->text = prefs.getString(keys::userName);
 }
 
