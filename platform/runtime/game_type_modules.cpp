@@ -1,5 +1,7 @@
 #include "platform/runtime/game_type_modules.h"
 
+#include "game/activities/activities.h"
+#include "game/menu_extras/menu_extras.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -13,6 +15,8 @@ std::vector<engine::TypeModule> gameTypeModules() {
         engine::registerUiTypes,
         engine::registerPhysicsTypes,
         vehicle::registerVehicleTypes, // after physics: cars stand on its types
+        game::registerMenuExtraTypes,
+        game::registerActivityTypes,
         // The game's script modules register here, one line each (game::registerMenuTypes, ...).
     };
 }
