@@ -22,9 +22,10 @@ std::string slurp(const std::filesystem::path& p) {
 class Executable : public ::testing::Test {
 protected:
     // Runs carcity with `args` (shell words) and `input` on its standard input, without a display.
-    Launch carcity(const std::string& args, const std::string& input = "") {
+    // `environment` holds NAME=value words for the run.
+    Launch carcity(const std::string& args, const std::string& input = "", const std::string& environment = "") {
         std::ofstream(dir / "stdin.txt") << input;
-        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" CARCITY_EXECUTABLE "' " + args + " < '" +
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " '" CARCITY_EXECUTABLE "' " + args + " < '" +
                                     (dir / "stdin.txt").string() + "' 2> '" + (dir / "stderr.txt").string() + "'";
         Launch l;
         FILE* pipe = popen(command.c_str(), "r");
@@ -73,6 +74,28 @@ TEST_F(Executable, TheDemoScriptPlaysHeadlessWithoutADisplay) {
     EXPECT_EQ(l.status, 0) << l.err << l.out;
     EXPECT_NE(l.err.find("no display"), std::string::npos);
     EXPECT_NE(l.out.find("\"scene\""), std::string::npos);
+}
+
+TEST_F(Executable, ABrokenProfileIsSetAsideAndSaidSoOnStderrAndInTheLog) {
+    std::ofstream(dir / "profile.db") << "this is not a profile store";
+    const Launch l = carcity("--headless " + profile() + " --script -", "log\npref get int Araba1\n");
+    ASSERT_EQ(l.status, 0) << l.err;
+    ASSERT_NE(l.err.find("moved to"), std::string::npos) << l.err;
+    std::istringstream lines(l.out);
+    std::string first;
+    std::getline(lines, first);
+    const engine::Json log = engine::Json::parse(first)["log"];
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(l.err.find(log[0].get<std::string>()), std::string::npos) << "the log and stderr say the same";
+}
+
+TEST_F(Executable, TheAssetsFolderComesFromTheEnvironmentUnlessTheCommandLineSaysOtherwise) {
+    const Launch fromEnv = carcity("--headless --profile :memory: --script -", "scene\n", "CARCITY_ASSETS=/nonexistent/env");
+    EXPECT_EQ(fromEnv.status, 2);
+    EXPECT_NE(fromEnv.err.find("/nonexistent/env does not exist"), std::string::npos) << fromEnv.err;
+    const Launch flagWins = carcity("--headless --profile :memory: --assets '" CARCITY_ASSETS_DIR "' --script -", "scene\n",
+                                    "CARCITY_ASSETS=/nonexistent/env");
+    EXPECT_EQ(flagWins.status, 0) << flagWins.err;
 }
 
 struct BadLaunch {
