@@ -52,6 +52,7 @@ void Interpreter::wait(const Args& a) {
 void Interpreter::await(const Args& a) {
     if (a[0].quoted || a[0].text != "scene") throw DriverError("unknown await \"" + a[0].text + "\"; usage: await scene NAME [SECONDS]");
     const std::string& name = a[1].text;
+    if (!world().hasScene(name)) throw DriverError("no scene named \"" + name + "\"");
     const double limit = a.size() > 2 ? seconds(a[2], "the seconds to await") : 30.0;
     const long long maxFrames = std::llround(limit * options_.fps);
     for (long long i = 0; world().sceneName() != name; ++i) {

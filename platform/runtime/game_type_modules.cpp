@@ -1,7 +1,9 @@
 #include "platform/runtime/game_type_modules.h"
 
 #include "game/activities/activities.h"
+#include "game/city/city_types.h"
 #include "game/menu_extras/menu_extras.h"
+#include "platform/minimap/minimap.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -15,8 +17,10 @@ std::vector<engine::TypeModule> gameTypeModules() {
         engine::registerUiTypes,
         engine::registerPhysicsTypes,
         vehicle::registerVehicleTypes, // after physics: cars stand on its types
+        minimap::registerMiniMapTypes,
         game::registerMenuExtraTypes,
         game::registerActivityTypes,
+        game::registerCityTypes, // after the minimap: its city map builds on it
         // The game's script modules register here, one line each (game::registerMenuTypes, ...).
     };
 }

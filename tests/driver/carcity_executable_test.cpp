@@ -98,6 +98,12 @@ TEST_F(Executable, TheAssetsFolderComesFromTheEnvironmentUnlessTheCommandLineSay
     EXPECT_EQ(flagWins.status, 0) << flagWins.err;
 }
 
+TEST_F(Executable, WithADisplayButNoWindowBuildItSaysSoAndExitsWithTwo) {
+    const Launch l = carcity(profile(), "", "DISPLAY=:99");
+    EXPECT_EQ(l.status, 2);
+    EXPECT_NE(l.err.find("the game window is not available in this build yet"), std::string::npos) << l.err;
+}
+
 struct BadLaunch {
     const char* args;
     const char* message;

@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"call Probe Fail", 1, "Probe.Fail failed: the engine stalled"},
         ErrorCase{"load Nowhere", 1, "no scene named \"Nowhere\""},
         ErrorCase{"await scene Garage 0.5", 1, "scene \"Garage\" not active after 0.5 s (active: \"Menu\")"},
+        ErrorCase{"await scene Nowhere", 1, "no scene named \"Nowhere\""},
         ErrorCase{"await menu", 1, "usage: await scene NAME [SECONDS]"},
         ErrorCase{"pref get bool Key", 1, "pref type must be int, float or string"},
         ErrorCase{"pref set int Key 3000000000", 1, "does not fit a 32-bit integer"},

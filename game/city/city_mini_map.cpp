@@ -1,0 +1,18 @@
+#include "game/city/city_mini_map.h"
+
+#include "game/city/city_names.h"
+#include "game/profile/profile_keys.h"
+
+namespace game {
+
+namespace {
+constexpr double kFindCarDelay = 1;
+}
+
+void CityMiniMap::onStart() {
+    if (city::isCityScene(world().sceneName())) invoke("CarReferance", kFindCarDelay);
+}
+
+void CityMiniMap::CarReferance() { SetTarget(world().find(city::carName(world().prefs().getInt(keys::currentCar)))); }
+
+} // namespace game
