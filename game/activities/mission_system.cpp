@@ -1,20 +1,19 @@
 #include "game/activities/mission_system.h"
 
-#include "game/activities/missions.h"
+#include "game/profile/profile_keys.h"
 
 namespace game {
 
 void Mission_System::onUpdate() {
-    const Mission& time = *missionOfSlot(1);
     auto& prefs = world().prefs();
-    if (prefs.getInt(time.achieved) != 0) return;
+    if (prefs.getInt(keys::missionTime.goal) != 0) return;
     countdownTo -= float(world().time().deltaTime());
-    if (countdownTo <= 0) prefs.setInt(time.achieved, 1);
+    if (countdownTo <= 0) prefs.setInt(keys::missionTime.goal, 1);
 }
 
 void Mission_System::AddMoney(int i) {
     auto& prefs = world().prefs();
-    prefs.setInt("MoneyDolar", prefs.getInt("MoneyDolar") + i);
+    prefs.setInt(keys::moneyDolar, prefs.getInt(keys::moneyDolar) + i);
 }
 
 void Mission_System::bind(engine::TypeBuilder<Mission_System>& t) {

@@ -41,9 +41,9 @@ void MissionUIScripts::show(const Slot& slot) {
     const auto& prefs = world().prefs();
     engine::Image* picture = (this->*(slot.image)).get();
     engine::Button* button = (this->*(slot.button)).get();
-    if (prefs.getInt(m.achieved) == 0) {
+    if (prefs.getInt(m.flags.goal) == 0) {
         if (button) button->interactable = false;
-    } else if (prefs.getInt(m.claimed) != 1) {
+    } else if (prefs.getInt(m.flags.reward) != 1) {
         if (button) button->interactable = true;
         if (picture) picture->sprite = AcceptSprite;
     } else if (picture) {
@@ -54,11 +54,11 @@ void MissionUIScripts::show(const Slot& slot) {
 void MissionUIScripts::claim(const Slot& slot) {
     const Mission& m = *missionOfSlot(slot.number);
     auto& prefs = world().prefs();
-    if (prefs.getInt(m.claimed) != 0 || prefs.getInt(m.achieved) != 1) return;
-    const char* balance = m.currency == Currency::Gold ? "Gold" : "MoneyDolar";
+    if (prefs.getInt(m.flags.reward) != 0 || prefs.getInt(m.flags.goal) != 1) return;
+    const std::string_view balance = m.currency == Currency::Gold ? keys::gold : keys::moneyDolar;
     prefs.setInt(balance, prefs.getInt(balance) + m.reward);
     if (engine::Image* picture = (this->*(slot.image)).get()) picture->sprite = ComplatedSprite;
-    prefs.setInt(m.claimed, 1);
+    prefs.setInt(m.flags.reward, 1);
     if (MissionAudio) MissionAudio->playOneShot(AudioSourceClip);
 }
 

@@ -1,13 +1,9 @@
 #include "game/menu_extras/ads_code.h"
 
+#include "game/profile/profile_keys.h"
 #include "platform/ads/advert_service.h"
 
 namespace game {
-
-namespace {
-constexpr const char* kMoney = "MoneyDolar";
-constexpr const char* kGold = "Gold";
-} // namespace
 
 void AdsCode::onStart() {
     ads::advertsOf(world()).initialize();
@@ -39,7 +35,7 @@ void AdsCode::ShowRewardedVideo500Money() { requestVideo(&AdsCode::VideoComplete
 void AdsCode::ShowRewardedVideo750Money() { requestVideo(&AdsCode::VideoComplete5); }
 void AdsCode::ShowRewardedVideo1000Money() { requestVideo(&AdsCode::VideoComplete4); }
 
-void AdsCode::pay(bool completed, const char* key, int amount) {
+void AdsCode::pay(bool completed, std::string_view key, int amount) {
     if (completed) {
         auto& prefs = world().prefs();
         prefs.setInt(key, prefs.getInt(key) + amount);
@@ -47,11 +43,11 @@ void AdsCode::pay(bool completed, const char* key, int amount) {
     OpenAudio();
 }
 
-void AdsCode::VideoComplete(bool completed) { pay(completed, kMoney, count); }
-void AdsCode::VideoComplete2(bool completed) { pay(completed, kGold, count2); }
-void AdsCode::VideoComplete3(bool completed) { pay(completed, kMoney, reward500money); }
-void AdsCode::VideoComplete5(bool completed) { pay(completed, kMoney, reward750money); }
-void AdsCode::VideoComplete4(bool completed) { pay(completed, kMoney, reward1000money); }
+void AdsCode::VideoComplete(bool completed) { pay(completed, keys::moneyDolar, count); }
+void AdsCode::VideoComplete2(bool completed) { pay(completed, keys::gold, count2); }
+void AdsCode::VideoComplete3(bool completed) { pay(completed, keys::moneyDolar, reward500money); }
+void AdsCode::VideoComplete5(bool completed) { pay(completed, keys::moneyDolar, reward750money); }
+void AdsCode::VideoComplete4(bool completed) { pay(completed, keys::moneyDolar, reward1000money); }
 
 void AdsCode::bind(engine::TypeBuilder<AdsCode>& t) {
     t.field("count", &AdsCode::count)

@@ -4,6 +4,8 @@
 // sound (CloseAudio) before an advert is up to the scene; every video handler resumes it.
 #include "platform/engine/engine.h"
 
+#include <string_view>
+
 namespace game {
 
 class AdsCode : public engine::Component {
@@ -38,7 +40,7 @@ public:
 
 private:
     void requestVideo(void (AdsCode::*handler)(bool));
-    void pay(bool completed, const char* key, int amount);
+    void pay(bool completed, std::string_view key, int amount);
 };
 
 } // namespace game

@@ -1,13 +1,12 @@
 #include "game/menu_extras/avatar_ui.h"
 
+#include "game/profile/profile_keys.h"
+
 #include <string>
 
 namespace game {
 
 namespace {
-constexpr const char* kGold = "Gold";
-constexpr const char* kSelectedAvatar = "SelectedAvatar";
-
 template <class T> bool inRange(const std::vector<T>& items, int index) {
     return index >= 0 && size_t(index) < items.size();
 }
@@ -27,7 +26,7 @@ void AvatarUI::CloseProfile() {
 
 void AvatarUI::SelectAvatar(int avatarindex) {
     auto& prefs = world().prefs();
-    if (prefs.getInt(kGold) < kAvatarPrice) {
+    if (prefs.getInt(keys::gold) < kAvatarPrice) {
         if (ProfileUI) ProfileUI->setActive(false);
         return;
     }
@@ -37,14 +36,14 @@ void AvatarUI::SelectAvatar(int avatarindex) {
                             std::to_string(AvatarImages.size()) + "); nothing bought");
         return;
     }
-    prefs.setInt(kGold, prefs.getInt(kGold) - kAvatarPrice);
-    prefs.setInt(kSelectedAvatar, avatarindex);
+    prefs.setInt(keys::gold, prefs.getInt(keys::gold) - kAvatarPrice);
+    prefs.setInt(keys::selectedAvatar, avatarindex);
     if (BuySoundSource) BuySoundSource->playOneShot(BuySound);
     CheckAvatar();
 }
 
 void AvatarUI::CheckAvatar() {
-    const int selected = world().prefs().getInt(kSelectedAvatar);
+    const int selected = world().prefs().getInt(keys::selectedAvatar);
     for (auto& label : ProfilePriceText)
         if (label) label->text = std::to_string(kAvatarPrice);
     // A stored index the scene has no picture for shows nothing new rather than failing.

@@ -1,5 +1,6 @@
 #include "game/menu_extras/daily_reward.h"
 
+#include "game/profile/profile_keys.h"
 #include "platform/calendar/daily_reward_calendar.h"
 
 namespace game {
@@ -25,7 +26,7 @@ void Daily_Reward::ShowCalendar() { calendar::calendarOf(world()).open(); }
 
 void Daily_Reward::CalendarButtonClicked(int daynumber, int rewordValue, std::shared_ptr<engine::Sprite>) {
     if (daynumber < 1 || daynumber > calendar::kCalendarDays) return;
-    const char* key = paysGold(daynumber) ? "Gold" : "MoneyDolar";
+    const std::string_view key = paysGold(daynumber) ? keys::gold : keys::moneyDolar;
     auto& prefs = world().prefs();
     prefs.setInt(key, prefs.getInt(key) + rewordValue);
     if (DailyRewordAudio) DailyRewordAudio->playOneShot(DailyAudioClip);
