@@ -34,9 +34,12 @@ void UIScripts::showCar(int n, bool withStats) {
     if (auto* car = tableEntry(AllCars, n, "UIScripts.AllCars", world()); car && car->get()) {
         (*car)->setActive(true);
         // The car on the stand is the package's player car, so its tuning keys are "Car" + N;
-        // it stands still, so the player's input does not drive it.
-        if (auto* controller = (*car)->getComponent<vehicle::CarController>())
+        // it stands still, so the player's input does not drive it. Its saved tuning comes
+        // with it, so the suspension panel shows, and the next save keeps, what was saved.
+        if (auto* controller = (*car)->getComponent<vehicle::CarController>()) {
             vehicle::settingsOf(world()).registerPlayerVehicle(*controller, false);
+            controller->LoadTuning();
+        }
     }
     applySavedLooks(n);
     if (!withStats) return;
