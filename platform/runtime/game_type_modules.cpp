@@ -2,7 +2,9 @@
 
 #include "game/activities/activities.h"
 #include "game/city/city_types.h"
+#include "game/menu/menu_types.h"
 #include "game/menu_extras/menu_extras.h"
+#include "game/profile/profile_types.h"
 #include "platform/minimap/minimap.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -18,10 +20,12 @@ std::vector<engine::TypeModule> gameTypeModules() {
         engine::registerPhysicsTypes,
         vehicle::registerVehicleTypes, // after physics: cars stand on its types
         minimap::registerMiniMapTypes,
+        game::registerProfileTypes,
+        game::registerMenuTypes,
         game::registerMenuExtraTypes,
         game::registerActivityTypes,
         game::registerCityTypes, // after the minimap: its city map builds on it
-        // The game's script modules register here, one line each (game::registerMenuTypes, ...).
+        // Further game script modules register here, one line each.
     };
 }
 
