@@ -110,8 +110,9 @@ void AdvertService::update() {
         if (showing_ == Showing::RewardedVideo) finishVideo(true);
         else showing_ = Showing::None;
     }
+    if (results_.empty()) return;
     // Handlers may ask for the next video; its result waits for the next frame.
-    std::deque<Result> due;
+    std::vector<Result> due;
     due.swap(results_);
     for (Result& r : due) {
         if (!r.handler) continue;

@@ -10,10 +10,10 @@
 // so a handler may safely ask for the next video.
 #include "platform/engine/world.h"
 
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ads {
 
@@ -95,7 +95,7 @@ private:
         VideoFinished handler;
         bool completed;
     };
-    std::deque<Result> results_;
+    std::vector<Result> results_;
 };
 
 // The world's advert service.
