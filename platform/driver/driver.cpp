@@ -3,6 +3,8 @@
 #include "platform/driver/driver_error.h"
 #include "platform/driver/interpreter.h"
 
+#include <charconv>
+#include <cstdlib>
 #include <istream>
 #include <ostream>
 
@@ -59,7 +61,24 @@ void Interpreter::runLine(const std::string& line) {
     throw DriverError("unknown command \"" + name.text + "\"");
 }
 
-void Interpreter::answer(const engine::Json& j) {
+namespace {
+// Fields hold floats: print 0.08 rather than 0.07999999821186066, the same float read back.
+void tidyFloats(engine::Json& j) {
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        const float f = static_cast<float>(d);
+        if (static_cast<double>(f) != d) return;
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, f).ptr;
+        j = std::strtod(std::string(text, end).c_str(), nullptr);
+    } else if (j.is_structured()) {
+        for (auto& item : j) tidyFloats(item);
+    }
+}
+} // namespace
+
+void Interpreter::answer(engine::Json j) {
+    tidyFloats(j);
     // Flushed per answer so a reader on a pipe sees it at once.
     out_ << j.dump(-1, ' ', false, engine::Json::error_handler_t::replace) << '\n' << std::flush;
 }

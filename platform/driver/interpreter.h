@@ -28,7 +28,7 @@ private:
         size_t minArgs, maxArgs;
     };
     static const std::vector<Command>& commands();
-    void answer(const engine::Json& j);
+    void answer(engine::Json j);
     engine::World& world() { return *world_; }
     double frameSeconds() const { return 1.0 / options_.fps; }
     void advance(long long frames);

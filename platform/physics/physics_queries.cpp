@@ -1,6 +1,7 @@
 // Ray and line casts against the physics world as of the last step.
 #include "platform/physics/bt_convert.h"
 #include "platform/physics/bullet_physics.h"
+#include "platform/physics/ray_cast.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -57,7 +58,7 @@ struct ClosestHit : btCollisionWorld::RayResultCallback {
     float length;
     std::optional<RaycastHit> hit;
     ClosestHit(RayFilter f, const btVector3& a, const btVector3& b, float len) : filter(f), from(a), to(b), length(len) {
-        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; // exact against large boxes
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; // boxes are cast exactly anyway
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.wants(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -106,7 +107,7 @@ std::optional<RaycastHit> BulletPhysics::raycast(const Vec3& origin, const Vec3&
     if (length <= 0) return std::nullopt;
     const btVector3 from = toBt(origin), to = toBt(origin + unit * length);
     ClosestHit cb({this, mask, queriesHitTriggers}, from, to, length);
-    dynamics_->rayTest(from, to, cb);
+    castRay(*dynamics_, from, to, cb);
     return cb.hit;
 }
 
@@ -117,7 +118,7 @@ std::vector<RaycastHit> BulletPhysics::raycastAll(const Vec3& origin, const Vec3
     if (length <= 0) return out;
     const btVector3 from = toBt(origin), to = toBt(origin + unit * length);
     AllHits cb({this, mask, queriesHitTriggers}, from, to, length);
-    dynamics_->rayTest(from, to, cb);
+    castRay(*dynamics_, from, to, cb);
     std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const auto& x, const auto& y) {
         return x.second.distance != y.second.distance ? x.second.distance < y.second.distance : x.first < y.first;
     });

@@ -3,6 +3,7 @@
 #include "platform/physics/bt_convert.h"
 #include "platform/physics/bullet_physics.h"
 #include "platform/physics/object_pose.h"
+#include "platform/physics/ray_cast.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -21,8 +22,7 @@ struct GroundRay : btCollisionWorld::ClosestRayResultCallback {
     int childIndex = -1;
     GroundRay(const btVector3& from, const btVector3& to, const btCollisionObject* s)
         : ClosestRayResultCallback(from, to), self(s) {
-        // The default convex cast loses centimetres against large boxes such as a city's ground.
-        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; // for shapes other than boxes
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -34,31 +34,32 @@ struct GroundRay : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
-// Grip available to a tyre: the curve's peak while it holds, falling off once it slides.
-float gripLimit(const WheelFrictionCurve& c, float previousSlip) {
-    return std::max(0.0f, c.evaluate(std::max(std::abs(previousSlip), c.extremumSlip)));
-}
-
 btVector3 velocityAt(const btRigidBody* b, const btVector3& worldPoint) {
     if (!b) return {0, 0, 0};
     return b->getVelocityInLocalPoint(worldPoint - b->getCenterOfMassPosition());
 }
 
-constexpr int kGripPasses = 8;
 // Rolling resistance as a share of the load: a coasting car slows by about 0.15 m/s^2.
 constexpr float kRollingResistance = 0.015f;
+
+// Turns a wheel's spin towards zero by at most `budget` (angular impulse), spending it.
+void applyBrake(float& angularVelocity, float inertia, float& budget) {
+    const float stop = std::min(std::abs(angularVelocity) * inertia, budget);
+    angularVelocity -= std::copysign(stop / inertia, angularVelocity);
+    budget -= stop;
+}
 
 } // namespace
 
 struct WheelSolver::Contact {
     Wheel* wheel;
-    btRigidBody* ground; // null or not dynamic: the ground does not move
+    btRigidBody* ground; // null when the ground does not move
     btVector3 point, normal, forward, side, apply;
     float load;          // N
     float inertia, radius;
-    float maxLong, maxLat, maxBrake; // impulse limits this step
-    float accLong = 0, accLat = 0, accBrake = 0;
+    float brakeLeft;     // angular impulse the brake may still spend this step
     float massLong, massLat;
+    float impulseLong = 0, impulseLat = 0;
 };
 
 void WheelSolver::setWheels(std::vector<WheelCollider*> wheels) {
@@ -105,7 +106,7 @@ void WheelSolver::update(btCollisionWorld& world, float dt) {
         const btVector3 from = frame * wh.mount;
         const btVector3 to = from + down * (travel + radius);
         GroundRay ray(from, to, &body);
-        world.rayTest(from, to, ray);
+        castRay(world, from, to, ray);
 
         // Drive and spin damping act on the wheel whether or not it touches anything.
         w.angularVelocity_ += w.motorTorque * dt / inertia;
@@ -114,8 +115,8 @@ void WheelSolver::update(btCollisionWorld& world, float dt) {
         if (!ray.hasHit()) {
             w.grounded_ = false;
             w.compression_ = 0;
-            const float brake = std::max(w.brakeTorque, 0.0f) * dt / inertia;
-            w.angularVelocity_ = std::abs(w.angularVelocity_) <= brake ? 0 : w.angularVelocity_ - std::copysign(brake, w.angularVelocity_);
+            float brake = std::max(w.brakeTorque, 0.0f) * dt;
+            applyBrake(w.angularVelocity_, inertia, brake);
             wh.forwardSlip = wh.sidewaysSlip = 0;
             continue;
         }
@@ -174,21 +175,18 @@ void WheelSolver::update(btCollisionWorld& world, float dt) {
         if (!movable) continue;
         c.massLong = 1.0f / body.computeImpulseDenominator(c.apply, c.forward);
         c.massLat = 1.0f / body.computeImpulseDenominator(c.apply, c.side);
-        c.maxLong = gripLimit(w.forwardFriction, wh.forwardSlip) * c.load * dt;
-        c.maxLat = gripLimit(w.sidewaysFriction, wh.sidewaysSlip) * c.load * dt;
-        c.maxBrake = (std::max(w.brakeTorque, 0.0f) + kRollingResistance * c.load * radius) * dt;
+        c.brakeLeft = (std::max(w.brakeTorque, 0.0f) + kRollingResistance * c.load * radius) * dt;
         contacts.push_back(c);
     }
 
-    solveGrip(contacts);
+    solveGrip(contacts, dt);
 
+    // Forward slip as it stands after the step: 0 rolling, above 0 spinning, -1 locked.
     for (Contact& c : contacts) {
         WheelCollider& w = *c.wheel->w;
         const btVector3 v = body.getVelocityInLocalPoint(c.point - frame.getOrigin()) - velocityAt(c.ground, c.point);
-        const float along = v.dot(c.forward), across = v.dot(c.side);
-        const float speed = std::sqrt(along * along + across * across);
+        const float along = v.dot(c.forward);
         c.wheel->forwardSlip = (w.angularVelocity_ * c.radius - along) / std::max(std::abs(along), 1.0f);
-        c.wheel->sidewaysSlip = across / std::max(speed, 1.0f);
         w.hit_.forwardSlip = c.wheel->forwardSlip;
         w.hit_.sidewaysSlip = c.wheel->sidewaysSlip;
     }
@@ -199,58 +197,62 @@ void WheelSolver::update(btCollisionWorld& world, float dt) {
     }
 }
 
-void WheelSolver::solveGrip(std::vector<Contact>& contacts) {
+// Tyre forces from the friction curves. Sideways the tyre is compliant: its force follows the
+// curve of its slip angle, so that four wheels never fight over one body. Forward, a rolling
+// wheel grips up to the curve's peak (less what cornering uses) and matches the ground at once;
+// past the peak it spins or locks, and then the forward and sideways slips, each measured against
+// its curve's extremum, form one slip vector that the tyre pushes against with the grip its
+// curves give there, so a locked or spinning wheel loses most of its cornering grip. All wheels
+// see the velocities at the start of the step, and no impulse does more than undo its share of
+// the slip that caused it, which keeps stiff tyres stable at walking pace.
+void WheelSolver::solveGrip(std::vector<Contact>& contacts, float dt) {
     btRigidBody& body = *body_.body;
     const btVector3 origin = body.getCenterOfMassPosition();
-    auto relativeAt = [&](const Contact& c) {
-        return body.getVelocityInLocalPoint(c.apply - origin) - velocityAt(c.ground, c.apply);
-    };
-    // Grip is shared between driving and cornering: the two impulses stay inside an ellipse.
-    auto setTyre = [&](Contact& c, float along, float across) {
-        if (c.maxLong <= 0 || c.maxLat <= 0) {
-            along = across = 0;
+    const float sharing = float(std::max<size_t>(contacts.size(), 1));
+    for (Contact& c : contacts) {
+        WheelCollider& w = *c.wheel->w;
+        applyBrake(w.angularVelocity_, c.inertia, c.brakeLeft);
+        const btVector3 v = body.getVelocityInLocalPoint(c.apply - origin) - velocityAt(c.ground, c.apply);
+        const float along = v.dot(c.forward), across = v.dot(c.side);
+        const float speed = std::sqrt(along * along + across * across);
+        const float slipSpeed = w.angularVelocity_ * c.radius - along;
+        const float forwardSlip = slipSpeed / std::max(std::abs(along), 1.0f);
+        const float sidewaysSlip = across / std::max(speed, 1.0f);
+        c.wheel->sidewaysSlip = sidewaysSlip;
+
+        const WheelFrictionCurve& fx = w.forwardFriction;
+        const WheelFrictionCurve& fy = w.sidewaysFriction;
+        const float extX = std::max(fx.extremumSlip, 1e-3f), extY = std::max(fy.extremumSlip, 1e-3f);
+        const float peakX = fx.evaluate(extX) * c.load * dt, peakY = fy.evaluate(extY) * c.load * dt;
+        // A wheel held by its brake does not turn, so the whole impulse goes into the car.
+        const bool held = w.angularVelocity_ == 0 && c.brakeLeft > 0;
+        const float capX = std::abs(slipSpeed) / ((held ? 0.0f : c.radius * c.radius / c.inertia) + sharing / c.massLong);
+        const float capY = std::abs(across) * c.massLat / sharing;
+
+        float jx, jy;
+        if (std::abs(c.wheel->forwardSlip) <= extX) {
+            jy = -std::copysign(fy.evaluate(sidewaysSlip) * c.load * dt, sidewaysSlip);
+            const float used = peakY > 0 ? std::min(1.0f, std::abs(jy) / peakY) : 1.0f;
+            const float budget = peakX * std::sqrt(1.0f - used * used);
+            jx = std::copysign(std::min(capX, budget), slipSpeed);
         } else {
-            const float e = (along / c.maxLong) * (along / c.maxLong) + (across / c.maxLat) * (across / c.maxLat);
-            if (e > 1) {
-                const float s = 1.0f / std::sqrt(e);
-                along *= s;
-                across *= s;
-            }
+            const float sx = forwardSlip / extX, sy = sidewaysSlip / extY;
+            const float rho = std::max(std::sqrt(sx * sx + sy * sy), 1e-6f);
+            jx = c.load * fx.evaluate(rho * extX) * (sx / rho) * dt;
+            jy = -c.load * fy.evaluate(rho * extY) * (sy / rho) * dt;
         }
-        const float dAlong = along - c.accLong, dAcross = across - c.accLat;
-        c.accLong = along;
-        c.accLat = across;
-        const btVector3 impulse = c.forward * dAlong + c.side * dAcross;
+        c.impulseLong = std::clamp(jx, -capX, capX);
+        c.impulseLat = std::clamp(jy, -capY, capY);
+    }
+    for (Contact& c : contacts) {
+        WheelCollider& w = *c.wheel->w;
+        const btVector3 impulse = c.forward * c.impulseLong + c.side * c.impulseLat;
         body.applyImpulse(impulse, c.apply - origin);
         if (c.ground) c.ground->applyImpulse(-impulse, c.apply - c.ground->getCenterOfMassPosition());
         // The ground pushes the tyre's bottom forward, which spins the wheel backwards.
-        WheelCollider& w = *c.wheel->w;
-        w.angularVelocity_ -= dAlong * c.radius / c.inertia;
-    };
-    for (int pass = 0; pass < kGripPasses; ++pass) {
-        for (Contact& c : contacts) {
-            WheelCollider& w = *c.wheel->w;
-            if (c.maxBrake > 0) {
-                const float next = std::clamp(c.accBrake - w.angularVelocity_ * c.inertia, -c.maxBrake, c.maxBrake);
-                w.angularVelocity_ += (next - c.accBrake) / c.inertia;
-                c.accBrake = next;
-            }
-            // Rolling (the tyre's surface meets the ground speed) and cornering (no sideways
-            // sliding) are solved together. Within the grip ellipse the tyre holds; beyond it the
-            // tyre slides and pushes with all its grip against the direction of the slide.
-            const btVector3 v = relativeAt(c);
-            const float slipAlong = w.angularVelocity_ * c.radius - v.dot(c.forward);
-            const float slipAcross = -v.dot(c.side);
-            const float along = c.accLong + slipAlong / (c.radius * c.radius / c.inertia + 1.0f / c.massLong);
-            const float across = c.accLat + slipAcross * c.massLat;
-            const float reach = c.maxLong > 0 && c.maxLat > 0
-                                    ? (along / c.maxLong) * (along / c.maxLong) + (across / c.maxLat) * (across / c.maxLat)
-                                    : 2.0f;
-            const float slide = std::sqrt(slipAlong * slipAlong + slipAcross * slipAcross);
-            if (reach <= 1) setTyre(c, along, across);
-            else if (slide > 1e-6f) setTyre(c, c.maxLong * slipAlong / slide, c.maxLat * slipAcross / slide);
-            else setTyre(c, along, across);
-        }
+        w.angularVelocity_ -= c.impulseLong * c.radius / c.inertia;
+        // What the brake did not spend against the motor it spends against the road.
+        applyBrake(w.angularVelocity_, c.inertia, c.brakeLeft);
     }
 }
 

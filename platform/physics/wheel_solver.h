@@ -1,8 +1,10 @@
 #pragma once
 // Private: the wheels of one body. Runs at the start of each Bullet step, before velocities are
 // integrated, so that a car at rest reads zero velocity: casts each wheel's suspension ray, pushes
-// the body up with the spring, then solves tyre grip against the ground with a few Gauss-Seidel
-// passes over all wheels so that they share the body's response.
+// the body up with the spring, then applies each tyre's grip from its friction curves.
+// Bullet's own raycast vehicle was not used: it measures no slip and has one fixed friction rule,
+// while cars here need slip readings (drift scoring, tyre smoke) and per-wheel friction curves
+// that a handbrake can soften.
 #include "platform/physics/wheel_collider.h"
 
 #include <LinearMath/btVector3.h>
@@ -33,7 +35,7 @@ private:
         float forwardSlip = 0, sidewaysSlip = 0;
     };
     struct Contact; // per-step work of one grounded wheel
-    void solveGrip(std::vector<Contact>& contacts);
+    void solveGrip(std::vector<Contact>& contacts, float dt);
 
     BulletPhysics& physics_;
     physics_detail::BodyRecord& body_;

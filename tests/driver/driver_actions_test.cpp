@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"set Probe.label 42", "Probe.label", R"j("42")j"},
         SetCase{"set Probe.flag true", "Probe.flag", "true"},
         SetCase{"set Probe.offset [4,5,6]", "Probe.offset", "[4.0, 5.0, 6.0]"},
-        SetCase{"set Probe.tint #ff000080", "Probe.tint", "[1.0, 0.0, 0.0, 0.501960813999176]"},
+        SetCase{"set Probe.tint #ff000080", "Probe.tint", "[1.0, 0.0, 0.0, 0.5019608]"},
         SetCase{"set Probe.numbers[1] 7", "Probe.numbers", "[10, 7, 30]"},
         SetCase{"set Probe.items[0] Car3(Clone)", "Probe.items[0].name", R"j("Car3(Clone)")j"},
         SetCase{"set Probe.panel Helper", "Probe.panel.name", R"j("Helper")j"},
