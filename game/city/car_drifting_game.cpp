@@ -68,7 +68,8 @@ void CarDriftingGame::Drifting() {
     bool shown = false;
     if (car && car->driftingNow) {
         // One more tick per frame, never replacing the others: the pile-up is the scoring curve.
-        invokeRepeating("AddDriftPoint", kFirstTick, kTickPeriod);
+        // Stacked, the ticks due together share one scheduler entry however long the drift.
+        invokeRepeatingStacked("AddDriftPoint", kFirstTick, kTickPeriod);
         shown = currentDriftPoint > 0;
     } else {
         cancelInvoke();

@@ -20,6 +20,10 @@ void Component::invokeRepeating(std::string_view method, double delay, double pe
     world().scheduleInvoke(*this, method, delay, period);
 }
 
+void Component::invokeRepeatingStacked(std::string_view method, double delay, double period) {
+    world().scheduleStackedInvoke(*this, method, delay, period);
+}
+
 void Component::cancelInvoke() { ++invokeEpoch_; }
 
 void Component::cancelInvoke(std::string_view method) { world().cancelInvokes(*this, method); }

@@ -58,6 +58,9 @@ public:
     // frame and are dropped when the object is removed.
     void invoke(std::string_view method, double delay);
     void invokeRepeating(std::string_view method, double delay, double period);
+    // invokeRepeating for calls a script schedules again and again: identical calls falling due
+    // together share one scheduler entry (World::scheduleStackedInvoke).
+    void invokeRepeatingStacked(std::string_view method, double delay, double period);
     void cancelInvoke();
     void cancelInvoke(std::string_view method);
     bool isInvoking(std::string_view method) const;

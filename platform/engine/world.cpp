@@ -395,7 +395,61 @@ void World::scheduleInvoke(Component& c, std::string_view method, double delay, 
                                period > 0 ? period : 0, c.invokeEpoch_});
 }
 
+void World::scheduleStackedInvoke(Component& c, std::string_view method, double delay, double period) {
+    const MethodInfo* m = c.type().method(method);
+    if (!m || !m->params.empty()) {
+        log_.write("Trying to invoke method " + c.type().name + "." + std::string(method) + " couldn't be called.");
+        return;
+    }
+    incomingStacked_.emplace_back(clock_.time_ + std::max(0.0, delay),
+                                  StackedInvoke{invokeSeq_++, c.weak_from_this(), m, period > 0 ? period : 0, c.invokeEpoch_, 1});
+}
+
+namespace {
+template <class A, class B> bool sameOwner(const std::weak_ptr<A>& a, const std::weak_ptr<B>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+} // namespace
+
+void World::addStacked(double due, StackedInvoke call) {
+    // Only entries due within the tolerance can take the call; there are few of them.
+    for (auto it = stacked_.lower_bound(due - kDueTolerance); it != stacked_.end() && it->first <= due + kDueTolerance; ++it) {
+        StackedInvoke& s = it->second;
+        if (s.method == call.method && s.period == call.period && s.epoch == call.epoch && sameOwner(s.target, call.target)) {
+            s.count += call.count;
+            s.seq = std::min(s.seq, call.seq);
+            return;
+        }
+    }
+    stacked_.emplace(due, std::move(call));
+}
+
+void World::runStacked(double now, std::vector<std::pair<double, StackedInvoke>>& again) {
+    auto node = stacked_.extract(stacked_.begin());
+    double due = node.key();
+    StackedInvoke& s = node.mapped();
+    auto target = s.target.lock();
+    if (!target || target->removed() || s.epoch != target->invokeEpoch_) return;
+    static const std::vector<Json> noArgs;
+    struct NoRefs : RefResolver {
+        std::shared_ptr<SceneObject> object(const Json&) const override { return nullptr; }
+        std::shared_ptr<Asset> asset(std::type_index, const Json&) const override { return nullptr; }
+    } noRefs;
+    for (uint32_t i = 0; i < s.count; ++i) {
+        guarded(*target, s.method->name.c_str(), [&] { s.method->invoke(*target, noArgs, noRefs); });
+        // Cancelled or removed by the call itself: the rest go as their own calls would.
+        if (target->removed() || s.epoch != target->invokeEpoch_) return;
+    }
+    if (s.period <= 0) return;
+    due += s.period;
+    if (due <= now) due = now + s.period;
+    again.emplace_back(due, std::move(s));
+}
+
 void World::cancelInvokes(Component& c, std::string_view method) {
+    auto stackedMatches = [&](const auto& entry) { return entry.second.method->name == method && entry.second.target.lock().get() == &c; };
+    std::erase_if(incomingStacked_, stackedMatches);
+    std::erase_if(stacked_, stackedMatches);
     auto matches = [&](const Invoke& i) { return i.method->name == method && i.target.lock().get() == &c; };
     std::erase_if(incoming_, matches);
     std::vector<Invoke> keep;
@@ -412,6 +466,12 @@ bool World::isInvoking(const Component& c, std::string_view method) const {
         return t.get() == &c && i.epoch == c.invokeEpoch_ && (method.empty() || i.method->name == method);
     };
     if (std::any_of(incoming_.begin(), incoming_.end(), matches)) return true;
+    auto stackedMatches = [&](const auto& entry) {
+        const StackedInvoke& s = entry.second;
+        return s.target.lock().get() == &c && s.epoch == c.invokeEpoch_ && (method.empty() || s.method->name == method);
+    };
+    if (std::any_of(incomingStacked_.begin(), incomingStacked_.end(), stackedMatches)) return true;
+    if (std::any_of(stacked_.begin(), stacked_.end(), stackedMatches)) return true;
     // The heap has no iteration; copy only for this rare query.
     auto copy = invokes_;
     while (!copy.empty()) {
@@ -426,9 +486,24 @@ void World::runInvokes() {
     std::vector<Invoke> fresh;
     fresh.swap(incoming_);
     for (auto& i : fresh) invokes_.push(std::move(i));
+    auto freshStacked = std::move(incomingStacked_);
+    incomingStacked_.clear();
+    for (auto& [due, call] : freshStacked) addStacked(due, std::move(call));
     const double now = clock_.time_;
     std::vector<Invoke> again;
-    while (!invokes_.empty() && invokes_.top().due <= now + 1e-9) {
+    std::vector<std::pair<double, StackedInvoke>> againStacked;
+    for (;;) {
+        const bool regularDue = !invokes_.empty() && invokes_.top().due <= now + 1e-9;
+        const bool stackedDue = !stacked_.empty() && stacked_.begin()->first <= now + kDueTolerance;
+        if (!regularDue && !stackedDue) break;
+        if (stackedDue) {
+            const auto& top = *stacked_.begin();
+            // Stacks and single calls run in the order of their due times, as single calls do.
+            if (!regularDue || top.first < invokes_.top().due || (top.first == invokes_.top().due && top.second.seq < invokes_.top().seq)) {
+                runStacked(now, againStacked);
+                continue;
+            }
+        }
         Invoke inv = invokes_.top();
         invokes_.pop();
         auto target = inv.target.lock();
@@ -447,6 +522,7 @@ void World::runInvokes() {
         }
     }
     for (auto& i : again) invokes_.push(std::move(i));
+    for (auto& [due, call] : againStacked) addStacked(due, std::move(call));
 }
 
 // ---------------------------------------------------------------- routines

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <queue>
 #include <string>
@@ -111,8 +112,17 @@ public:
     // ---- engine internals used by components and other modules
     void scheduleInvoke(Component& c, std::string_view method, double delay, double period);
     void cancelInvokes(Component& c, std::string_view method);
+    // Like scheduleInvoke with a period, for scripts that pile up identical repeating calls:
+    // a call of the same method on the same component, with the same period, that falls due
+    // together with one already pending (within kDueTolerance) joins that entry, and a due entry
+    // runs the method once for every call it holds. Cancelling, removal and isInvoking treat
+    // every call as its own; only the scheduler's work no longer grows with the pile.
+    void scheduleStackedInvoke(Component& c, std::string_view method, double delay, double period);
     bool isInvoking(const Component& c, std::string_view method) const;
-    size_t pendingInvokes() const { return invokes_.size() + incoming_.size(); }
+    // Scheduler entries; a stack of identical calls is one entry.
+    size_t pendingInvokes() const { return invokes_.size() + incoming_.size() + stacked_.size() + incomingStacked_.size(); }
+    // Two due times this close are one moment: calls due within it run in the same frame.
+    static constexpr double kDueTolerance = 1e-9;
     void startRoutine(Component& owner, Routine routine);
     void stopRoutines(Component& owner);
     void resumeAfter(uint64_t rootId, std::coroutine_handle<> h, double seconds, bool realtime) override;
@@ -142,6 +152,16 @@ private:
         std::coroutine_handle<> handle;
         bool operator>(const Resume& o) const { return due != o.due ? due > o.due : seq > o.seq; }
     };
+    // A stack of identical repeating calls, ordered by due time in stacked_.
+    struct StackedInvoke {
+        uint64_t seq; // of the first call: orders the stack among calls due at the same time
+        std::weak_ptr<Component> target;
+        const MethodInfo* method;
+        double period;
+        uint32_t epoch;
+        uint32_t count;
+    };
+    using StackedQueue = std::multimap<double, StackedInvoke>;
     struct RoutineRecord {
         Routine::Handle root;
         std::weak_ptr<Component> owner;
@@ -150,6 +170,8 @@ private:
     void runPendingStarts();
     void activate(Component& c);
     void runInvokes();
+    void addStacked(double due, StackedInvoke call);
+    void runStacked(double now, std::vector<std::pair<double, StackedInvoke>>& again);
     void runResumes(std::priority_queue<Resume, std::vector<Resume>, std::greater<>>& queue, double now);
     void resumeRoutine(uint64_t rootId, std::coroutine_handle<> h);
     void endRoutine(uint64_t rootId);
@@ -183,6 +205,8 @@ private:
 
     std::priority_queue<Invoke, std::vector<Invoke>, std::greater<>> invokes_;
     std::vector<Invoke> incoming_;
+    StackedQueue stacked_;
+    std::vector<std::pair<double, StackedInvoke>> incomingStacked_;
     uint64_t invokeSeq_ = 0;
     std::priority_queue<Resume, std::vector<Resume>, std::greater<>> resumes_, realtimeResumes_;
     std::vector<Resume> incomingResumes_, incomingRealtime_;

@@ -1,0 +1,88 @@
+// The drift scorer's frame cost. Every frame of a drift schedules one more repeating tick, so
+// after t seconds some 60·t ticks are pending at 60 frames a second and t of them are due in
+// every frame. The baseline is the same car and HUD texts in the same run, not drifting; the
+// plain pile is the scorer's scheduling done with one scheduler entry per tick.
+#include "game/city/car_drifting_game.h"
+#include "game/city/city_types.h"
+#include "platform/minimap/minimap.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/ui.h"
+#include "platform/vehicle/vehicle.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+// The scorer's tick pile on plain repeating calls, for comparison.
+struct PlainPile : engine::Component {
+    float points = 0;
+    void onUpdate() override { invokeRepeating("Tick", 0.1, 1); }
+    void Tick() { points += 1; }
+    static void bind(engine::TypeBuilder<PlainPile>& t) { t.method("Tick", &PlainPile::Tick); }
+};
+
+enum class Scorer { NotDrifting, Drifting, PlainPile };
+
+struct DriftWorld {
+    std::unique_ptr<engine::World> world;
+    game::CarDriftingGame* drift = nullptr;
+    PlainPile* plain = nullptr;
+
+    explicit DriftWorld(Scorer scorer) {
+        engine::WorldConfig c;
+        c.modules = {engine::registerUiTypes, engine::registerPhysicsTypes, vehicle::registerVehicleTypes,
+                     minimap::registerMiniMapTypes, game::registerCityTypes,
+                     [](engine::TypeRegistry& r) { engine::registerType<PlainPile>(r, "PlainPile"); }};
+        world = std::make_unique<engine::World>(std::move(c));
+        for (const char* name : {"CurrentPoint_Text", "CurrentMoney_Text"}) world->createObject(name).addComponent<engine::Text>();
+        auto& o = world->createObject("Car3");
+        auto& car = o.addComponent<vehicle::CarController>(); // no body: only its drifting flag is read
+        if (scorer == Scorer::PlainPile) plain = &o.addComponent<PlainPile>();
+        else drift = &o.addComponent<game::CarDriftingGame>();
+        world->frame(kFrame);
+        car.driftingNow = scorer != Scorer::NotDrifting;
+    }
+    float points() const { return drift ? drift->currentDriftPoint : plain->points; }
+};
+
+// Runs a whole drift of range(0) seconds per iteration; reports the mean frame and the mean
+// frame of the drift's last second.
+void runDrift(benchmark::State& state, Scorer scorer) {
+    const int frames = int(state.range(0)) * 60;
+    double lastSecond = 0;
+    float points = 0;
+    size_t entries = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = std::make_unique<DriftWorld>(scorer);
+        state.ResumeTiming();
+        for (int i = 0; i < frames - 60; ++i) w->world->frame(kFrame);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 60; ++i) w->world->frame(kFrame);
+        lastSecond += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        points = w->points();
+        entries = w->world->pendingInvokes();
+        state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["frame"] = benchmark::Counter(n * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["last_second_frame"] = lastSecond / n / 60;
+    state.counters["points"] = points;
+    state.counters["scheduler_entries"] = double(entries);
+}
+
+void BM_NotDrifting(benchmark::State& state) { runDrift(state, Scorer::NotDrifting); }
+void BM_Drift(benchmark::State& state) { runDrift(state, Scorer::Drifting); }
+void BM_DriftOnPlainRepeatingCalls(benchmark::State& state) { runDrift(state, Scorer::PlainPile); }
+BENCHMARK(BM_NotDrifting)->Arg(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Drift)->Arg(60)->Arg(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriftOnPlainRepeatingCalls)->Arg(60)->Arg(600)->Unit(benchmark::kMillisecond);
+
+} // namespace
