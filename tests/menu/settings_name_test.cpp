@@ -90,7 +90,9 @@ TEST(NameEntry, ShortNamesAreRefusedAndFiveCharactersAreStoredAsTyped) {
         EXPECT_EQ(g.prefs().getString("UserName"), c.accepted ? c.typed : "");
         EXPECT_EQ(g.shown("UserNamePanels"), !c.accepted);
         EXPECT_EQ(g.nameAlert->color == (engine::Color{1, 0, 0, 1}), !c.accepted);
-        if (c.accepted) EXPECT_EQ(g.playerName->text, c.typed);
+        if (c.accepted) {
+            EXPECT_EQ(g.playerName->text, c.typed);
+        }
     }
 }
 
