@@ -143,7 +143,7 @@ void CarController::findParts() {
     partsFound_ = true;
 }
 
-float CarController::wheelbase() const {
+float CarController::measureWheelbase() const {
     WheelCollider* f = frontLeftWheel.get();
     WheelCollider* r = rearLeftWheel.get();
     if (!f || !r) return 2.6f;
@@ -167,6 +167,7 @@ void CarController::ensureParts() {
 
 void CarController::onStart() {
     ensureParts();
+    wheelbase_ = measureWheelbase();
     if (engine::Rigidbody* rb = body_.get()) rb->setCenterOfMass(rb->centerOfMass() + centerOfMassOffset);
     drivetrain_.reset();
     fuelTank = std::clamp(world().prefs().getFloat(kFuelKey), 0.0f, fuelTankCapacity);
@@ -378,7 +379,7 @@ void CarController::applySteeringHelper(float dt, float forwardSpeed) {
     if (angular > 0) {
         const Vec3 w = rb.angularVelocity();
         const float yaw = glm::dot(w, up);
-        const float wanted = forwardSpeed * std::tan(currentSteerAngle_ / kRadToDeg) / wheelbase();
+        const float wanted = forwardSpeed * std::tan(currentSteerAngle_ / kRadToDeg) / wheelbase_;
         rb.setAngularVelocity(w + up * ((wanted - yaw) * angular));
     }
 }

@@ -159,7 +159,7 @@ private:
     void updateSmoke();
     void checkUpsideDown(float dt);
     int surfaceTypeOf(const engine::WheelHit& hit) const;
-    float wheelbase() const;
+    float measureWheelbase() const;
 
     VehicleSettings* settings_ = nullptr;
     engine::Ref<engine::Rigidbody> body_;
@@ -171,6 +171,7 @@ private:
     bool starvedOfFuel_ = false;
     bool playerDriven_ = false;
     float tractionCut_ = 1;
+    float wheelbase_ = 2.6f;
     bool partsFound_ = false;
 };
 

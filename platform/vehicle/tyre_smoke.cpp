@@ -19,8 +19,13 @@ void TyreSmoke::show(bool on, float rate, engine::Color smokeColor, int surface,
         fx->emissionRate = rate;
         fx->startColor = smokeColor;
     }
-    if (started) fx->play();
+    if (started) {
+        fx->setEnabled(true);
+        fx->play();
+    }
     if (ended) fx->stop(); // the puffs already out drift away and fade
+    // Four idle effects per car would cost every frame; switch them off once the last puff is gone.
+    if (!on && fx->enabled() && !fx->isAlive()) fx->setEnabled(false);
 }
 
 } // namespace vehicle
