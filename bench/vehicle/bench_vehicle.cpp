@@ -63,13 +63,22 @@ void BM_StepWithControllers(benchmark::State& state) {
 }
 BENCHMARK(BM_StepWithControllers)->Arg(1)->Arg(6)->Unit(benchmark::kMicrosecond);
 
-// The controller's own step alone, called directly (no physics step after it).
+// The controller's own physics-step hook alone, called directly (no physics step after it).
 void BM_ControllerStepOnly(benchmark::State& state) {
     Fleet f(1, true);
     CarController& car = *f.cars.front();
     for (auto _ : state) car.onFixedStep();
 }
 BENCHMARK(BM_ControllerStepOnly)->Unit(benchmark::kNanosecond);
+
+// The controller's per-frame work alone: the speed reading and the four wheel models placed
+// from their colliders' poses.
+void BM_ControllerFrameOnly(benchmark::State& state) {
+    Fleet f(1, true);
+    CarController& car = *f.cars.front();
+    for (auto _ : state) car.onUpdate();
+}
+BENCHMARK(BM_ControllerFrameOnly)->Unit(benchmark::kNanosecond);
 
 void BM_DrivetrainStep(benchmark::State& state) {
     Drivetrain d;
