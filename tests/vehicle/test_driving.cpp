@@ -7,6 +7,23 @@
 using namespace vehicle;
 using namespace vehicle::testing;
 
+namespace {
+// A trigger script as the city's pickups write them: the car controller is looked up on the
+// entering collider's object or its parents.
+struct CaptureProbe : engine::Component {
+    CarController* captured = nullptr;
+    int enters = 0, exits = 0;
+    float speedOnEntry = 0;
+    void onTriggerEnter(engine::Collider& other) override {
+        if (!captured) captured = other.object().getComponentInParent<CarController>();
+        if (captured) { ++enters; speedOnEntry = captured->speed; }
+    }
+    void onTriggerExit(engine::Collider& other) override {
+        if (other.object().getComponentInParent<CarController>()) { captured = nullptr; ++exits; }
+    }
+};
+} // namespace
+
 TEST(Driving, AcceleratesOnFlatGroundReportingBodySpeedTimes3_6AndShiftsUp) {
     CarWorld w;
     CarController& car = w.spawnPlayer();
@@ -132,4 +149,22 @@ TEST(Driving, CollisionsDamageTheCarAndARepairRequestMendsIt) {
     w.steps(1);
     EXPECT_EQ(car.damage, 0);
     EXPECT_FALSE(car.repairNow);
+}
+
+TEST(Driving, ATriggerOnTheRoadCapturesTheCarDrivingThroughAndReadsItsSpeed) {
+    CarWorld w;
+    engine::registerType<CaptureProbe>(w.world.registry(), "CaptureProbe");
+    engine::SceneObject& gate = w.world.createObject("MoneyZone");
+    gate.setPosition({0, 1, 25});
+    auto& box = gate.addComponent<engine::BoxCollider>();
+    box.isTrigger = true;
+    box.size = {6, 2, 1};
+    auto& probe = gate.addComponent<CaptureProbe>();
+    CarController& car = w.spawnPlayer();
+    w.input().setAxis("Vertical", 1);
+    ASSERT_TRUE(w.runUntil(10.0, [&] { return probe.enters > 0; }));
+    EXPECT_EQ(probe.captured, &car);
+    EXPECT_GT(probe.speedOnEntry, 20.0f);
+    ASSERT_TRUE(w.runUntil(3.0, [&] { return probe.exits > 0; }));
+    EXPECT_EQ(probe.captured, nullptr);
 }
