@@ -3,6 +3,8 @@
 // are moved by forces and contacts and write their pose back to the object after each step;
 // kinematic ones follow their object (movePosition/moveRotation push what they meet).
 // Setting a dynamic body's object position or rotation from a script teleports it.
+// In a world without physics (installPhysics not called) the state reads back what was last
+// set and forces do nothing.
 #include "platform/engine/engine.h"
 
 #include <cstdint>
