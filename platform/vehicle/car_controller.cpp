@@ -216,10 +216,11 @@ void CarController::onUpdate() {
     const std::array<engine::SceneObject*, 4> models{frontLeftWheelModel.get(), frontRightWheelModel.get(),
                                                       rearLeftWheelModel.get(), rearRightWheelModel.get()};
     for (int i = 0; i < 4; ++i) {
-        if (!models[size_t(i)] || !wheels_[size_t(i)].collider) continue;
+        WheelCollider* w = wheel(WheelSlot(i));
+        if (!models[size_t(i)] || !w) continue;
         Vec3 p;
         engine::Quat q;
-        wheels_[size_t(i)].collider->getWorldPose(p, q);
+        w->getWorldPose(p, q);
         models[size_t(i)]->setPosition(p);
         models[size_t(i)]->setRotation(q);
     }
@@ -238,7 +239,9 @@ void CarController::onCollisionEnter(const engine::Collision& c) {
 
 void CarController::readWheels() {
     grounded = false;
-    for (WheelState& w : wheels_) {
+    for (int i = 0; i < 4; ++i) {
+        WheelState& w = wheels_[size_t(i)];
+        w.collider = wheel(WheelSlot(i)); // reads null once a script has removed the wheel
         w.grounded = w.collider && w.collider->isActiveAndEnabled() && w.collider->getGroundHit(w.hit);
         if (!w.grounded) w.hit = engine::WheelHit{};
         grounded = grounded || w.grounded;

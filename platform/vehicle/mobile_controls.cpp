@@ -34,7 +34,18 @@ void MobileControls::bind(engine::TypeBuilder<MobileControls>& t) {
         .field("joystickCenter", &MobileControls::joystickCenter)
         .field("joystickRadius", &MobileControls::joystickRadius)
         .field("steeringWheelAngle", &MobileControls::steeringWheelAngle)
-        .field("joystickValue", &MobileControls::joystickValue);
+        .field("joystickValue", &MobileControls::joystickValue)
+        .field("schemeViews", &MobileControls::schemeViews);
+}
+
+void MobileControls::showSchemeViews() {
+    const auto& s = settingsOf(world());
+    const bool mobile = s.controllerType == ControllerType::Mobile;
+    for (size_t i = 0; i < schemeViews.size(); ++i)
+        if (engine::SceneObject* view = schemeViews[i].get()) {
+            const bool shown = mobile && int(i) == int(s.mobileScheme);
+            if (view->activeSelf() != shown) view->setActive(shown);
+        }
 }
 
 void MobileControls::onEnable() {

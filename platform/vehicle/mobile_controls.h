@@ -11,6 +11,8 @@
 #include "platform/engine/engine.h"
 #include "platform/vehicle/vehicle_settings.h"
 
+#include <vector>
+
 namespace vehicle {
 
 struct ScreenRect {
@@ -40,6 +42,9 @@ public:
     float steeringWheelReturnRate = 720; // degrees per second back to centre when let go
     engine::Vec2 joystickCenter{0.15f, 0.22f};
     float joystickRadius = 0.15f;
+    // The HUD's pictures of each scheme, in the scheme order (touch buttons, tilt, steering
+    // wheel, joystick); under the mobile controller type only the chosen scheme's is shown.
+    std::vector<engine::Ref<engine::SceneObject>> schemeViews;
 
     // ---- readings
     float steeringWheelAngle = 0; // degrees, clockwise positive
@@ -51,8 +56,10 @@ public:
     static void bind(engine::TypeBuilder<MobileControls>& t);
     void onEnable() override;
     void onDisable() override;
+    void onUpdate() override { showSchemeViews(); }
 
 private:
+    void showSchemeViews();
     engine::Vec2 toScreen(engine::Vec2 pixels) const;
     bool pressed(const ScreenRect& area) const;
     void sampleSteeringWheel(float dt);

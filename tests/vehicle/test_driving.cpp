@@ -168,3 +168,18 @@ TEST(Driving, ATriggerOnTheRoadCapturesTheCarDrivingThroughAndReadsItsSpeed) {
     ASSERT_TRUE(w.runUntil(3.0, [&] { return probe.exits > 0; }));
     EXPECT_EQ(probe.captured, nullptr);
 }
+
+TEST(Driving, WheelsLeftUnsetAreFoundAmongTheChildrenByWhereTheySit) {
+    CarWorld w;
+    CarController& car = buildCar(w.world, {});
+    engine::WheelCollider* rearRight = car.wheel(WheelSlot::RearRight);
+    engine::WheelCollider* frontLeft = car.wheel(WheelSlot::FrontLeft);
+    car.frontLeftWheel = car.frontRightWheel = car.rearLeftWheel = car.rearRightWheel = nullptr;
+    w.run(0.6);
+    EXPECT_EQ(car.wheel(WheelSlot::RearRight), rearRight);
+    EXPECT_EQ(car.wheel(WheelSlot::FrontLeft), frontLeft);
+    w.settings().registerPlayerVehicle(car, true);
+    w.input().setAxis("Vertical", 1);
+    w.run(2.0);
+    EXPECT_GT(car.speed, 10.0f);
+}
