@@ -103,7 +103,7 @@ void BulletPhysics::updateContacts() {
         ColliderRecord* a = live(key.a);
         ColliderRecord* b = live(key.b);
         if (!a || !b) continue;
-        auto keepA = a->keepAlive, keepB = b->keepAlive;
+        auto keepA = a->keepAlive, keepB = b->keepAlive; // a script may switch either off meanwhile
         const btVector3 va = velocityBefore(*a, t.point), vb = velocityBefore(*b, t.point);
         SceneObject* bodyA = bodyObjectOf(*a);
         SceneObject* bodyB = bodyObjectOf(*b);
@@ -172,7 +172,7 @@ namespace {
 
 // The scripts an event for `self` reaches: on its object and on its body's object.
 template <class F>
-void forRecipients(World& world, Collider& self, SceneObject* bodyObject, F&& call) {
+void forRecipients(Collider& self, SceneObject* bodyObject, F&& call) {
     SceneObject* targets[2] = {&self.object(), bodyObject != &self.object() ? bodyObject : nullptr};
     for (SceneObject* o : targets) {
         if (!o || o->removed() || !o->activeInHierarchy()) continue;
@@ -180,14 +180,13 @@ void forRecipients(World& world, Collider& self, SceneObject* bodyObject, F&& ca
         for (const auto& c : components)
             if (!c->removed()) call(*c);
     }
-    (void)world;
 }
 
 } // namespace
 
 void BulletPhysics::deliverTrigger(int phase, Collider& self, SceneObject* bodyObject, Collider& other) {
     static constexpr const char* kNames[] = {"onTriggerEnter", "onTriggerStay", "onTriggerExit"};
-    forRecipients(*world_, self, bodyObject, [&](Component& c) {
+    forRecipients(self, bodyObject, [&](Component& c) {
         world_->guarded(c, kNames[phase], [&] {
             if (phase == 0) c.onTriggerEnter(other);
             else if (phase == 1) c.onTriggerStay(other);
@@ -197,7 +196,7 @@ void BulletPhysics::deliverTrigger(int phase, Collider& self, SceneObject* bodyO
 }
 
 void BulletPhysics::deliverCollision(Collider& self, SceneObject* bodyObject, const Collision& collision) {
-    forRecipients(*world_, self, bodyObject, [&](Component& c) {
+    forRecipients(self, bodyObject, [&](Component& c) {
         world_->guarded(c, "onCollisionEnter", [&] { c.onCollisionEnter(collision); });
     });
 }
