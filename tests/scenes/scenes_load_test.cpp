@@ -7,6 +7,8 @@
 #include "platform/ui/ui.h"
 #include "platform/vehicle/vehicle.h"
 
+#include <algorithm>
+
 namespace scenes_testing {
 namespace {
 
