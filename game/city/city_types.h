@@ -6,7 +6,7 @@
 namespace game {
 
 // Registers SpawnCarManager, GetCarController, CarDriftingGame, ExtraGameUIScripts,
-// UInterfaceController, CarSmoothFollow and CityMiniMap. The minimap's and the vehicle
+// UInterfaceController, CarSmoothFollow, HudPanel and CityMiniMap. The minimap's and the vehicle
 // package's types must be registered first.
 void registerCityTypes(engine::TypeRegistry& registry);
 

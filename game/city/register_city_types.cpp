@@ -4,6 +4,7 @@
 #include "game/city/city_types.h"
 #include "game/city/extra_game_ui_scripts.h"
 #include "game/city/get_car_controller.h"
+#include "game/city/hud_panel.h"
 #include "game/city/spawn_car_manager.h"
 #include "game/city/u_interface_controller.h"
 #include "platform/engine/reflect.h"
@@ -17,6 +18,7 @@ void registerCityTypes(engine::TypeRegistry& registry) {
     engine::registerType<GetCarController>(registry, "GetCarController");
     engine::registerType<UInterfaceController>(registry, "UInterfaceController");
     engine::registerType<CarSmoothFollow>(registry, "CarSmoothFollow");
+    engine::registerType<HudPanel>(registry, "HudPanel");
     engine::registerType<CityMiniMap, minimap::MiniMap>(registry, "CityMiniMap");
 }
 
