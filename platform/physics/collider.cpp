@@ -19,12 +19,7 @@ bool Bounds::intersects(const Bounds& o) const {
     return glm::all(glm::lessThanEqual(glm::abs(center - o.center), extents + o.extents));
 }
 
-Rigidbody* Collider::attachedRigidbody() const {
-    for (SceneObject* o = &object(); o; o = o->parent())
-        for (auto* rb : o->getComponents<Rigidbody>())
-            if (rb->enabled()) return rb;
-    return nullptr;
-}
+Rigidbody* Collider::attachedRigidbody() const { return findAttachedRigidbody(object()); }
 
 namespace {
 

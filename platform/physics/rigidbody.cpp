@@ -174,6 +174,13 @@ void Rigidbody::wakeUp() {
     if (BodyRecord* b = body()) b->body->activate(true);
 }
 
+Rigidbody* findAttachedRigidbody(const SceneObject& from) {
+    for (const SceneObject* o = &from; o; o = o->parent())
+        for (const auto& c : o->components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && !rb->removed() && rb->enabled()) return rb;
+    return nullptr;
+}
+
 void Rigidbody::bind(TypeBuilder<Rigidbody>& t) {
     t.field("mass", &Rigidbody::mass)
         .field("drag", &Rigidbody::drag)

@@ -89,4 +89,8 @@ private:
     Vec3 centerOfMass_{0};
 };
 
+// The enabled body that moves `from`: on the object itself or its nearest parent. Called on hot
+// paths (wheel poses every frame), so it walks the components without allocating.
+Rigidbody* findAttachedRigidbody(const SceneObject& from);
+
 } // namespace engine

@@ -28,12 +28,7 @@ bool WheelCollider::getGroundHit(WheelHit& hit) const {
     return true;
 }
 
-Rigidbody* WheelCollider::attachedRigidbody() const {
-    for (SceneObject* o = &object(); o; o = o->parent())
-        for (auto* rb : o->getComponents<Rigidbody>())
-            if (rb->enabled()) return rb;
-    return nullptr;
-}
+Rigidbody* WheelCollider::attachedRigidbody() const { return findAttachedRigidbody(object()); }
 
 void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
     const SceneObject& self = object();
