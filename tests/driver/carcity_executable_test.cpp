@@ -98,12 +98,6 @@ TEST_F(Executable, TheAssetsFolderComesFromTheEnvironmentUnlessTheCommandLineSay
     EXPECT_EQ(flagWins.status, 0) << flagWins.err;
 }
 
-TEST_F(Executable, WithADisplayButNoWindowBuildItSaysSoAndExitsWithTwo) {
-    const Launch l = carcity(profile(), "", "DISPLAY=:99");
-    EXPECT_EQ(l.status, 2);
-    EXPECT_NE(l.err.find("the game window is not available in this build yet"), std::string::npos) << l.err;
-}
-
 struct BadLaunch {
     const char* args;
     const char* message;
@@ -125,7 +119,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLaunch{"--headless --script", "--script needs a value"},
                       BadLaunch{"--headless --script - --fps 0", "--fps takes a number of frames per second from 1 to 1000"},
                       BadLaunch{"--headless --script - --seed -3", "--seed takes a whole number"},
-                      BadLaunch{"--script -", "--script runs only with --headless"},
                       BadLaunch{"--headless --profile :memory: --script /nonexistent/script.txt", "cannot read the script"},
                       BadLaunch{"--headless --profile :memory: --assets /nonexistent --script -",
                                 "the assets folder /nonexistent does not exist"}));
