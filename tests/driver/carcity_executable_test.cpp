@@ -98,6 +98,12 @@ TEST_F(Executable, TheAssetsFolderComesFromTheEnvironmentUnlessTheCommandLineSay
     EXPECT_EQ(flagWins.status, 0) << flagWins.err;
 }
 
+TEST_F(Executable, TheReadmeDemoRunsToItsEnd) {
+    const Launch l = carcity("--headless --profile :memory: --script '" CARCITY_SOURCE_DIR "/examples/demo.txt'");
+    EXPECT_EQ(l.status, 0) << l.out << l.err;
+    EXPECT_EQ(l.out.find("\"error\""), std::string::npos) << l.out;
+}
+
 struct BadLaunch {
     const char* args;
     const char* message;
