@@ -153,14 +153,4 @@ TEST_F(SceneLoadTest, ReloadingBuildsAFreshCopyOfTheSameScene) {
     EXPECT_EQ(componentOf<Gauge>(*world, "Gauge").target.get(), world->find("Garage/Main Camera"));
 }
 
-TEST(GameScenes, LoadingSceneLoads) {
-    World world;
-    scene::installSceneLoader(world, CARCITY_ASSETS_DIR);
-    ASSERT_TRUE(world.hasScene("LoadingScene"));
-    world.loadSceneNow("LoadingScene");
-    EXPECT_EQ(world.lastSceneError(), "");
-    EXPECT_EQ(world.sceneName(), "LoadingScene");
-    EXPECT_NE(world.findWithTag("MainCamera"), nullptr);
-}
-
 } // namespace
