@@ -7,6 +7,7 @@ packages=(
   libbullet-dev libsdl2-dev libsdl2-mixer-dev libglm-dev nlohmann-json3-dev
   libsqlite3-dev libenet-dev libimgui-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libepoxy-dev libstb-dev
   xvfb xauth libgl1-mesa-dri
 )
 

@@ -10,12 +10,18 @@
 namespace app {
 
 const char* const kUsage =
-    "usage: carcity [--headless --script FILE|-] [--profile PATH|:memory:] [--seed N] [--fps N] [--assets DIR]\n"
+    "usage: carcity [--headless] [--script FILE|-] [--profile PATH|:memory:] [--seed N] [--fps N] [--assets DIR]\n"
+    "               [--width N] [--height N] [--fullscreen] [--fps-cap N] [--screenshot PATH]\n"
     "  --headless        run without a window, obeying the driver script (- reads standard input)\n"
+    "  --script FILE     the driver script; without --headless it runs in the window\n"
     "  --profile PATH    the profile file (default: $XDG_DATA_HOME/carcity/profile.db); :memory: keeps nothing\n"
     "  --seed N          seed of the game's random numbers (default 1)\n"
     "  --fps N           frames per second of game time (default 60)\n"
-    "  --assets DIR      scenes and templates (default: $CARCITY_ASSETS, else the source tree's assets/)\n";
+    "  --assets DIR      scenes and templates (default: $CARCITY_ASSETS, else the source tree's assets/)\n"
+    "  --width N, --height N   the window's size in pixels (default 1280 x 720; headless: the screen the game sees)\n"
+    "  --fullscreen      the window covers the screen\n"
+    "  --fps-cap N       the window draws at most N frames a second (default: the display's rate)\n"
+    "  --screenshot PATH the window writes a PNG of what it shows after the script, or when it closes\n";
 
 namespace {
 uint64_t parseSeed(const std::string& v) {
@@ -26,13 +32,23 @@ uint64_t parseSeed(const std::string& v) {
     return n;
 }
 
-double parseFps(const std::string& v) {
+// --fps and --fps-cap: frames per second from 1 to 1000.
+double parseFps(const std::string& flag, const std::string& v) {
     char* end = nullptr;
     const double fps = std::strtod(v.c_str(), &end);
     if (v.empty() || end != v.c_str() + v.size() || !std::isfinite(fps) || fps < 1 || fps > 1000)
-        throw std::invalid_argument("--fps takes a number of frames per second from 1 to 1000, got \"" + v + "\"");
+        throw std::invalid_argument(flag + " takes a number of frames per second from 1 to 1000, got \"" + v + "\"");
     return fps;
 }
+
+int parseSize(const std::string& flag, const std::string& v) {
+    int n = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (v.empty() || ec != std::errc() || end != v.data() + v.size() || n < 1 || n > 16384)
+        throw std::invalid_argument(flag + " takes a number of pixels from 1 to 16384, got \"" + v + "\"");
+    return n;
+}
+
 } // namespace
 
 LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
@@ -62,19 +78,27 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
             if (p == ":memory:") o.game.profilePath.reset();
             else o.game.profilePath = p;
         } else if (flag == "--seed") o.game.seed = parseSeed(value());
-        else if (flag == "--fps") o.fps = parseFps(value());
+        else if (flag == "--fps") o.fps = parseFps(flag, value());
         else if (flag == "--assets") {
             o.game.assetsDir = value();
             if (o.game.assetsDir.empty()) throw std::invalid_argument("--assets needs a folder");
         } else if (flag == "--script") {
             o.script = value();
             if (o.script->empty()) throw std::invalid_argument("--script needs a file, or - for standard input");
+        } else if (flag == "--width") o.width = parseSize(flag, value());
+        else if (flag == "--height") o.height = parseSize(flag, value());
+        else if (flag == "--fullscreen") noValue(), o.fullscreen = true;
+        else if (flag == "--fps-cap") o.fpsCap = parseFps(flag, value());
+        else if (flag == "--screenshot") {
+            o.screenshot = value();
+            if (o.screenshot->empty()) throw std::invalid_argument("--screenshot needs a file path");
         } else throw std::invalid_argument("unknown option \"" + args[i] + "\"");
     }
     if (o.help) return o;
     if (!profileGiven) o.game.profilePath = store::defaultProfilePath();
     if (o.headless && !o.script) throw std::invalid_argument("--headless needs --script FILE (or - for standard input)");
-    if (!o.headless && o.script) throw std::invalid_argument("--script runs only with --headless");
+    if (o.headless && o.screenshot) throw std::invalid_argument("--screenshot needs the window; it does nothing with --headless");
+    if (o.headless && o.fpsCap > 0) throw std::invalid_argument("--fps-cap needs the window; headless frames follow --fps");
     return o;
 }
 

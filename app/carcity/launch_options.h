@@ -14,10 +14,18 @@ struct LaunchOptions {
     runtime::GameOptions game;
     double fps = 60;
     std::optional<std::string> script; // a file, or "-" for standard input
+    // The window's size and mode; headless, the screen size the game sees.
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    // Window only: the most frames per second it draws (0: no cap), and the picture it takes
+    // after the script (or when the player closes the window).
+    double fpsCap = 0;
+    std::optional<std::string> screenshot;
 };
 
 // Throws std::invalid_argument naming the flag or value that is wrong. `--profile` defaults
-// to the player's profile file; `--profile :memory:` keeps nothing.
+// to the player's profile file; `--profile :memory:` keeps nothing. Without `--headless` the
+// game opens its window, and a `--script` then runs in the window.
 LaunchOptions parseLaunchOptions(const std::vector<std::string>& args);
 
 extern const char* const kUsage;

@@ -1,6 +1,7 @@
-// carcity: the game. Headless, it obeys a driver script; the window build comes later, and
-// until then a machine without a display plays the demo script headless.
+// carcity: the game. In its window the player plays, or a driver script runs and is drawn;
+// headless it obeys a driver script, and a machine without a display plays the demo headless.
 #include "app/carcity/launch_options.h"
+#include "app/carcity/window_play.h"
 #include "platform/driver/driver.h"
 #include "platform/runtime/game_session.h"
 
@@ -26,9 +27,17 @@ int play(const app::LaunchOptions& options, std::istream& script) {
         std::cerr << "carcity: cannot start the game: " << e.what() << std::endl;
         return kUsageError;
     }
+    // Headless, --width/--height/--fullscreen are the screen the game sees.
+    auto screen = [&](engine::World& w) -> engine::World& {
+        w.services().screenWidth = options.width;
+        w.services().screenHeight = options.height;
+        w.services().fullScreen = options.fullscreen;
+        return w;
+    };
+    screen(session->world());
     driver::DriverOptions driverOptions;
     driverOptions.fps = options.fps;
-    driverOptions.restart = [&]() -> engine::World& { return session->relaunch(); };
+    driverOptions.restart = [&]() -> engine::World& { return screen(session->relaunch()); };
     const int status = driver::runScript(session->world(), script, std::cout, driverOptions);
     session->shutdown();
     return status;
@@ -48,20 +57,19 @@ int main(int argc, char** argv) {
         std::cout << app::kUsage;
         return 0;
     }
-    if (!options.headless) {
-        if (hasDisplay()) {
-            std::cerr << "carcity: the game window is not available in this build yet; run it headless with "
-                         "--headless --script FILE (for example " CARCITY_DEMO_SCRIPT ")\n";
-            return kUsageError;
-        }
-        std::cerr << "carcity: no display; playing " CARCITY_DEMO_SCRIPT " headless\n";
-        options.script = CARCITY_DEMO_SCRIPT;
+    const bool windowed = !options.headless && hasDisplay();
+    if (!options.headless && !windowed) {
+        // Without a display the game still runs: the script given, or the demo road.
+        if (!options.script) options.script = CARCITY_DEMO_SCRIPT;
+        std::cerr << "carcity: no display; playing " << *options.script << " headless"
+                  << (options.screenshot ? " (no window, so no --screenshot)" : "") << "\n";
     }
-    if (*options.script == "-") return play(options, std::cin);
+    if (windowed && !options.script) return app::playInWindow(options, nullptr);
+    if (*options.script == "-") return windowed ? app::playInWindow(options, &std::cin) : play(options, std::cin);
     std::ifstream file(*options.script);
     if (!file) {
         std::cerr << "carcity: cannot read the script " << *options.script << std::endl;
         return kUsageError;
     }
-    return play(options, file);
+    return windowed ? app::playInWindow(options, &file) : play(options, file);
 }

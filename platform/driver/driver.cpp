@@ -37,6 +37,7 @@ const std::vector<Interpreter::Command>& Interpreter::commands() {
         {"internet", &Interpreter::internet, "internet on|off", 1, 1},
         {"status", &Interpreter::status, "status", 0, 0},
         {"log", &Interpreter::log, "log", 0, 0},
+        {"screenshot", &Interpreter::screenshot, "screenshot PATH", 1, 1},
         {"ad", &Interpreter::ad, "ad, ad complete or ad close", 0, 1},
         {"calendar", &Interpreter::calendar, "calendar [open|close|claim], or calendar day +N|-N", 0, 2},
     };

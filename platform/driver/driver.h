@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <string>
 
 namespace driver {
 
@@ -17,6 +18,13 @@ struct DriverOptions {
     // Relaunches the game for `restart`: shuts the running world down, starts a new one on the
     // same profile at the first scene and returns it. Unset: `restart` is an error.
     std::function<engine::World&()> restart;
+    // Set by the game window (window_commands.cpp). frameShown runs after every frame the script
+    // advances: the window draws it and handles its events, and says false once the player has
+    // closed it (the script then ends as at `quit`). screenshot writes what the window shows to
+    // a PNG file for `screenshot PATH`. Headless both are unset: frames are not drawn and
+    // `screenshot` is an error.
+    std::function<bool(engine::World&)> frameShown;
+    std::function<void(engine::World&, const std::string& path)> screenshot;
 };
 
 // Runs the script to its end or to `quit` (status 0), or to its first error (kScriptFailed,

@@ -56,6 +56,10 @@ private:
     void internet(const Args&);
     void status(const Args&);
     void log(const Args&);
+    // window_commands.cpp
+    void screenshot(const Args&);
+    // Hands a finished frame to the window; false once the player has closed it.
+    bool showFrame();
     // service_commands.cpp
     void ad(const Args&);
     void calendar(const Args&);

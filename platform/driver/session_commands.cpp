@@ -16,7 +16,10 @@ double seconds(const Word& w, const std::string& what) {
 } // namespace
 
 void Interpreter::advance(long long count) {
-    for (long long i = 0; i < count; ++i) world().frame(frameSeconds());
+    for (long long i = 0; i < count && !quit_; ++i) {
+        world().frame(frameSeconds());
+        if (!showFrame()) quit_ = true;
+    }
 }
 
 void Interpreter::load(const Args& a) {
@@ -55,7 +58,7 @@ void Interpreter::await(const Args& a) {
     if (!world().hasScene(name)) throw DriverError("no scene named \"" + name + "\"");
     const double limit = a.size() > 2 ? seconds(a[2], "the seconds to await") : 30.0;
     const long long maxFrames = std::llround(limit * options_.fps);
-    for (long long i = 0; world().sceneName() != name; ++i) {
+    for (long long i = 0; world().sceneName() != name && !quit_; ++i) {
         if (i >= maxFrames) {
             std::string why = "scene \"" + name + "\" not active after " + (a.size() > 2 ? a[2].text : std::string("30")) +
                   " s (active: \"" + world().sceneName() + "\")";
@@ -63,6 +66,7 @@ void Interpreter::await(const Args& a) {
             throw DriverError(why);
         }
         world().frame(frameSeconds());
+        if (!showFrame()) quit_ = true;
     }
 }
 

@@ -1,0 +1,76 @@
+#include "app/carcity/window_play.h"
+
+#include "platform/driver/driver.h"
+#include "platform/runtime/game_session.h"
+#include "platform/window/game_window.h"
+
+#include <iostream>
+#include <optional>
+
+namespace app {
+
+namespace {
+constexpr int kCannotStart = 2;
+} // namespace
+
+int playInWindow(const LaunchOptions& options, std::istream* script) {
+    std::optional<runtime::GameSession> session;
+    try {
+        session.emplace(options.game);
+    } catch (const std::exception& e) {
+        std::cerr << "carcity: cannot start the game: " << e.what() << std::endl;
+        return kCannotStart;
+    }
+    window::WindowOptions w;
+    w.width = options.width;
+    w.height = options.height;
+    w.fullscreen = options.fullscreen;
+    w.fpsCap = options.fpsCap;
+    // A script runs as fast as it can be drawn, and opens nothing on the desktop.
+    w.vsync = !script;
+    w.openUrls = !script;
+    std::optional<window::GameWindow> win;
+    try {
+        win.emplace(w);
+    } catch (const window::WindowError& e) {
+        std::cerr << "carcity: " << e.what() << std::endl;
+        session->shutdown();
+        return kCannotStart;
+    }
+    win->attach(session->world());
+    if (!win->audioNotice().empty()) std::cerr << "carcity: " << win->audioNotice() << std::endl;
+
+    int status = 0;
+    if (script) {
+        driver::DriverOptions d;
+        d.fps = options.fps;
+        d.restart = [&]() -> engine::World& {
+            engine::World& next = session->relaunch();
+            win->attach(next);
+            return next;
+        };
+        d.frameShown = [&](engine::World& world) {
+            win->present(world);
+            const bool open = win->pollEvents(world);
+            win->beforeFrame(world);
+            return open;
+        };
+        d.screenshot = [&](engine::World& world, const std::string& path) { win->screenshot(world, path); };
+        win->present(session->world());
+        status = driver::runScript(session->world(), *script, std::cout, d);
+    } else {
+        window::playInteractively(*win, session->world());
+    }
+    if (options.screenshot) {
+        try {
+            win->screenshot(session->world(), *options.screenshot);
+        } catch (const window::WindowError& e) {
+            std::cerr << "carcity: " << e.what() << std::endl;
+            if (status == 0) status = kCannotStart;
+        }
+    }
+    session->shutdown();
+    return status;
+}
+
+} // namespace app

@@ -1,0 +1,95 @@
+// Frame time in the window at 1280 x 720: the menu (garage) and the city with the player's car,
+// each as a whole game frame (scripts, physics, drawing, presenting) and as the drawing alone.
+// Needs a display; without one every benchmark reports that it was skipped.
+#include "platform/runtime/game_session.h"
+#include "platform/window/game_window.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace {
+
+struct Rig {
+    std::optional<runtime::GameSession> session;
+    std::optional<window::GameWindow> win;
+    std::string error;
+
+    explicit Rig(const std::string& scene) {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+            error = "no display (run under xvfb-run)";
+            return;
+        }
+        try {
+            session.emplace(runtime::GameOptions{});
+            window::WindowOptions o;
+            o.vsync = false;
+            o.openUrls = false;
+            win.emplace(o);
+            engine::World& w = session->world();
+            win->attach(w);
+            w.loadSceneNow(scene);
+            if (w.sceneName() != scene) error = "scene " + scene + " did not load: " + w.lastSceneError();
+            // Past the scene's start: deferred set-up calls, the car settling on its wheels.
+            for (int i = 0; i < 180 && error.empty(); ++i) frame(true);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    }
+    void frame(bool simulate) {
+        engine::World& w = session->world();
+        win->pollEvents(w);
+        win->beforeFrame(w);
+        if (simulate) w.frame(1.0 / 60);
+        win->present(w);
+    }
+};
+
+// CPU time of the whole process, the software renderer's threads included: on a busy machine
+// the wall-clock time of a frame depends on who else runs, its CPU cost much less.
+double processCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+void runFrames(benchmark::State& state, const std::string& scene, bool simulate) {
+    Rig rig(scene);
+    if (!rig.error.empty()) {
+        state.SkipWithError(rig.error.c_str());
+        return;
+    }
+    const double cpuBefore = processCpuSeconds();
+    for (auto _ : state) {
+        rig.frame(simulate);
+        glFinish(); // the frame is done when the pixels are, not when the commands are queued
+    }
+    state.counters["cpu_ms_per_frame"] = (processCpuSeconds() - cpuBefore) * 1000 / double(std::max<int64_t>(1, state.iterations()));
+    const window::RenderStats& s = rig.win->stats();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws"] = s.meshDraws;
+    state.counters["culled"] = s.culled;
+    state.counters["glows"] = s.glows;
+    state.counters["particles"] = s.particles;
+    state.counters["texts"] = s.texts;
+}
+
+void BM_MenuFrame(benchmark::State& state) { runFrames(state, "Garage_Scene", true); }
+void BM_MenuDrawOnly(benchmark::State& state) { runFrames(state, "Garage_Scene", false); }
+void BM_CityFrame(benchmark::State& state) { runFrames(state, "FreeCityMode1", true); }
+void BM_CityDrawOnly(benchmark::State& state) { runFrames(state, "FreeCityMode1", false); }
+
+BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_MenuDrawOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_CityFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_CityDrawOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,62 @@
+#pragma once
+// What one frame shows, gathered from the World in a single walk down the active hierarchy:
+// cameras, mesh renderers with their world matrices, lights, particle effects, tyre smoke, 3D
+// texts and canvases. The renderers draw from this; nothing here touches the GPU, so tests can
+// check what would be drawn without a window.
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+
+#include <vector>
+
+namespace window {
+
+struct MeshItem {
+    engine::Renderer* renderer = nullptr;
+    const engine::MeshFilter* filter = nullptr; // null: nothing to draw unless a material glows
+    engine::Mat4 model{1};
+};
+
+struct LightItem {
+    const engine::Light* light = nullptr;
+    engine::Vec3 position{0};
+    engine::Vec3 direction{0, 0, 1}; // where it shines (the object's forward)
+};
+
+struct TextItem {
+    const engine::TextMesh3D* text = nullptr;
+    engine::Mat4 model{1};
+};
+
+// Tyre smoke as the vehicle package reports it; the renderer turns it into puffs.
+struct SmokeSource {
+    const void* key = nullptr; // stable for the life of its component
+    bool emitting = false;
+    float rate = 0;            // puffs per second
+    engine::Color color{};
+    engine::Vec3 point{0};
+};
+
+// The root canvas and the world matrix of its object (world-space canvases are placed by it).
+struct CanvasItem {
+    const engine::Canvas* canvas = nullptr;
+    engine::Mat4 model{1};
+};
+
+struct FrameScene {
+    std::vector<const engine::Camera*> cameras;  // in increasing depth
+    std::vector<MeshItem> meshes;
+    std::vector<LightItem> lights;
+    std::vector<const engine::ParticleEffect*> particles;
+    std::vector<SmokeSource> smoke;
+    std::vector<TextItem> texts;
+    std::vector<CanvasItem> screenCanvases;      // in increasing sort order, then scene order
+    std::vector<CanvasItem> worldCanvases;
+    std::vector<const engine::AudioSource*> audio;
+
+    void clear();
+};
+
+// Fills `out` (clearing it first; its storage is reused from frame to frame).
+void gatherFrame(engine::World& world, FrameScene& out);
+
+} // namespace window

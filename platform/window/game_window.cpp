@@ -1,0 +1,215 @@
+#include "platform/window/game_window.h"
+
+#include "platform/window/audio_device.h"
+#include "platform/window/input_bridge.h"
+#include "platform/window/ui_interaction.h"
+#include "platform/window/world_renderer.h"
+
+#include <SDL.h>
+#include <stb_image_write.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace window {
+
+struct GameWindow::Parts {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<UiFont> font;
+    std::unique_ptr<GpuCache> cache;
+    std::unique_ptr<UiRenderer> uiRenderer;
+    std::unique_ptr<UiBuilder> builder;
+    std::unique_ptr<WorldRenderer> world;
+    std::unique_ptr<InputBridge> input;
+    std::unique_ptr<AudioDevice> audio;
+    UiInteraction ui;
+    FrameScene frame;
+    UiBatch uiBatch;
+    std::vector<VoiceState> voices;
+    std::chrono::steady_clock::time_point nextFrame = std::chrono::steady_clock::now();
+    double lastGarbageCollection = 0;
+    bool textInputOn = false;
+
+    ~Parts() {
+        // GL objects go before their context.
+        world.reset();
+        builder.reset();
+        uiRenderer.reset();
+        cache.reset();
+        audio.reset();
+        input.reset();
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+GameWindow::GameWindow(const WindowOptions& options) : options_(options), parts_(std::make_unique<Parts>()) {
+    if (options.width < 1 || options.height < 1) throw WindowError("the window needs a size of at least 1 x 1 pixels");
+    // Fingers are handled as touches; SDL's mouse copies of them would count twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+    Parts& p = *parts_;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    p.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    if (!p.window) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+    p.context = SDL_GL_CreateContext(p.window);
+    if (!p.context) throw WindowError(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
+    if (epoxy_gl_version() < 33) throw WindowError("OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                                                   std::to_string(epoxy_gl_version() % 10));
+    SDL_GL_SetSwapInterval(options.vsync && options.fpsCap <= 0 ? 1 : 0);
+    try {
+        p.font = std::make_unique<UiFont>();
+        p.cache = std::make_unique<GpuCache>();
+        p.uiRenderer = std::make_unique<UiRenderer>(*p.font, *p.cache);
+        p.builder = std::make_unique<UiBuilder>(*p.font);
+        p.world = std::make_unique<WorldRenderer>(*p.cache, *p.uiRenderer, *p.builder);
+    } catch (const std::runtime_error& e) {
+        throw WindowError(e.what());
+    }
+    p.input = std::make_unique<InputBridge>();
+    p.audio = std::make_unique<AudioDevice>();
+}
+
+GameWindow::~GameWindow() = default;
+
+engine::Vec2 GameWindow::drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(parts_->window, &w, &h);
+    return {float(std::max(w, 1)), float(std::max(h, 1))};
+}
+
+ScreenGeometry GameWindow::geometry() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(parts_->window, &w, &h);
+    return {{float(std::max(w, 1)), float(std::max(h, 1))}, drawableSize()};
+}
+
+const RenderStats& GameWindow::stats() const { return parts_->world->stats(); }
+const GpuCache& GameWindow::gpuCache() const { return *parts_->cache; }
+const std::string& GameWindow::audioNotice() const { return parts_->audio->notice(); }
+const std::string& GameWindow::audioDriver() const { return parts_->audio->driver(); }
+
+void GameWindow::syncScreen(engine::World& world) {
+    const engine::Vec2 size = drawableSize();
+    engine::Services& s = world.services();
+    s.screenWidth = int(size.x);
+    s.screenHeight = int(size.y);
+    s.fullScreen = (SDL_GetWindowFlags(parts_->window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void GameWindow::attach(engine::World& world) {
+    attached_ = &world;
+    Parts& p = *parts_;
+    p.ui.reset();
+    p.world->forgetSmoke();
+    syncScreen(world);
+    SDL_Window* w = p.window;
+    world.services().onResolutionChange = [w](int width, int height, bool full) {
+        SDL_SetWindowFullscreen(w, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (!full) SDL_SetWindowSize(w, width, height);
+    };
+    if (options_.openUrls) world.services().urlOpener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
+}
+
+bool GameWindow::pollEvents(engine::World& world) {
+    Parts& p = *parts_;
+    const ScreenGeometry g = geometry();
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) open = false;
+        else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) syncScreen(world);
+        p.input->handle(e, world, p.ui, g);
+    }
+    // The system's text entry (and its on-screen keyboard on a phone) is up while a text input is edited.
+    if (p.ui.editingText() != p.textInputOn) {
+        p.textInputOn = p.ui.editingText();
+        if (p.textInputOn) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    }
+    return open;
+}
+
+void GameWindow::beforeFrame(engine::World& world) { parts_->input->beforeFrame(world); }
+
+void GameWindow::draw(engine::World& world) {
+    Parts& p = *parts_;
+    const engine::Vec2 screen = drawableSize();
+    glViewport(0, 0, GLsizei(screen.x), GLsizei(screen.y));
+    gatherFrame(world, p.frame);
+    p.ui.setCaretVisible(std::fmod(world.time().unscaledTime(), 1.0) < 0.55);
+    p.world->draw(p.frame, screen, world.time().time(), p.ui.state());
+    p.uiBatch.clear();
+    for (const CanvasItem& c : p.frame.screenCanvases) p.builder->build(*c.canvas, screen, p.ui.state(), p.uiBatch);
+    p.builder->buildOverlay(screen, p.ui.state(), p.uiBatch);
+    p.uiRenderer->drawOnScreen(p.uiBatch, screen);
+
+    VoiceMixer::collect(p.frame.audio, p.voices);
+    p.audio->mixer().setVoices(p.voices);
+    // Meshes and textures of assets that are gone (a scene unloaded) leave the GPU now and then.
+    if (world.time().unscaledTime() - p.lastGarbageCollection > 2) {
+        p.cache->releaseUnused();
+        p.lastGarbageCollection = world.time().unscaledTime();
+    }
+}
+
+void GameWindow::present(engine::World& world) {
+    draw(world);
+    SDL_GL_SwapWindow(parts_->window);
+    pace();
+}
+
+void GameWindow::pace() {
+    if (options_.fpsCap <= 0) return;
+    using clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / options_.fpsCap));
+    Parts& p = *parts_;
+    const auto now = clock::now();
+    if (p.nextFrame > now) std::this_thread::sleep_until(p.nextFrame);
+    // A frame that ran long starts the count again rather than hurrying the next ones.
+    p.nextFrame = std::max(p.nextFrame, now - period) + period;
+}
+
+void GameWindow::screenshot(engine::World& world, const std::filesystem::path& path) {
+    draw(world);
+    const engine::Vec2 size = drawableSize();
+    const int w = int(size.x), h = int(size.y);
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    SDL_GL_SwapWindow(parts_->window);
+    // GL's rows start at the bottom, a PNG's at the top; and the picture is opaque.
+    std::vector<uint8_t> flipped(pixels.size());
+    const size_t row = size_t(w) * 4;
+    for (int y = 0; y < h; ++y) std::copy_n(&pixels[size_t(h - 1 - y) * row], row, &flipped[size_t(y) * row]);
+    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    if (!stbi_write_png(path.c_str(), w, h, 4, flipped.data(), int(row)))
+        throw WindowError("cannot write the screenshot " + path.string());
+}
+
+void playInteractively(GameWindow& window, engine::World& world) {
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    while (window.pollEvents(world)) {
+        const auto now = clock::now();
+        const double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        window.beforeFrame(world);
+        world.frame(dt);
+        window.present(world);
+    }
+}
+
+} // namespace window

@@ -1,0 +1,78 @@
+#pragma once
+// The game in a window: an SDL2 window with an OpenGL 3.3 core context, the world and UI
+// renderers, input from SDL's events, and the sound device. The World does not know about it:
+// the window reads the world after each frame and feeds its input before the next.
+#include "platform/engine/world.h"
+#include "platform/window/render_stats.h"
+#include "platform/window/screen_geometry.h"
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace window {
+
+class GpuCache;
+
+class WindowError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct WindowOptions {
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    // Frames per second the window draws at most; 0: as fast as the display's refresh allows.
+    double fpsCap = 0;
+    // Waits for the display's refresh when uncapped; a driver script turns it off to run fast.
+    bool vsync = true;
+    // Web addresses the game opens go to the desktop's browser (off for unattended runs).
+    bool openUrls = true;
+    std::string title = "carcity";
+};
+
+class GameWindow {
+public:
+    // Throws WindowError when there is no display or no OpenGL 3.3 core context.
+    explicit GameWindow(const WindowOptions& options);
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    // Points the world's screen, resolution changes and sound at this window. Call again for
+    // a relaunched world.
+    void attach(engine::World& world);
+    // Handles pending events; false once the player has closed the window.
+    bool pollEvents(engine::World& world);
+    // Just before world.frame(): this frame's mouse axes.
+    void beforeFrame(engine::World& world);
+    // Draws the world as it stands and shows it; waits out the rest of the frame under a cap.
+    void present(engine::World& world);
+    // Draws the world as it stands into a PNG file (and shows it). Throws WindowError naming
+    // the path when the file cannot be written.
+    void screenshot(engine::World& world, const std::filesystem::path& path);
+
+    engine::Vec2 drawableSize() const;
+    const RenderStats& stats() const;
+    const GpuCache& gpuCache() const;
+    const std::string& audioNotice() const;
+    const std::string& audioDriver() const;
+
+private:
+    struct Parts;
+    void draw(engine::World& world);
+    void pace();
+    ScreenGeometry geometry() const;
+    void syncScreen(engine::World& world);
+
+    WindowOptions options_;
+    std::unique_ptr<Parts> parts_;
+    engine::World* attached_ = nullptr;
+};
+
+// Plays the game in the window until the player closes it: real time, input from the player.
+// Returns when the window closes.
+void playInteractively(GameWindow& window, engine::World& world);
+
+} // namespace window

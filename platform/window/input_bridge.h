@@ -1,0 +1,54 @@
+#pragma once
+// SDL's events into the game's input: keys by their lower-case names ("w", "space", "left
+// shift"), mouse buttons 0-2, the axes "Mouse X", "Mouse Y" and "Mouse ScrollWheel", touches
+// from SDL's finger events and the left mouse button as one more touch, the accelerometer where
+// the device has one, and text typed into the UI's text inputs. Presses and releases on the UI
+// go to the widgets as well, so a tap on a HUD button both clicks it and reaches the scripts'
+// touch controls, as on a phone.
+#include "platform/engine/world.h"
+#include "platform/window/screen_geometry.h"
+#include "platform/window/ui_interaction.h"
+
+#include <SDL.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace window {
+
+class InputBridge {
+public:
+    InputBridge();
+    ~InputBridge();
+    InputBridge(const InputBridge&) = delete;
+    InputBridge& operator=(const InputBridge&) = delete;
+
+    void handle(const SDL_Event& e, engine::World& world, UiInteraction& ui, const ScreenGeometry& screen);
+    // Before each game frame: this frame's mouse movement and scrolling as axes.
+    void beforeFrame(engine::World& world);
+    // Lets go of every key, button and finger this bridge holds (focus lost, a new world).
+    void releaseHeld(engine::World& world, UiInteraction& ui, const ScreenGeometry& screen);
+
+    // The game's name of a key: SDL's name in lower case, keypad keys as "[1]", "[+]" ...
+    static std::string keyName(SDL_Keycode key);
+    // Mouse axes are the movement in pixels times this, as desktop games scale them.
+    static constexpr float kMouseAxisPerPixel = 0.1f;
+    static constexpr float kScrollAxisPerNotch = 0.1f;
+
+private:
+    int freeTouchId() const;
+    void pointerDown(engine::World& w, UiInteraction& ui, int id, engine::Vec2 p, engine::Vec2 screen);
+    void pointerMove(engine::World& w, UiInteraction& ui, int id, engine::Vec2 p, engine::Vec2 screen);
+    void pointerUp(engine::World& w, UiInteraction& ui, int id, engine::Vec2 p, engine::Vec2 screen);
+
+    std::set<std::string> keysHeld_;
+    std::map<SDL_FingerID, int> fingers_; // SDL finger -> the game's touch id
+    int mouseTouch_ = -1;                 // the touch the left button holds, or -1
+    engine::Vec2 mouseMotion_{0};
+    float scroll_ = 0;
+    bool axesWritten_ = false;
+    SDL_Sensor* accelerometer_ = nullptr;
+};
+
+} // namespace window

@@ -1,0 +1,85 @@
+#pragma once
+// Draws what the cameras see: lit meshes with their materials (texture, colour, metallic and
+// glossiness, texture tiling and offset, emission, transparency), projector glows such as the
+// neon under a car, particle effects and tyre smoke, 3D texts with their inline pictures, and
+// world-space canvases.
+#include "platform/window/frame_scene.h"
+#include "platform/window/gl_program.h"
+#include "platform/window/gpu_cache.h"
+#include "platform/window/material_look.h"
+#include "platform/window/render_stats.h"
+#include "platform/window/smoke_puffs.h"
+#include "platform/window/ui_builder.h"
+#include "platform/window/ui_renderer.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace window {
+
+class WorldRenderer {
+public:
+    WorldRenderer(GpuCache& cache, UiRenderer& ui, UiBuilder& builder);
+    ~WorldRenderer();
+    WorldRenderer(const WorldRenderer&) = delete;
+    WorldRenderer& operator=(const WorldRenderer&) = delete;
+
+    // Draws every camera of the frame into the current framebuffer of `screen` pixels. `gameTime`
+    // drives the smoke; `ui` is the UI state world-space canvases show.
+    void draw(const FrameScene& frame, engine::Vec2 screen, double gameTime, const UiState& ui);
+    const RenderStats& stats() const { return stats_; }
+    void forgetSmoke() { smoke_.clear(); lastGameTime_ = -1; }
+
+private:
+    static constexpr int kMaxLightsPerDraw = 8;
+    struct DrawItem {
+        const GpuMesh* mesh;
+        engine::Mat4 model;
+        MaterialLook look;
+        GLuint texture;
+        float distance; // from the camera: front to back for opaque, back to front for blending
+        uint8_t lightCount = 0, suns = 0;       // the suns come first
+        uint8_t lights[kMaxLightsPerDraw] = {}; // indices into the camera's light set
+    };
+    struct LightSet;
+    struct LitProgram;
+    void collect(const FrameScene& frame, const engine::Mat4& viewProjection, engine::Vec3 eye, const LightSet& lights);
+    void drawSurfaces(const std::vector<DrawItem>& items, const engine::Mat4& viewProjection, engine::Vec3 eye,
+                      const LightSet& lights, const engine::Camera& camera);
+    void drawGlows(const engine::Mat4& viewProjection);
+    void drawBillboards(const FrameScene& frame, const engine::Mat4& view, const engine::Mat4& viewProjection);
+    void drawTexts(const FrameScene& frame, const engine::Mat4& viewProjection, engine::Vec3 eye, engine::Vec2 screen,
+                   const UiState& ui);
+    void chooseLights(const FrameScene& frame, engine::Vec3 eye, LightSet& out) const;
+
+    GpuCache& cache_;
+    UiRenderer& ui_;
+    UiBuilder& builder_;
+    // Compiled when first needed, one per count of suns and lamps, with and without cut-out.
+    LitProgram& litProgram(int suns, int lamps, bool cutout);
+    std::array<std::unique_ptr<LitProgram>, 3 * (kMaxLightsPerDraw + 1) * 2> lit_;
+    uint64_t cameraPass_ = 0;
+    std::unique_ptr<LightSet> lights_;
+    GlProgram glow_, billboard_;
+    GLint glowModel_ = -1, glowViewProjection_ = -1, glowColor_ = -1, billboardViewProjection_ = -1;
+    GLuint billboardVao_ = 0, billboardVertices_ = 0, billboardIndices_ = 0;
+    std::shared_ptr<engine::Mesh> glowQuad_;
+    std::shared_ptr<engine::Texture> softDot_;
+
+    std::vector<DrawItem> opaque_, transparent_, glows_;
+    mutable std::vector<std::pair<float, const LightItem*>> lamps_;
+    struct BillboardVertex {
+        engine::Vec3 position;
+        engine::Vec2 uv;
+        uint32_t rgba;
+    };
+    std::vector<BillboardVertex> billboardData_;
+    UiBatch textBatch_;
+    TextLayout textLayout_;
+    SmokePuffs smoke_;
+    double lastGameTime_ = -1;
+    RenderStats stats_;
+};
+
+} // namespace window
