@@ -49,8 +49,10 @@ TEST(GarageRoad, PlaysToItsEndFromAFreshProfileAndKeepsWhatItEarnedOverARestart)
         if (a.contains("pref")) prefs[a["pref"]].push_back(a["value"]);
     }
     // Adverts (one closed early), the calendar, the car, the paint, the money floor, the restart
-    // and the mission reward, in that order.
-    EXPECT_EQ(prefs["MoneyDolar"], (std::vector<Json>{2000, 2000, 2750, 3000, 500, 0, 100, 100, 600, 600}));
+    // and the mission reward, in that order; the city road that follows is tests/city's.
+    const std::vector<Json> garageMoney{2000, 2000, 2750, 3000, 500, 0, 100, 100, 600, 600};
+    ASSERT_GE(prefs["MoneyDolar"].size(), garageMoney.size());
+    EXPECT_EQ(std::vector<Json>(prefs["MoneyDolar"].begin(), prefs["MoneyDolar"].begin() + std::ptrdiff_t(garageMoney.size())), garageMoney);
     EXPECT_EQ(prefs["UserName"], std::vector<Json>{"Ace Driver"});
     EXPECT_EQ(prefs["Car2"].back(), 1);
     EXPECT_EQ(prefs["Car3"], std::vector<Json>{0});
