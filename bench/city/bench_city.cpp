@@ -6,6 +6,7 @@
 #include "game/city/city_types.h"
 #include "platform/minimap/minimap.h"
 #include "platform/physics/physics.h"
+#include "platform/runtime/game_world.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/vehicle.h"
 
@@ -81,6 +82,16 @@ void runDrift(benchmark::State& state, Scorer scorer) {
 void BM_NotDrifting(benchmark::State& state) { runDrift(state, Scorer::NotDrifting); }
 void BM_Drift(benchmark::State& state) { runDrift(state, Scorer::Drifting); }
 void BM_DriftOnPlainRepeatingCalls(benchmark::State& state) { runDrift(state, Scorer::PlainPile); }
+// For scale: a frame of the real first city (physics, the car, the HUD), the car standing.
+void BM_CityFrame(benchmark::State& state) {
+    auto world = runtime::createGameWorld({});
+    world->prefs().setFloat("FuelCapacity", 100);
+    world->loadSceneNow("FreeCityMode1");
+    world->frames(120, kFrame);
+    for (auto _ : state) world->frame(kFrame);
+}
+BENCHMARK(BM_CityFrame)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_NotDrifting)->Arg(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Drift)->Arg(60)->Arg(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DriftOnPlainRepeatingCalls)->Arg(60)->Arg(600)->Unit(benchmark::kMillisecond);
