@@ -406,6 +406,14 @@ void World::scheduleStackedInvoke(Component& c, std::string_view method, double 
 }
 
 namespace {
+// Deferred calls take no arguments.
+const std::vector<Json> kNoArguments;
+struct NoReferences : RefResolver {
+    std::shared_ptr<SceneObject> object(const Json&) const override { return nullptr; }
+    std::shared_ptr<Asset> asset(std::type_index, const Json&) const override { return nullptr; }
+};
+const NoReferences kNoReferences;
+
 template <class A, class B> bool sameOwner(const std::weak_ptr<A>& a, const std::weak_ptr<B>& b) {
     return !a.owner_before(b) && !b.owner_before(a);
 }
@@ -430,13 +438,8 @@ void World::runStacked(double now, std::vector<std::pair<double, StackedInvoke>>
     StackedInvoke& s = node.mapped();
     auto target = s.target.lock();
     if (!target || target->removed() || s.epoch != target->invokeEpoch_) return;
-    static const std::vector<Json> noArgs;
-    struct NoRefs : RefResolver {
-        std::shared_ptr<SceneObject> object(const Json&) const override { return nullptr; }
-        std::shared_ptr<Asset> asset(std::type_index, const Json&) const override { return nullptr; }
-    } noRefs;
     for (uint32_t i = 0; i < s.count; ++i) {
-        guarded(*target, s.method->name.c_str(), [&] { s.method->invoke(*target, noArgs, noRefs); });
+        guarded(*target, s.method->name.c_str(), [&] { s.method->invoke(*target, kNoArguments, kNoReferences); });
         // Cancelled or removed by the call itself: the rest go as their own calls would.
         if (target->removed() || s.epoch != target->invokeEpoch_) return;
     }
@@ -493,7 +496,7 @@ void World::runInvokes() {
     std::vector<Invoke> again;
     std::vector<std::pair<double, StackedInvoke>> againStacked;
     for (;;) {
-        const bool regularDue = !invokes_.empty() && invokes_.top().due <= now + 1e-9;
+        const bool regularDue = !invokes_.empty() && invokes_.top().due <= now + kDueTolerance;
         const bool stackedDue = !stacked_.empty() && stacked_.begin()->first <= now + kDueTolerance;
         if (!regularDue && !stackedDue) break;
         if (stackedDue) {
@@ -509,12 +512,7 @@ void World::runInvokes() {
         auto target = inv.target.lock();
         if (!target || target->removed() || inv.epoch != target->invokeEpoch_) continue;
         // A call to an object that is switched off is still made, as scripts expect; only removal drops it.
-        static const std::vector<Json> noArgs;
-        struct NoRefs : RefResolver {
-            std::shared_ptr<SceneObject> object(const Json&) const override { return nullptr; }
-            std::shared_ptr<Asset> asset(std::type_index, const Json&) const override { return nullptr; }
-        } noRefs;
-        guarded(*target, inv.method->name.c_str(), [&] { inv.method->invoke(*target, noArgs, noRefs); });
+        guarded(*target, inv.method->name.c_str(), [&] { inv.method->invoke(*target, kNoArguments, kNoReferences); });
         if (inv.period > 0 && !target->removed() && inv.epoch == target->invokeEpoch_) {
             inv.due += inv.period;
             if (inv.due <= now) inv.due = now + inv.period; // never more than one call per frame
