@@ -160,3 +160,21 @@ TEST(CityData, InThePoliceCarTheSirenButtonSwitchesTheSirenLights) {
     button->getComponent<engine::Button>()->click();
     EXPECT_TRUE(setup->Sirenler->activeSelf());
 }
+
+TEST(CityData, TheHudShowsTheControlsOfTheSchemeChosenInTheSettings) {
+    struct Case {
+        int level;
+        const char* shown;
+    };
+    for (const Case c : {Case{0, "TouchButtons"}, Case{1, "SteeringWheel"}, Case{2, "TiltControls"}}) {
+        auto world = gameWorld();
+        world->prefs().setInt("GamePlayerLevel", c.level);
+        enter(*world, "FreeCityMode3");
+        world->frame(1.0 / 60);
+        for (const char* name : {"TouchButtons", "SteeringWheel", "TiltControls", "Joystick"}) {
+            engine::SceneObject* view = world->find("VKXCanvas")->findChild(name);
+            ASSERT_NE(view, nullptr) << name;
+            EXPECT_EQ(view->activeSelf(), std::string(name) == c.shown) << name << ", level " << c.level;
+        }
+    }
+}
