@@ -1,5 +1,6 @@
 // The daily-reward calendar: one claim per local day, missed days, the round of twelve, its own
 // keys in the ProfileStore, the reward table from data, and the driver's calendar commands.
+#include "tests/support/temp_dir.h"
 #include "platform/calendar/daily_reward_calendar.h"
 #include "platform/driver/driver.h"
 #include "platform/render/content_generators.h"
@@ -92,9 +93,8 @@ TEST_F(CalendarTest, DateGoingBackBeforeTheLastClaimClaimsNothingUntilItPassesAg
 }
 
 TEST_F(CalendarTest, StateLivesInItsOwnKeysAndSurvivesARestart) {
-    char dir[] = "/tmp/carcity-calendar-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    const std::filesystem::path file = std::filesystem::path(dir) / "profile.db";
+    testsupport::TempDir dir("calendar");
+    const std::filesystem::path file = dir / "profile.db";
     auto launch = [&] {
         engine::WorldConfig c = configIn(CARCITY_ASSETS_DIR);
         c.store = store::openProfileStore(file).store;
@@ -119,7 +119,6 @@ TEST_F(CalendarTest, StateLivesInItsOwnKeysAndSurvivesARestart) {
         ASSERT_TRUE(next);
         EXPECT_EQ(next->day, 2);
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(CalendarTest, RemovedListenerHearsNothingAndAFailingOneStopsNoOther) {
@@ -137,15 +136,9 @@ TEST_F(CalendarTest, RemovedListenerHearsNothingAndAFailingOneStopsNoOther) {
 }
 
 struct BrokenTable : ::testing::Test {
-    std::filesystem::path dir;
-    BrokenTable() {
-        char pattern[] = "/tmp/carcity-rewards-XXXXXX";
-        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-        dir = pattern;
-        std::filesystem::create_directories(dir / "data");
-    }
-    ~BrokenTable() override { std::filesystem::remove_all(dir); }
-    void write(const std::string& text) { std::ofstream(dir / calendar::kRewardsFile) << text; }
+    testsupport::TempDir assets{"rewards"};
+    const std::filesystem::path& dir = assets.path();
+    void write(const std::string& text) { assets.write(calendar::kRewardsFile, text); }
 };
 
 std::string table(const std::string& days) { return R"({"format": 1, "values": {"DailyRewards": [)" + days + "]}}"; }

@@ -4,6 +4,7 @@
 #include "platform/driver/driver.h"
 #include "platform/runtime/game_world.h"
 #include "tests/driver/probe.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +14,9 @@
 
 namespace driver::testing {
 
-class TempDir {
+class TempDir : public testsupport::TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "carcity-driver-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
+    TempDir() : testsupport::TempDir("driver") {}
 };
 
 struct ScriptRun {

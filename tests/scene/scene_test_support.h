@@ -1,6 +1,7 @@
 #pragma once
 // Component types with scene-set fields of every kind the game's scenes fill, a widget with
 // events, a menu script with bindable methods, and a throw-away assets folder.
+#include "tests/support/temp_dir.h"
 #include "platform/engine/binding_codec.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/scene_loader.h"
@@ -93,29 +94,9 @@ inline void addTestGenerators(AssetLibrary& assets) {
 }
 
 // A fresh assets folder per test, removed afterwards.
-class TempAssets {
+class TempAssets : public testsupport::TempDir {
 public:
-    TempAssets() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "carcity-scene-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempAssets() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempAssets(const TempAssets&) = delete;
-    TempAssets& operator=(const TempAssets&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    void write(const std::string& relativePath, const std::string& text) const {
-        const auto file = path_ / relativePath;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-    }
-
-private:
-    std::filesystem::path path_;
+    TempAssets() : testsupport::TempDir("scene") {}
 };
 
 // A world with the test types, the generators and the loader reading `assets`.

@@ -1,5 +1,6 @@
 // examples/garage_road.txt played by the real executable on a fresh profile file: it runs to its
 // end, and the balances, purchases and looks it prints are those of the road's story.
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -35,10 +36,10 @@ RoadRun playRoad(const std::filesystem::path& profile) {
 }
 
 TEST(GarageRoad, PlaysToItsEndFromAFreshProfileAndKeepsWhatItEarnedOverARestart) {
-    std::string dir = (std::filesystem::temp_directory_path() / "carcity-road-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    const RoadRun run = playRoad(std::filesystem::path(dir) / "profile.db");
-    std::filesystem::remove_all(dir);
+    const RoadRun run = [] {
+        testsupport::TempDir dir("road");
+        return playRoad(dir / "profile.db");
+    }();
 
     ASSERT_EQ(run.status, 0);
     ASSERT_FALSE(run.answers.empty());

@@ -1,5 +1,7 @@
 #pragma once
 // A fresh folder per test, removed afterwards, so tests can run in parallel.
+#include "tests/support/temp_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,25 +11,10 @@
 
 namespace store::testing {
 
-class TempDir {
+// Store tests name their folders "carcity-store-...".
+class TempDir : public testsupport::TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "carcity-store-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
+    TempDir() : testsupport::TempDir("store") {}
 };
 
 inline std::string readBytes(const std::filesystem::path& path) {
