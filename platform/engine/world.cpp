@@ -439,7 +439,7 @@ void World::runStacked(double now, std::vector<std::pair<double, StackedInvoke>>
     auto target = s.target.lock();
     if (!target || target->removed() || s.epoch != target->invokeEpoch_) return;
     for (uint32_t i = 0; i < s.count; ++i) {
-        guarded(*target, s.method->name.c_str(), [&] { s.method->invoke(*target, kNoArguments, kNoReferences); });
+        if (!callDeferred(*target, *s.method)) return;
         // Cancelled or removed by the call itself: the rest go as their own calls would.
         if (target->removed() || s.epoch != target->invokeEpoch_) return;
     }
@@ -455,6 +455,10 @@ void World::cancelInvokes(Component& c, std::string_view method) {
     std::erase_if(stacked_, stackedMatches);
     auto matches = [&](const Invoke& i) { return i.method->name == method && i.target.lock().get() == &c; };
     std::erase_if(incoming_, matches);
+    // Calls that already ran this frame and wait to be put back, and the one running now.
+    std::erase_if(again_, matches);
+    std::erase_if(againStacked_, stackedMatches);
+    if (runningTarget_ == &c && runningMethod_ && runningMethod_->name == method) runningCancelled_ = true;
     std::vector<Invoke> keep;
     while (!invokes_.empty()) {
         if (!matches(invokes_.top())) keep.push_back(invokes_.top());
@@ -493,8 +497,8 @@ void World::runInvokes() {
     incomingStacked_.clear();
     for (auto& [due, call] : freshStacked) addStacked(due, std::move(call));
     const double now = clock_.time_;
-    std::vector<Invoke> again;
-    std::vector<std::pair<double, StackedInvoke>> againStacked;
+    again_.clear();
+    againStacked_.clear();
     for (;;) {
         const bool regularDue = !invokes_.empty() && invokes_.top().due <= now + kDueTolerance;
         const bool stackedDue = !stacked_.empty() && stacked_.begin()->first <= now + kDueTolerance;
@@ -503,7 +507,7 @@ void World::runInvokes() {
             const auto& top = *stacked_.begin();
             // Stacks and single calls run in the order of their due times, as single calls do.
             if (!regularDue || top.first < invokes_.top().due || (top.first == invokes_.top().due && top.second.seq < invokes_.top().seq)) {
-                runStacked(now, againStacked);
+                runStacked(now, againStacked_);
                 continue;
             }
         }
@@ -512,15 +516,28 @@ void World::runInvokes() {
         auto target = inv.target.lock();
         if (!target || target->removed() || inv.epoch != target->invokeEpoch_) continue;
         // A call to an object that is switched off is still made, as scripts expect; only removal drops it.
-        guarded(*target, inv.method->name.c_str(), [&] { inv.method->invoke(*target, kNoArguments, kNoReferences); });
+        if (!callDeferred(*target, *inv.method)) continue;
         if (inv.period > 0 && !target->removed() && inv.epoch == target->invokeEpoch_) {
             inv.due += inv.period;
             if (inv.due <= now) inv.due = now + inv.period; // never more than one call per frame
-            again.push_back(std::move(inv));
+            again_.push_back(std::move(inv));
         }
     }
-    for (auto& i : again) invokes_.push(std::move(i));
-    for (auto& [due, call] : againStacked) addStacked(due, std::move(call));
+    for (auto& i : again_) invokes_.push(std::move(i));
+    for (auto& [due, call] : againStacked_) addStacked(due, std::move(call));
+    again_.clear();
+    againStacked_.clear();
+}
+
+bool World::callDeferred(Component& target, const MethodInfo& method) {
+    runningTarget_ = &target;
+    runningMethod_ = &method;
+    runningCancelled_ = false;
+    guarded(target, method.name.c_str(), [&] { method.invoke(target, kNoArguments, kNoReferences); });
+    runningTarget_ = nullptr;
+    runningMethod_ = nullptr;
+    // A call that cancelled itself by name is not put back.
+    return !runningCancelled_;
 }
 
 // ---------------------------------------------------------------- routines

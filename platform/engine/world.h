@@ -172,6 +172,8 @@ private:
     void runInvokes();
     void addStacked(double due, StackedInvoke call);
     void runStacked(double now, std::vector<std::pair<double, StackedInvoke>>& again);
+    // Runs one deferred call; false when the call cancelled its own method by name.
+    bool callDeferred(Component& target, const MethodInfo& method);
     void runResumes(std::priority_queue<Resume, std::vector<Resume>, std::greater<>>& queue, double now);
     void resumeRoutine(uint64_t rootId, std::coroutine_handle<> h);
     void endRoutine(uint64_t rootId);
@@ -205,6 +207,11 @@ private:
 
     std::priority_queue<Invoke, std::vector<Invoke>, std::greater<>> invokes_;
     std::vector<Invoke> incoming_;
+    std::vector<Invoke> again_;                                      // ran this frame, to repeat
+    std::vector<std::pair<double, StackedInvoke>> againStacked_;
+    Component* runningTarget_ = nullptr;                             // the deferred call running now
+    const MethodInfo* runningMethod_ = nullptr;
+    bool runningCancelled_ = false;
     StackedQueue stacked_;
     std::vector<std::pair<double, StackedInvoke>> incomingStacked_;
     uint64_t invokeSeq_ = 0;

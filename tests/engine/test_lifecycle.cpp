@@ -268,3 +268,29 @@ TEST_F(EngineTest, TwoWorldsAreIndependent) {
 }
 
 } // namespace
+
+namespace {
+
+struct SelfStopper : Component {
+    int calls = 0;
+    int stopAfter = 3;
+    void Tick() {
+        if (++calls == stopAfter) cancelInvoke("Tick");
+    }
+    static void bind(TypeBuilder<SelfStopper>& t) { t.method("Tick", &SelfStopper::Tick); }
+};
+
+TEST(DeferredCalls, ARepeatingCallThatCancelsItselfByNameStops) {
+    World world;
+    registerType<SelfStopper>(world.registry(), "SelfStopper");
+    auto& plain = world.createObject("A").addComponent<SelfStopper>();
+    auto& stacked = world.createObject("B").addComponent<SelfStopper>();
+    plain.invokeRepeating("Tick", 0, 0.1);
+    stacked.invokeRepeatingStacked("Tick", 0, 0.1);
+    world.frames(100, 0.02);
+    EXPECT_EQ(plain.calls, 3);
+    EXPECT_EQ(stacked.calls, 3);
+    EXPECT_FALSE(plain.isInvoking("Tick"));
+}
+
+} // namespace
