@@ -95,6 +95,7 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
         } else throw std::invalid_argument("unknown option \"" + args[i] + "\"");
     }
     if (o.help) return o;
+    o.profileGiven = profileGiven;
     if (!profileGiven) o.game.profilePath = store::defaultProfilePath();
     if (o.headless && !o.script) throw std::invalid_argument("--headless needs --script FILE (or - for standard input)");
     if (o.headless && o.screenshot) throw std::invalid_argument("--screenshot needs the window; it does nothing with --headless");

@@ -12,6 +12,7 @@ struct LaunchOptions {
     bool headless = false;
     bool help = false;
     runtime::GameOptions game;
+    bool profileGiven = false; // --profile was on the command line
     double fps = 60;
     std::optional<std::string> script; // a file, or "-" for standard input
     // The window's size and mode; headless, the screen size the game sees.

@@ -6,12 +6,41 @@
 #include "platform/runtime/game_session.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
 namespace {
 
 constexpr int kUsageError = 2;
+
+} // namespace
+
+namespace app {
+
+// A folder of the run's own, removed when the run ends.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string& label) {
+        std::string pattern = (std::filesystem::temp_directory_path() / ("carcity-" + label + "-XXXXXX")).string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+        else path_ = std::filesystem::temp_directory_path() / ("carcity-" + label); // still a usable place
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace app
+
+namespace {
 
 bool hasDisplay() {
     for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
@@ -46,6 +75,7 @@ int play(const app::LaunchOptions& options, std::istream& script) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::optional<app::ScratchDir> demoProfile;
     app::LaunchOptions options;
     try {
         options = app::parseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -59,8 +89,16 @@ int main(int argc, char** argv) {
     }
     const bool windowed = !options.headless && hasDisplay();
     if (!options.headless && !windowed) {
-        // Without a display the game still runs: the script given, or the demo road.
-        if (!options.script) options.script = CARCITY_DEMO_SCRIPT;
+        // Without a display the game still runs: the script given, or the demo road. The road
+        // plays a new player's first visit, so it gets a fresh profile of its own unless one is
+        // named; the player's own profile is never touched by it.
+        if (!options.script) {
+            options.script = CARCITY_DEMO_SCRIPT;
+            if (!options.profileGiven) {
+                demoProfile.emplace("demo");
+                options.game.profilePath = demoProfile->path() / "profile.db";
+            }
+        }
         std::cerr << "carcity: no display; playing " << *options.script << " headless"
                   << (options.screenshot ? " (no window, so no --screenshot)" : "") << "\n";
     }
