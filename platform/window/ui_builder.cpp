@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef CARCITY_WINDOW_MINIMAP
+#include "platform/minimap/minimap.h"
+#endif
+
 namespace window {
 
 using engine::Color;
@@ -84,6 +88,9 @@ void UiBuilder::visit(const engine::SceneObject& o, const UiState& state, UiBatc
             auto tint = tints_.find(background);
             image(*background, r, tint == tints_.end() ? background->color : times(background->color, tint->second), out);
         }
+#ifdef CARCITY_WINDOW_MINIMAP
+        if (const auto* map = liveComponent<minimap::MiniMap>(o)) miniMap(*map, r, out);
+#endif
         if (const auto* text = liveComponent<engine::Text>(o))
             this->text(text->text, r, float(text->fontSize) * scale_, text->alignment, text->color, out);
         if (auto* s = dynamic_cast<const engine::Slider*>(selectable)) slider(*s, r, background, out);
@@ -166,6 +173,41 @@ void UiBuilder::text(std::string_view s, const Rect2D& rect, float size, engine:
     const float left = rect.min.x;
     for (const LaidGlyph& g : layout_.glyphs)
         out.rect(nullptr, {left + g.min.x, top - g.max.y}, {left + g.max.x, top - g.min.y}, g.uvMin, g.uvMax, color);
+}
+
+void UiBuilder::miniMap(const engine::Component& component, const Rect2D& r, UiBatch& out) {
+#ifdef CARCITY_WINDOW_MINIMAP
+    const auto& map = static_cast<const minimap::MiniMap&>(component);
+    const Vec2 c = r.center();
+    const float radius = std::min(r.size.x, r.size.y) * 0.5f;
+    const Vec2 white[3] = {font_.whiteUv(), font_.whiteUv(), font_.whiteUv()};
+    // Markers: a dot (or the marker's picture) where the object lies, a smaller one on the rim
+    // for what is off the map.
+    for (const minimap::MapBlip& b : map.blips()) {
+        const Vec2 at = c + b.at * radius;
+        const float size = radius * (b.atEdge ? 0.07f : 0.11f);
+        const Rect2D box{at - Vec2(size * 0.5f), Vec2(size)};
+        const std::shared_ptr<engine::Sprite> icon =
+            b.marker->icon.empty() ? nullptr : map.world().assets().get<engine::Sprite>(b.marker->icon);
+        if (icon && icon->texture) {
+            Vec2 uvMin, uvMax;
+            spriteUvs(*icon, uvMin, uvMax);
+            out.rect(icon->texture, box.min, box.max(), uvMin, uvMax, b.marker->color);
+        } else {
+            solid(box, b.marker->color, out);
+        }
+    }
+    // The followed car: an arrow at the centre along its heading (up, when the map turns with it).
+    if (map.target.get()) {
+        const float a = map.rotateWithTarget ? 0.f : glm::radians(map.heading);
+        const Vec2 ahead(std::sin(a), std::cos(a)), side(ahead.y, -ahead.x);
+        const float s = radius * 0.09f;
+        const Vec2 p[3] = {c + ahead * (s * 1.4f), c - ahead * s + side * s, c - ahead * s - side * s};
+        out.triangle(nullptr, p, white, {1, 0.85f, 0.2f, 1});
+    }
+#else
+    (void)component, (void)r, (void)out;
+#endif
 }
 
 void UiBuilder::slider(const engine::Slider& s, const Rect2D& r, bool hasBackground, UiBatch& out) {

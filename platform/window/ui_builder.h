@@ -31,6 +31,7 @@ private:
     void dropdown(const engine::Dropdown& d, const engine::Rect2D& r, bool hasBackground, UiBatch& out);
     void inputField(const engine::InputField& f, const engine::Rect2D& r, bool hasBackground, bool editing, bool caret,
                     UiBatch& out);
+    void miniMap(const engine::Component& map, const engine::Rect2D& r, UiBatch& out);
     void solid(const engine::Rect2D& r, const engine::Color& c, UiBatch& out);
     engine::Rect2D rectOf(const engine::UiRect& r) const;
 

@@ -20,11 +20,12 @@ namespace {
 
 constexpr int kMaxLights = shaders::kMaxLights;
 constexpr size_t kMaxBillboards = 8192;
-// A 3D text line is characterSize x fontSize / 10 world units high; the font's own size is 13.
-constexpr float kTextUnitsPerPixel = 0.1f;
+// A 3D text's letters are characterSize x fontSize / 4 world units high (the font's own size is
+// 13): a number plate of characterSize 0.04 reads 13 cm letters.
+constexpr float kTextUnitsPerPixel = 0.25f;
 constexpr float kDefaultTextSize = 13;
 // A projector without a mesh of its own lights a patch this big under its object (a car's).
-constexpr float kGlowWidth = 2.8f, kGlowLength = 5.4f;
+constexpr float kGlowWidth = 3.6f, kGlowLength = 6.6f;
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 

@@ -138,7 +138,7 @@ uniform vec4 uColor;
 out vec4 outColor;
 void main() {
     vec4 t = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
-    outColor = vec4(t.rgb * uColor.rgb * t.a * uColor.a * 1.6, 1.0);
+    outColor = vec4(t.rgb * uColor.rgb * t.a * uColor.a * 2.0, 1.0);
 }
 )";
 

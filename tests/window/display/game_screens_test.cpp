@@ -1,0 +1,139 @@
+// The real game in its window, driven by a script as a player would play it: the menu, the
+// garage with a body colour previewed, and the city with the car bought in that colour. The
+// pictures must show what the player sees: not blank, the previewed paint on the car, the HUD.
+#include "platform/engine/registry.h"
+#include "tests/window/display/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace window::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The hot pink of body texture 9 ("solid/#e8177f"): nothing else in the garage or the city has
+// it, so pink pixels are paint. Shading darkens it, so the test is by hue, not by value.
+bool pink(Rgb c) { return c.r > 90 && c.r > 2 * c.g + 20 && c.b > c.g + 15 && c.r > c.b; }
+
+struct GameRun {
+    int status = -1;
+    std::vector<engine::Json> answers;
+    std::string out;
+};
+
+class GameScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under tests/window/with_xvfb.sh";
+        dir = fs::temp_directory_path() / ("carcity-screens-" + std::to_string(getpid())) /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    // CARCITY_KEEP_PICTURES=1 keeps the pictures for a look.
+    void TearDown() override {
+        if (!std::getenv("CARCITY_KEEP_PICTURES")) fs::remove_all(dir.parent_path());
+    }
+    GameRun play(const std::string& script) {
+        std::ofstream(dir / "script.txt") << script;
+        const std::string command = "'" CARCITY_EXECUTABLE "' --profile '" + (dir / "profile.db").string() +
+                                    "' --width 1280 --height 720 --script '" + (dir / "script.txt").string() + "' 2>'" +
+                                    (dir / "stderr.txt").string() + "'";
+        GameRun r;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) throw std::runtime_error("popen failed");
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
+        const int raw = pclose(pipe);
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) r.answers.push_back(engine::Json::parse(line));
+        return r;
+    }
+    Picture picture(const std::string& name) const { return Picture(dir / (name + ".png")); }
+    fs::path dir;
+};
+
+TEST_F(GameScreens, MenuGarageAndCityLookAsAPlayerSeesThem) {
+    const std::string d = dir.string() + "/";
+    const GameRun run = play(R"(
+await scene Garage_Scene
+frames 1
+type UIScripts.InputUserName "Ace Driver"
+click #NameSaveButton
+wait 1
+screenshot )" + d + R"(menu.png
+get #PlayButton
+click #GarageButton
+wait 0.5
+click #CustomiseButton
+click #CategoryPaint
+wait 0.5
+screenshot )" + d + R"(garage.png
+click #Body9
+wait 0.5
+screenshot )" + d + R"(garage-preview.png
+get UIScripts.CarMaterials[0]
+click #BuyCustomize
+click #BodyBack
+click #CategoryDone
+click #CloseGarageButton
+click #PlayButton
+click #City1Button
+await scene FreeCityMode1 20
+wait 3
+screenshot )" + d + R"(city.png
+get #HomeButton
+)");
+    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_EQ(run.answers.size(), 3u) << run.out;
+    EXPECT_EQ(run.answers[1]["value"]["mainTexture"], "solid/#e8177f") << "the preview is on the car's material";
+
+    // The menu: a full picture, with the play button in its own colour.
+    const Picture menu = picture("menu");
+    ASSERT_EQ(menu.width(), 1280);
+    ASSERT_EQ(menu.height(), 720);
+    EXPECT_GT(menu.distinctColours(), 200) << "a scene, not a blank or flat picture";
+    EXPECT_LT(menu.commonestShare(), 0.5);
+    auto colourOf = [](const engine::Json& answer) {
+        const auto& c = answer["value"]["color"];
+        return Rgb{int(std::lround(c[0].get<double>() * 255)), int(std::lround(c[1].get<double>() * 255)),
+                   int(std::lround(c[2].get<double>() * 255))};
+    };
+    EXPECT_GT(menu.count(near(colourOf(run.answers[0]), 3)), 10000) << "the play button";
+
+    // The garage: previewing the pink body paints the car, beside the pink swatch already shown.
+    const int before = picture("garage").count(pink);
+    const int after = picture("garage-preview").count(pink);
+    EXPECT_GT(after - before, 1500) << before << " pink pixels before the preview, " << after << " after";
+
+    // The city: the car in its bought paint in the lower middle, under the HUD.
+    const Picture city = picture("city");
+    EXPECT_GT(city.distinctColours(), 200);
+    EXPECT_GT(city.count(pink, 320, 200, 960, 720), 5000) << "the pink car ahead of the camera";
+    EXPECT_GT(city.count(near(colourOf(run.answers[2]), 3)), 3000) << "the HUD's garage button";
+}
+
+TEST_F(GameScreens, AScreenshotAtTheEndAndOneThatCannotBeWritten) {
+    // --screenshot photographs the window once the script has run.
+    std::ofstream(dir / "script.txt") << "await scene Garage_Scene\nwait 0.5\n";
+    const std::string command = "'" CARCITY_EXECUTABLE "' --profile :memory: --script '" + (dir / "script.txt").string() +
+                                "' --screenshot '" + (dir / "end.png").string() + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_GT(picture("end").distinctColours(), 200);
+
+    const GameRun bad = play("screenshot /nonexistent/folder/shot.png\n");
+    EXPECT_EQ(bad.status, 2);
+    ASSERT_EQ(bad.answers.size(), 1u);
+    EXPECT_NE(bad.answers[0]["error"].get<std::string>().find("/nonexistent/folder/shot.png"), std::string::npos);
+}
+
+} // namespace
+} // namespace window::testing
