@@ -1,5 +1,6 @@
-// Frame time in the window at 1280 x 720: the menu (garage) and the city with the player's car,
-// each as a whole game frame (scripts, physics, drawing, presenting) and as the drawing alone.
+// Frame time in the window at 1280 x 720: the menu (garage) and the city with the player's car
+// driving, each as a whole game frame (scripts, physics, drawing, presenting) and as the drawing
+// alone, against an empty frame (clearing and showing the window) as the baseline.
 // Needs a display; without one every benchmark reports that it was skipped.
 #include "platform/runtime/game_session.h"
 #include "platform/window/game_window.h"
@@ -18,22 +19,26 @@ namespace {
 
 struct Rig {
     std::optional<runtime::GameSession> session;
+    std::unique_ptr<engine::World> bare;
     std::optional<window::GameWindow> win;
     std::string error;
 
+    // An empty scene name: a world with nothing in it, the baseline of clearing and showing a frame.
     explicit Rig(const std::string& scene) {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
             error = "no display (run under xvfb-run)";
             return;
         }
         try {
-            session.emplace(runtime::GameOptions{});
+            if (scene.empty()) bare = std::make_unique<engine::World>();
+            else session.emplace(runtime::GameOptions{});
             window::WindowOptions o;
             o.vsync = false;
             o.openUrls = false;
             win.emplace(o);
-            engine::World& w = session->world();
+            engine::World& w = world();
             win->attach(w);
+            if (scene.empty()) return;
             w.loadSceneNow(scene);
             if (w.sceneName() != scene) error = "scene " + scene + " did not load: " + w.lastSceneError();
             // Past the scene's start: deferred set-up calls, the car settling on its wheels.
@@ -42,8 +47,9 @@ struct Rig {
             error = e.what();
         }
     }
+    engine::World& world() { return bare ? *bare : session->world(); }
     void frame(bool simulate) {
-        engine::World& w = session->world();
+        engine::World& w = world();
         win->pollEvents(w);
         win->beforeFrame(w);
         if (simulate) w.frame(1.0 / 60);
@@ -59,11 +65,17 @@ double processCpuSeconds() {
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-void runFrames(benchmark::State& state, const std::string& scene, bool simulate) {
+void runFrames(benchmark::State& state, const std::string& scene, bool simulate, bool drive = false) {
     Rig rig(scene);
     if (!rig.error.empty()) {
         state.SkipWithError(rig.error.c_str());
         return;
+    }
+    // Full throttle and a little steering: the car circles, the camera follows, the tyres smoke.
+    if (drive) {
+        rig.world().prefs().setFloat("FuelCapacity", 100);
+        rig.world().input().setKey("w", true);
+        rig.world().input().setAxis("Horizontal", 0.35f);
     }
     const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
@@ -80,11 +92,13 @@ void runFrames(benchmark::State& state, const std::string& scene, bool simulate)
     state.counters["texts"] = s.texts;
 }
 
+void BM_EmptyFrame(benchmark::State& state) { runFrames(state, "", true); }
 void BM_MenuFrame(benchmark::State& state) { runFrames(state, "Garage_Scene", true); }
 void BM_MenuDrawOnly(benchmark::State& state) { runFrames(state, "Garage_Scene", false); }
-void BM_CityFrame(benchmark::State& state) { runFrames(state, "FreeCityMode1", true); }
+void BM_CityFrame(benchmark::State& state) { runFrames(state, "FreeCityMode1", true, true); }
 void BM_CityDrawOnly(benchmark::State& state) { runFrames(state, "FreeCityMode1", false); }
 
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_MenuDrawOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_CityFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);

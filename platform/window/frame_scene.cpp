@@ -3,10 +3,14 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #ifdef CARCITY_WINDOW_TYRE_SMOKE
 #include "platform/vehicle/tyre_smoke.h"
+#endif
+#ifdef CARCITY_WINDOW_MINIMAP
+#include "platform/minimap/minimap.h"
 #endif
 
 namespace window {
@@ -21,6 +25,7 @@ void FrameScene::clear() {
     screenCanvases.clear();
     worldCanvases.clear();
     audio.clear();
+    maps.clear();
 }
 
 namespace {
@@ -61,6 +66,14 @@ public:
                     insideCanvas = true;
                 }
             }
+#ifdef CARCITY_WINDOW_MINIMAP
+            else if (auto* m = dynamic_cast<minimap::MiniMap*>(p)) {
+                if (m->target.get()) {
+                    const float a = m->rotateWithTarget ? glm::radians(m->heading) : 0.f;
+                    out_.maps.push_back({m, m->center, {std::sin(a), 0, std::cos(a)}, m->worldRadius / std::max(m->zoom(), 1e-3f)});
+                }
+            }
+#endif
 #ifdef CARCITY_WINDOW_TYRE_SMOKE
             else if (auto* s = dynamic_cast<vehicle::TyreSmoke*>(p)) {
                 smoke = SmokeSource{s, s->emitting, s->emissionRate, s->color, s->emitPoint};

@@ -36,6 +36,15 @@ struct SmokeSource {
     engine::Vec3 point{0};
 };
 
+// A minimap to picture from above: around `center`, `radius` world units to its edge, with `up`
+// (a horizontal direction) at the top.
+struct MapItem {
+    const engine::Component* map = nullptr;
+    engine::Vec3 center{0};
+    engine::Vec3 up{0, 0, 1};
+    float radius = 100;
+};
+
 // The root canvas and the world matrix of its object (world-space canvases are placed by it).
 struct CanvasItem {
     const engine::Canvas* canvas = nullptr;
@@ -52,6 +61,7 @@ struct FrameScene {
     std::vector<CanvasItem> screenCanvases;      // in increasing sort order, then scene order
     std::vector<CanvasItem> worldCanvases;
     std::vector<const engine::AudioSource*> audio;
+    std::vector<MapItem> maps;
 
     void clear();
 };

@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -146,8 +147,17 @@ void GameWindow::beforeFrame(engine::World& world) { parts_->input->beforeFrame(
 void GameWindow::draw(engine::World& world) {
     Parts& p = *parts_;
     const engine::Vec2 screen = drawableSize();
-    glViewport(0, 0, GLsizei(screen.x), GLsizei(screen.y));
     gatherFrame(world, p.frame);
+    // Minimaps first: each is a picture of the world from above, drawn into its own texture.
+    p.builder->mapPictures.clear();
+    for (const MapItem& m : p.frame.maps)
+        if (const auto* rect = m.map->object().getComponent<engine::UiRect>()) {
+            const engine::Rect2D r = rect->screenRect(screen);
+            const int size = std::clamp(int(std::max(r.size.x, r.size.y)), 32, 512);
+            p.builder->mapPictures[m.map] = p.world->drawMap(p.frame, m, size);
+        }
+    p.world->releaseUnusedMaps();
+    glViewport(0, 0, GLsizei(screen.x), GLsizei(screen.y));
     p.ui.setCaretVisible(std::fmod(world.time().unscaledTime(), 1.0) < 0.55);
     p.world->draw(p.frame, screen, world.time().time(), p.ui.state());
     p.uiBatch.clear();

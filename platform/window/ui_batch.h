@@ -17,6 +17,7 @@ struct UiVertex {
 
 struct UiRun {
     std::shared_ptr<engine::Texture> texture; // null: the font atlas (which has a white pixel)
+    uint32_t picture = 0;                     // else a picture the window drew itself (a GL texture)
     uint32_t firstIndex = 0, indexCount = 0;
 };
 
@@ -32,6 +33,8 @@ public:
     // An axis-aligned quad: min is the bottom-left corner; uvMin the uv of the top-left one.
     void rect(const std::shared_ptr<engine::Texture>& texture, engine::Vec2 min, engine::Vec2 max, engine::Vec2 uvMin,
               engine::Vec2 uvMax, const engine::Color& color);
+    // A picture the window drew itself, by its GL texture (rows bottom first, as GL draws them).
+    void picture(uint32_t glTexture, engine::Vec2 min, engine::Vec2 max, const engine::Color& color);
 
     void clear();
     bool empty() const { return indices.empty(); }
@@ -41,7 +44,7 @@ public:
     std::vector<UiRun> runs;
 
 private:
-    void useTexture(const std::shared_ptr<engine::Texture>& texture);
+    void useTexture(const std::shared_ptr<engine::Texture>& texture, uint32_t picture = 0);
 };
 
 } // namespace window

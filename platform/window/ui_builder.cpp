@@ -181,6 +181,7 @@ void UiBuilder::miniMap(const engine::Component& component, const Rect2D& r, UiB
     const Vec2 c = r.center();
     const float radius = std::min(r.size.x, r.size.y) * 0.5f;
     const Vec2 white[3] = {font_.whiteUv(), font_.whiteUv(), font_.whiteUv()};
+    if (auto it = mapPictures.find(&component); it != mapPictures.end()) out.picture(it->second, r.min, r.max(), {1, 1, 1, 0.92f});
     // Markers: a dot (or the marker's picture) where the object lies, a smaller one on the rim
     // for what is off the map.
     for (const minimap::MapBlip& b : map.blips()) {

@@ -15,6 +15,8 @@ class UiBuilder {
 public:
     explicit UiBuilder(const UiFont& font) : font_(font) {}
     const UiFont& font() const { return font_; }
+    // The top-down pictures of this frame's minimaps (GL textures), by minimap component.
+    std::unordered_map<const void*, uint32_t> mapPictures;
 
     void build(const engine::Canvas& canvas, engine::Vec2 screen, const UiState& state, UiBatch& out);
     // The open drop-down's list, drawn over every canvas.

@@ -97,7 +97,7 @@ void UiRenderer::draw(const UiBatch& batch, const engine::Mat4& transform) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch.indices.size() * sizeof(uint32_t)), batch.indices.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     for (const UiRun& run : batch.runs) {
-        glBindTexture(GL_TEXTURE_2D, run.texture ? cache_.texture(run.texture) : fontTexture_);
+        glBindTexture(GL_TEXTURE_2D, run.picture ? run.picture : run.texture ? cache_.texture(run.texture) : fontTexture_);
         glDrawElements(GL_TRIANGLES, GLsizei(run.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(uintptr_t(run.firstIndex) * sizeof(uint32_t)));
     }

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace window {
@@ -28,6 +29,12 @@ public:
     // Draws every camera of the frame into the current framebuffer of `screen` pixels. `gameTime`
     // drives the smoke; `ui` is the UI state world-space canvases show.
     void draw(const FrameScene& frame, engine::Vec2 screen, double gameTime, const UiState& ui);
+    // A top-down picture of the world's opaque surfaces for a minimap, `size` pixels square,
+    // into a texture the renderer keeps for that map (transparent where there is nothing).
+    // Leaves the framebuffer unbound: the caller sets its viewport again.
+    GLuint drawMap(const FrameScene& frame, const MapItem& map, int size);
+    // Frees the pictures of maps not drawn since the last call.
+    void releaseUnusedMaps();
     const RenderStats& stats() const { return stats_; }
     void forgetSmoke() { smoke_.clear(); lastGameTime_ = -1; }
 
@@ -44,9 +51,15 @@ private:
     };
     struct LightSet;
     struct LitProgram;
+    // The sky's light, the fog and its thickness of one pass.
+    struct PassLook {
+        engine::Vec3 sky{0}, ground{0}, fog{0};
+        float fogDensity = 0;
+    };
+    static PassLook lookOfCamera(const engine::Camera& camera);
     void collect(const FrameScene& frame, const engine::Mat4& viewProjection, engine::Vec3 eye, const LightSet& lights);
     void drawSurfaces(const std::vector<DrawItem>& items, const engine::Mat4& viewProjection, engine::Vec3 eye,
-                      const LightSet& lights, const engine::Camera& camera);
+                      const LightSet& lights, const PassLook& look);
     void drawGlows(const engine::Mat4& viewProjection);
     void drawBillboards(const FrameScene& frame, const engine::Mat4& view, const engine::Mat4& viewProjection);
     void drawTexts(const FrameScene& frame, const engine::Mat4& viewProjection, engine::Vec3 eye, engine::Vec2 screen,
@@ -77,6 +90,12 @@ private:
     std::vector<BillboardVertex> billboardData_;
     UiBatch textBatch_;
     TextLayout textLayout_;
+    struct MapPicture {
+        GLuint framebuffer = 0, color = 0, depth = 0;
+        int size = 0;
+        bool used = false;
+    };
+    std::unordered_map<const void*, MapPicture> maps_;
     SmokePuffs smoke_;
     double lastGameTime_ = -1;
     RenderStats stats_;
