@@ -110,7 +110,6 @@ void GameWindow::syncScreen(engine::World& world) {
 }
 
 void GameWindow::attach(engine::World& world) {
-    attached_ = &world;
     Parts& p = *parts_;
     p.ui.reset();
     p.world->forgetSmoke();

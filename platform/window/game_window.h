@@ -68,7 +68,6 @@ private:
 
     WindowOptions options_;
     std::unique_ptr<Parts> parts_;
-    engine::World* attached_ = nullptr;
 };
 
 // Plays the game in the window until the player closes it: real time, input from the player.

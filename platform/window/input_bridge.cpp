@@ -16,6 +16,7 @@ InputBridge::InputBridge() {
 
 InputBridge::~InputBridge() {
     if (accelerometer_) SDL_SensorClose(accelerometer_);
+    SDL_QuitSubSystem(SDL_INIT_SENSOR);
 }
 
 std::string InputBridge::keyName(SDL_Keycode key) {

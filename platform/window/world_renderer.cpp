@@ -1,7 +1,7 @@
 #include "platform/window/world_renderer.h"
 
 #include "platform/render/content_generators.h"
-#include "platform/window/world_shaders.h"
+#include "platform/window/world_renderer_parts.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -15,43 +15,14 @@ using engine::Color;
 using engine::Mat4;
 using engine::Vec3;
 using engine::Vec4;
+using detail::Frustum;
+using detail::maxScale;
+using detail::rgb;
 
 namespace {
 
-constexpr int kMaxLights = shaders::kMaxLights;
-constexpr size_t kMaxBillboards = 8192;
-// A 3D text's letters are characterSize x fontSize / 4 world units high (the font's own size is
-// 13): a number plate of characterSize 0.04 reads 13 cm letters.
-constexpr float kTextUnitsPerPixel = 0.25f;
-constexpr float kDefaultTextSize = 13;
 // A projector without a mesh of its own lights a patch this big under its object (a car's).
 constexpr float kGlowWidth = 3.6f, kGlowLength = 6.6f;
-
-Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
-
-// The six planes of a view-projection matrix, pointing inwards.
-struct Frustum {
-    Vec4 planes[6];
-    explicit Frustum(const Mat4& m) {
-        const Mat4 t = glm::transpose(m);
-        planes[0] = t[3] + t[0];
-        planes[1] = t[3] - t[0];
-        planes[2] = t[3] + t[1];
-        planes[3] = t[3] - t[1];
-        planes[4] = t[3] + t[2];
-        planes[5] = t[3] - t[2];
-        for (Vec4& p : planes) p /= glm::length(Vec3(p));
-    }
-    bool sees(Vec3 centre, float radius) const {
-        for (const Vec4& p : planes)
-            if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
-        return true;
-    }
-};
-
-float maxScale(const Mat4& m) {
-    return std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])), glm::dot(Vec3(m[2]), Vec3(m[2]))}));
-}
 
 void setFrontFace(const Mat4& model) {
     // Generated meshes wind clockwise seen from outside; a mirroring transform turns that around.
@@ -59,48 +30,6 @@ void setFrontFace(const Mat4& model) {
 }
 
 } // namespace
-
-// Every light that may reach what this camera sees; each draw takes the few that reach it.
-struct WorldRenderer::LightSet {
-    static constexpr int kCapacity = 64;
-    int count = 0, directional = 0;
-    Vec4 position[kCapacity]; // xyz, range
-    Vec4 color[kCapacity];    // rgb times intensity, type
-    Vec4 direction[kCapacity];
-};
-
-struct WorldRenderer::LitProgram {
-    GlProgram program;
-    GLint model, viewProjection, normalMatrix, uvTransform, color, metallic, glossiness, highlight, emission, cutoff, eye,
-        lightPosition, lightColor, lightDirection, skyColor, groundColor, fogColor, fogDensity;
-    uint64_t cameraPass = 0; // the pass whose camera values it holds
-
-    LitProgram(int suns, int lamps, bool cutout)
-        : program("lit", shaders::kLitVertex, shaders::kLitFragment,
-                  "SUNS " + std::to_string(suns) + "\nLAMPS " + std::to_string(lamps) + (cutout ? "\nCUTOUT" : "")) {
-        GlProgram& p = program;
-        model = p.uniform("uModel");
-        viewProjection = p.uniform("uViewProjection");
-        normalMatrix = p.uniform("uNormalMatrix");
-        uvTransform = p.uniform("uUvTransform");
-        color = p.uniform("uColor");
-        metallic = p.uniform("uMetallic");
-        glossiness = p.uniform("uGlossiness");
-        highlight = p.uniform("uHighlight");
-        emission = p.uniform("uEmission");
-        cutoff = p.uniform("uCutoff");
-        eye = p.uniform("uEye");
-        lightPosition = p.uniform("uLightPosition");
-        lightColor = p.uniform("uLightColor");
-        lightDirection = p.uniform("uLightDirection");
-        skyColor = p.uniform("uSkyColor");
-        groundColor = p.uniform("uGroundColor");
-        fogColor = p.uniform("uFogColor");
-        fogDensity = p.uniform("uFogDensity");
-        p.use();
-        glUniform1i(p.uniform("uTexture"), 0);
-    }
-};
 
 WorldRenderer::LitProgram& WorldRenderer::litProgram(int suns, int lamps, bool cutout) {
     std::unique_ptr<LitProgram>& slot = lit_[size_t((suns * (kMaxLightsPerDraw + 1) + lamps) * 2 + (cutout ? 1 : 0))];
@@ -343,186 +272,6 @@ void WorldRenderer::drawSurfaces(const std::vector<DrawItem>& items, const Mat4&
         ++stats_.meshDraws;
     }
     glBindVertexArray(0);
-}
-
-GLuint WorldRenderer::drawMap(const FrameScene& frame, const MapItem& map, int size) {
-    MapPicture& m = maps_[map.map];
-    m.used = true;
-    if (m.size != size) {
-        // A colour texture and a depth buffer of the map's size, made again when it changes.
-        glDeleteFramebuffers(1, &m.framebuffer);
-        glDeleteTextures(1, &m.color);
-        glDeleteRenderbuffers(1, &m.depth);
-        glGenTextures(1, &m.color);
-        glBindTexture(GL_TEXTURE_2D, m.color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenRenderbuffers(1, &m.depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, m.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
-        glGenFramebuffers(1, &m.framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m.color, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m.depth);
-        m.size = size;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);
-    glViewport(0, 0, size, size);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    // A camera high above the centre looking straight down, `up` at the top of the picture;
-    // built as the game's cameras are (+Z ahead), so east stays on the right.
-    const Vec3 ahead(0, -1, 0), up = glm::normalize(map.up), right = glm::cross(up, ahead);
-    const float height = 400;
-    Mat4 cameraToWorld(1);
-    cameraToWorld[0] = Vec4(right, 0);
-    cameraToWorld[1] = Vec4(up, 0);
-    cameraToWorld[2] = Vec4(ahead, 0);
-    cameraToWorld[3] = Vec4(map.center + Vec3(0, height, 0), 1);
-    const Mat4 view = glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(cameraToWorld);
-    const Mat4 viewProjection = glm::ortho(-map.radius, map.radius, -map.radius, map.radius, 1.f, height * 2) * view;
-    const Vec3 eye = map.center + Vec3(0, height, 0);
-    chooseLights(frame, eye, *lights_);
-    lights_->count = lights_->directional; // sunlight only: lamps are for the street, not the map
-    const RenderStats kept = stats_;
-    collect(frame, viewProjection, eye, *lights_);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    // Flat and bright: a map, not a view.
-    drawSurfaces(opaque_, viewProjection, eye, *lights_, {Vec3(0.75f), Vec3(0.6f), Vec3(0), 0});
-    stats_ = kept;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return m.color;
-}
-
-void WorldRenderer::releaseUnusedMaps() {
-    for (auto it = maps_.begin(); it != maps_.end();) {
-        MapPicture& m = it->second;
-        if (m.used) {
-            m.used = false;
-            ++it;
-            continue;
-        }
-        glDeleteFramebuffers(1, &m.framebuffer);
-        glDeleteTextures(1, &m.color);
-        glDeleteRenderbuffers(1, &m.depth);
-        it = maps_.erase(it);
-    }
-}
-
-void WorldRenderer::drawGlows(const Mat4& viewProjection) {
-    if (glows_.empty()) return;
-    glow_.use();
-    glUniformMatrix4fv(glowViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1, -1);
-    glActiveTexture(GL_TEXTURE0);
-    for (const DrawItem& d : glows_) {
-        glBindTexture(GL_TEXTURE_2D, cache_.texture(d.look.glow));
-        glUniformMatrix4fv(glowModel_, 1, GL_FALSE, glm::value_ptr(d.model));
-        glUniform4f(glowColor_, d.look.color.r, d.look.color.g, d.look.color.b, d.look.color.a);
-        glBindVertexArray(d.mesh->vao);
-        glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-        ++stats_.glows;
-    }
-    glBindVertexArray(0);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-}
-
-void WorldRenderer::drawBillboards(const FrameScene& frame, const Mat4& view, const Mat4& viewProjection) {
-    billboardData_.clear();
-    // The camera's right and up in world space: rows of the view matrix.
-    const Vec3 right(view[0][0], view[1][0], view[2][0]);
-    const Vec3 up(view[0][1], view[1][1], view[2][1]);
-    auto quad = [&](Vec3 centre, float size, const Color& color) {
-        if (billboardData_.size() / 4 >= kMaxBillboards || color.a <= 0) return;
-        const Vec3 r = right * (size * 0.5f), u = up * (size * 0.5f);
-        const uint32_t rgba = packColor(color);
-        billboardData_.push_back({centre - r - u, {0, 1}, rgba});
-        billboardData_.push_back({centre + r - u, {1, 1}, rgba});
-        billboardData_.push_back({centre + r + u, {1, 0}, rgba});
-        billboardData_.push_back({centre - r + u, {0, 0}, rgba});
-    };
-    for (const engine::ParticleEffect* effect : frame.particles)
-        for (const engine::Particle& p : effect->particles()) {
-            // Particles fade out over the last third of their life rather than blinking away.
-            const float left = p.lifetime > 0 ? 1 - p.age / p.lifetime : 0;
-            Color c = p.color;
-            c.a *= std::clamp(left * 3, 0.f, 1.f);
-            quad(p.position, p.size, c);
-        }
-    for (const Puff& p : smoke_.puffs()) {
-        Color c = p.color;
-        c.a = p.alpha();
-        quad(p.position, p.size(), c);
-    }
-    if (billboardData_.empty()) return;
-    stats_.particles = int(billboardData_.size() / 4);
-    billboard_.use();
-    glUniformMatrix4fv(billboardViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, cache_.texture(softDot_));
-    glBindVertexArray(billboardVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, billboardVertices_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(billboardData_.size() * sizeof(BillboardVertex)), billboardData_.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, GLsizei(billboardData_.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
-    glBindVertexArray(0);
-}
-
-void WorldRenderer::drawTexts(const FrameScene& frame, const Mat4& viewProjection, Vec3 eye, engine::Vec2 screen, const UiState& ui) {
-    // Texts and world canvases read the right way round from whichever side they are seen.
-    auto facing = [&](const Mat4& model) {
-        const Vec3 local = Vec3(glm::inverse(model) * Vec4(eye, 1));
-        return local.z > 0 ? glm::scale(model, Vec3(-1, 1, 1)) : model;
-    };
-    for (const TextItem& item : frame.texts) {
-        const engine::TextMesh3D& t = *item.text;
-        if (t.text.empty()) continue;
-        TextStyle style;
-        style.size = t.fontSize > 0 ? float(t.fontSize) : kDefaultTextSize;
-        const engine::Vec2 align = alignmentFractions(t.alignment);
-        style.alignX = align.x;
-        style.inlineSprites = true;
-        layoutText(t.text, builder_.font(), style, textLayout_);
-        textBatch_.clear();
-        // The alignment's point of the block sits on the object's origin; y goes up.
-        const engine::Vec2 origin{-textLayout_.size.x * align.x, textLayout_.size.y * align.y};
-        for (const LaidGlyph& g : textLayout_.glyphs) {
-            const engine::Vec2 lo{origin.x + g.min.x, origin.y - g.max.y}, hi{origin.x + g.max.x, origin.y - g.min.y};
-            if (g.sprite < 0) {
-                textBatch_.rect(nullptr, lo, hi, g.uvMin, g.uvMax, t.color);
-            } else if (const engine::Sprite* s = t.inlineSprite(g.sprite); s && s->texture) {
-                const float w = float(std::max(1, s->texture->width)), h = float(std::max(1, s->texture->height));
-                const bool whole = s->width <= 0 || s->height <= 0;
-                const engine::Vec2 uv0 = whole ? engine::Vec2(0) : engine::Vec2(float(s->x) / w, float(s->y) / h);
-                const engine::Vec2 uv1 = whole ? engine::Vec2(1) : engine::Vec2(float(s->x + s->width) / w, float(s->y + s->height) / h);
-                // Pictures keep their own colours.
-                textBatch_.rect(s->texture, lo, hi, uv0, uv1, Color{1, 1, 1, t.color.a});
-            }
-        }
-        const float unit = t.characterSize * kTextUnitsPerPixel;
-        ui_.drawInWorld(textBatch_, viewProjection * facing(item.model) * glm::scale(Mat4(1), Vec3(unit, unit, unit)));
-        ++stats_.texts;
-    }
-    for (const CanvasItem& item : frame.worldCanvases) {
-        textBatch_.clear();
-        builder_.build(*item.canvas, screen, ui, textBatch_);
-        ui_.drawInWorld(textBatch_, viewProjection * facing(item.model));
-    }
 }
 
 } // namespace window

@@ -40,6 +40,7 @@ public:
 
 private:
     static constexpr int kMaxLightsPerDraw = 8;
+    static constexpr size_t kMaxBillboards = 8192; // particles and smoke puffs drawn a frame
     struct DrawItem {
         const GpuMesh* mesh;
         engine::Mat4 model;

@@ -3,8 +3,6 @@
 
 namespace window::shaders {
 
-inline constexpr int kMaxLights = 8; // of each draw; SUNS + LAMPS never exceed it
-
 // What changes slowly over a surface (the sky's light and reflection, the view-angle term, the
 // fog) is worked out per vertex: a software renderer pays for every instruction per pixel.
 inline const char* const kLitVertex = R"(#version 330 core
@@ -75,7 +73,7 @@ uniform vec2 uHighlight;        // exponent, and the factor that keeps its energ
 uniform vec3 uEmission;
 uniform float uCutoff;
 uniform vec3 uEye;
-uniform vec4 uLightPosition[8];  // xyz, range
+uniform vec4 uLightPosition[8];  // xyz, range (8: WorldRenderer::kMaxLightsPerDraw)
 uniform vec4 uLightColor[8];     // rgb times intensity
 uniform vec4 uLightDirection[8]; // where it shines, cosine of the half cone (-2 for a point light)
 uniform vec3 uFogColor;

@@ -214,6 +214,21 @@ TEST_F(Drawn, ParticlesAndThreeDimensionalTextShow) {
     EXPECT_GT(same, letters * 9 / 10);
 }
 
+TEST_F(Drawn, AWorldSpaceCanvasStandsInTheWorldAndIsHiddenBehindWhatIsInFront) {
+    camera({0, 0, -5}, {0, 0, 0});
+    engine::SceneObject& board = canvas("SpeedBoard");
+    board.getComponent<engine::Canvas>()->renderMode = engine::CanvasMode::WorldSpace;
+    board.getComponent<engine::UiRect>()->sizeDelta = {2, 1}; // two metres by one
+    element("Panel", board, {0, 0}, {2, 1}).addComponent<engine::Image>().color = {0, 1, 0, 1};
+    auto green = [](Rgb c) { return c.g > 200 && c.r < 60 && c.b < 60; };
+    Picture p = shoot("board");
+    // Five metres away under a 60 degree view a metre is 125 pixels: 250 x 125 of green.
+    EXPECT_NEAR(p.count(green, 440, 260, 840, 460), 250 * 125, 2000);
+    EXPECT_EQ(p.count(green, 0, 0, 300, 720), 0) << "it stays where it stands";
+    mesh("Wall", "box", material("Wall", Color::red()), {0, 0, -2}).object().setLocalScale({6, 6, 0.1f});
+    EXPECT_EQ(shoot("walled").count(green), 0) << "a wall in front of it hides it";
+}
+
 TEST_F(Drawn, EachMeshAndTextureGoesToTheGpuOnce) {
     camera({0, 10, -30}, {0, 0, 0});
     auto shared = material("Cone", Color::white(), "checker/#ffffff/#000000/4");
