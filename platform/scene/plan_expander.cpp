@@ -322,22 +322,22 @@ private:
         if (auto f = change.find("fields"); f != change.end()) fields(*target, *f, writer, at(index, writer.source));
     }
 
-    PlannedComponent component(const Json& spec, const Scope& s, int index, const std::string& where) {
-        if (!spec.is_object()) throw DataError(where + ": expected {\"type\", \"fields\"}, got " + engine::describeJson(spec));
-        checkKeys(spec, {"type", "enabled", "fields"}, where);
-        auto t = spec.find("type");
-        if (t == spec.end()) throw DataError(where + ": \"type\" is missing");
+    PlannedComponent component(const Json& entry, const Scope& s, int index, const std::string& where) {
+        if (!entry.is_object()) throw DataError(where + ": expected {\"type\", \"fields\"}, got " + engine::describeJson(entry));
+        checkKeys(entry, {"type", "enabled", "fields"}, where);
+        auto t = entry.find("type");
+        if (t == entry.end()) throw DataError(where + ": \"type\" is missing");
         const std::string& typeName = requireString(*t, where + ": type");
         const TypeInfo* type = types_.find(typeName);
         if (!type) throw DataError(where + ": unknown component type \"" + typeName + "\"");
         if (!type->create) throw DataError(where + ": component type \"" + typeName + "\" cannot be created on its own");
         PlannedComponent c;
         c.type = type;
-        if (auto en = spec.find("enabled"); en != spec.end()) {
+        if (auto en = entry.find("enabled"); en != entry.end()) {
             if (!en->is_boolean()) throw DataError(where + ": enabled: expected true or false");
             c.enabled = en->get<bool>();
         }
-        if (auto f = spec.find("fields"); f != spec.end()) fields(c, *f, s, at(index, s.source));
+        if (auto f = entry.find("fields"); f != entry.end()) fields(c, *f, s, at(index, s.source));
         return c;
     }
 

@@ -281,12 +281,12 @@ void CarController::applyEngine(float dt, float forwardSpeed) {
     if (present) wheelRPM /= float(present);
 
     const bool boosting = useNitrous && boostInput && throttleInput > 0 && nitrous > 0;
-    const EngineSpec spec{maxEngineTorque * (boosting ? 1.0f + boostTorqueShare : 1.0f), idleRPM, peakTorqueRPM, maxEngineRPM};
+    const EngineSpec engineNow{maxEngineTorque * (boosting ? 1.0f + boostTorqueShare : 1.0f), idleRPM, peakTorqueRPM, maxEngineRPM};
     const GearboxSpec box{gearRatios, reverseRatio, finalDrive, shiftUpRPM, shiftDownRPM};
     float radius = 0;
     for (const WheelState& w : wheels_) radius = w.collider ? std::max(radius, w.collider->radius) : radius;
     const float roadRPM = radius > 0 ? forwardSpeed / (2.0f * 3.14159265f * radius) * 60.0f : wheelRPM;
-    const DrivetrainOutput out = drivetrain_.step(spec, box, wheelRPM, roadRPM, throttleInput, reversing, fuelInput, dt);
+    const DrivetrainOutput out = drivetrain_.step(engineNow, box, wheelRPM, roadRPM, throttleInput, reversing, fuelInput, dt);
     engineRPM = out.engineRPM;
     currentGear = drivetrain_.gear();
     engineRunning = drivetrain_.running();
