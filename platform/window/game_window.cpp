@@ -78,6 +78,8 @@ GameWindow::GameWindow(const WindowOptions& options) : options_(options), parts_
     } catch (const std::runtime_error& e) {
         throw WindowError(e.what());
     }
+    // Text entry is for the UI's text inputs only, switched on while one is edited.
+    SDL_StopTextInput();
     p.input = std::make_unique<InputBridge>();
     p.audio = std::make_unique<AudioDevice>();
 }

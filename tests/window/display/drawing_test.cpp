@@ -26,13 +26,18 @@ protected:
         o.vsync = false;
         o.openUrls = false;
         o.title = "carcity tests";
-        window_ = new GameWindow(o);
+        try {
+            window_ = new GameWindow(o);
+        } catch (const WindowError& e) {
+            error_ = e.what();
+        }
     }
     static void TearDownTestSuite() {
         delete window_;
         window_ = nullptr;
     }
     void SetUp() override {
+        if (!error_.empty()) GTEST_FAIL() << "the window does not open: " << error_;
         if (!window_) GTEST_SKIP() << "no display: run under tests/window/with_xvfb.sh";
         window_->attach(world);
         dir_ = std::filesystem::temp_directory_path() / ("carcity-drawn-" + std::to_string(getpid())) /
@@ -85,9 +90,11 @@ protected:
     }
 
     static GameWindow* window_;
+    static std::string error_;
     std::filesystem::path dir_;
 };
 GameWindow* Drawn::window_ = nullptr;
+std::string Drawn::error_;
 
 auto reddish = [](Rgb p) { return p.r > 80 && p.r > 2 * p.g && p.r > 2 * p.b; };
 
