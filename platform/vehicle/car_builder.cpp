@@ -4,6 +4,7 @@
 #include "platform/render/render.h"
 #include "platform/ui/text_mesh_3d.h"
 #include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/engine_sound.h"
 #include "platform/vehicle/tyre_smoke.h"
 
 namespace vehicle {
@@ -39,6 +40,13 @@ CarController& buildCar(engine::World& world, const CarParams& p, const engine::
     SceneObject& plate = part(world, "NumberPlate", car);
     plate.setLocalEulerAngles({0, 180, 0});
     plate.addComponent<engine::TextMesh3D>().characterSize = 0.04f;
+    SceneObject& engineNote = part(world, "EngineSound", car);
+    auto& note = engineNote.addComponent<engine::AudioSource>();
+    note.clip = world.assets().get<engine::AudioClip>("engine-loop");
+    note.loop = true;
+    note.playOnAwake = false;
+    note.volume = 0.6f;
+    engineNote.addComponent<EngineSound>().source = &note;
 
     auto& ctrl = car.addComponent<CarController>();
     SceneObject& wheels = part(world, "Wheels", car);

@@ -5,6 +5,7 @@
 #include "platform/vehicle/car_builder.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/car_setup.h"
+#include "platform/vehicle/engine_sound.h"
 #include "platform/vehicle/handling_presets.h"
 #include "platform/vehicle/mobile_controls.h"
 #include "platform/vehicle/player_camera.h"

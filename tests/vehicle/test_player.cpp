@@ -174,3 +174,25 @@ TEST(ResetCarNew, ACarLeftOnItsRoofIsRightedAutomaticallyOnlyWithTheSetting) {
         EXPECT_EQ(car.object().up().y > 0.9f, automatic) << automatic;
     }
 }
+
+TEST(EngineSound, OnlyThePlayersRunningEngineIsHeardAndItsPitchRisesWithTheRevs) {
+    CarWorld w;
+    CarController& mine = w.spawnPlayer();
+    CarController& other = w.spawn({}, {8, 0.1f, 0});
+    auto sourceOf = [](CarController& car) {
+        return car.object().findChild("EngineSound")->getComponent<engine::AudioSource>();
+    };
+    w.run(0.1);
+    ASSERT_TRUE(sourceOf(mine)->isPlaying());
+    EXPECT_FALSE(sourceOf(other)->isPlaying()) << "a car nobody drives stays quiet";
+    const float idlePitch = sourceOf(mine)->pitch;
+
+    w.input().setAxis("Vertical", 1);
+    w.run(1.5);
+    EXPECT_GT(sourceOf(mine)->pitch, idlePitch + 0.1f);
+
+    mine.engineRunning = false;
+    mine.fuelInput = 0;
+    w.run(0.1);
+    EXPECT_FALSE(sourceOf(mine)->isPlaying());
+}
