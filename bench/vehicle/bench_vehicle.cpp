@@ -82,7 +82,7 @@ BENCHMARK(BM_ControllerFrameOnly)->Unit(benchmark::kNanosecond);
 
 void BM_DrivetrainStep(benchmark::State& state) {
     Drivetrain d;
-    const EngineSpec e;
+    const EngineCurve e;
     const GearboxSpec box;
     float wheelRPM = 0;
     for (auto _ : state) {

@@ -281,7 +281,7 @@ void CarController::applyEngine(float dt, float forwardSpeed) {
     if (present) wheelRPM /= float(present);
 
     const bool boosting = useNitrous && boostInput && throttleInput > 0 && nitrous > 0;
-    const EngineSpec engineNow{maxEngineTorque * (boosting ? 1.0f + boostTorqueShare : 1.0f), idleRPM, peakTorqueRPM, maxEngineRPM};
+    const EngineCurve engineNow{maxEngineTorque * (boosting ? 1.0f + boostTorqueShare : 1.0f), idleRPM, peakTorqueRPM, maxEngineRPM};
     const GearboxSpec box{gearRatios, reverseRatio, finalDrive, shiftUpRPM, shiftDownRPM};
     float radius = 0;
     for (const WheelState& w : wheels_) radius = w.collider ? std::max(radius, w.collider->radius) : radius;

@@ -22,7 +22,7 @@ constexpr float kRestCompression = 0.35f; // share of the travel the springs set
 } // namespace
 
 float peakTorqueForPower(const CarController& car, float powerKW) {
-    const EngineSpec unit{1.0f, car.idleRPM, car.peakTorqueRPM, car.maxEngineRPM};
+    const EngineCurve unit{1.0f, car.idleRPM, car.peakTorqueRPM, car.maxEngineRPM};
     float best = 0;
     for (float rpm = car.idleRPM; rpm <= car.maxEngineRPM; rpm += 50)
         best = std::max(best, engineTorqueAt(unit, rpm) * rpm * 2.0f * kPi / 60.0f);

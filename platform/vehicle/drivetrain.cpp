@@ -5,7 +5,7 @@
 
 namespace vehicle {
 
-float engineTorqueAt(const EngineSpec& s, float rpm) {
+float engineTorqueAt(const EngineCurve& s, float rpm) {
     if (rpm > s.maxRPM) return 0;
     rpm = std::max(rpm, s.idleRPM);
     // Two half-parabolas meeting at the peak: a usable low end and a gentle fall to the limiter.
@@ -17,7 +17,7 @@ float engineTorqueAt(const EngineSpec& s, float rpm) {
     return s.maxTorque * (1.0f - (1.0f - s.limiterTorqueShare) * x * x);
 }
 
-DrivetrainOutput Drivetrain::step(const EngineSpec& e, const GearboxSpec& box, float wheelRPM, float roadRPM,
+DrivetrainOutput Drivetrain::step(const EngineCurve& e, const GearboxSpec& box, float wheelRPM, float roadRPM,
                                   float throttle, bool reverse, float fuel, float dt) {
     throttle = std::clamp(throttle, 0.0f, 1.0f);
     running_ = fuel > 0;

@@ -6,7 +6,7 @@
 
 namespace vehicle {
 
-struct EngineSpec {
+struct EngineCurve {
     float maxTorque = 300;     // N*m at peakTorqueRPM
     float idleRPM = 800;
     float peakTorqueRPM = 4500;
@@ -26,7 +26,7 @@ struct GearboxSpec {
 };
 
 // Torque the engine gives at `rpm` with the throttle fully open (0 above the limiter).
-float engineTorqueAt(const EngineSpec& spec, float rpm);
+float engineTorqueAt(const EngineCurve& curve, float rpm);
 
 struct DrivetrainOutput {
     float wheelTorque = 0; // total N*m at the driven axle(s), signed: negative drives backwards
@@ -39,7 +39,7 @@ public:
     // they would have rolling freely at the car's speed (the gearbox shifts on it, so wheelspin
     // does not make it hunt), `throttle` 0..1, `reverse` selects the reverse gear, `fuel` 0..1
     // (0 starves the engine).
-    DrivetrainOutput step(const EngineSpec& engine, const GearboxSpec& box, float wheelRPM, float roadRPM, float throttle,
+    DrivetrainOutput step(const EngineCurve& engine, const GearboxSpec& box, float wheelRPM, float roadRPM, float throttle,
                           bool reverse, float fuel, float dt);
 
     int gear() const { return gear_; }          // 0-based forward gear; meaningless in reverse

@@ -53,7 +53,7 @@ TEST(Pedals, BackwardBrakesWhileRollingForwardThenReverses) {
 }
 
 TEST(Drivetrain, TorqueCurvePeaksWhereSetAndCutsAtTheLimiter) {
-    const EngineSpec e;
+    const EngineCurve e;
     EXPECT_FLOAT_EQ(engineTorqueAt(e, e.peakTorqueRPM), e.maxTorque);
     EXPECT_LT(engineTorqueAt(e, e.idleRPM), engineTorqueAt(e, 3000));
     EXPECT_LT(engineTorqueAt(e, 6500), engineTorqueAt(e, 5000));
@@ -61,7 +61,7 @@ TEST(Drivetrain, TorqueCurvePeaksWhereSetAndCutsAtTheLimiter) {
 }
 
 TEST(Drivetrain, ShiftsOnRoadSpeedNotWheelspinAndSettlesBeforeShiftingBack) {
-    const EngineSpec e;
+    const EngineCurve e;
     const GearboxSpec box;
     Drivetrain d;
     const float roadAtShift = box.shiftUpRPM / (box.ratios[0] * box.finalDrive);
@@ -78,7 +78,7 @@ TEST(Drivetrain, ShiftsOnRoadSpeedNotWheelspinAndSettlesBeforeShiftingBack) {
 }
 
 TEST(Drivetrain, ReverseDrivesBackwardsAndNoFuelStopsTheEngine) {
-    const EngineSpec e;
+    const EngineCurve e;
     const GearboxSpec box;
     Drivetrain d;
     EXPECT_LT(d.step(e, box, 0, 0, 1, true, 1, 0.02f).wheelTorque, 0);
