@@ -1,5 +1,6 @@
 #include "game/activities/mission_system.h"
 
+#include "game/profile/balance.h"
 #include "game/profile/profile_keys.h"
 
 namespace game {
@@ -12,8 +13,7 @@ void Mission_System::onUpdate() {
 }
 
 void Mission_System::AddMoney(int i) {
-    auto& prefs = world().prefs();
-    prefs.setInt(keys::moneyDolar, prefs.getInt(keys::moneyDolar) + i);
+    profile::addToBalance(world().prefs(), keys::moneyDolar, i);
 }
 
 void Mission_System::bind(engine::TypeBuilder<Mission_System>& t) {

@@ -1,6 +1,7 @@
 #include "game/activities/mission_ui_scripts.h"
 
 #include "game/activities/missions.h"
+#include "game/profile/balance.h"
 
 namespace game {
 
@@ -18,10 +19,9 @@ const M::Slot kSlot1{1, &M::Mission1image, &M::MissionBtn1}, kSlot2{2, &M::Missi
     kSlot7{7, &M::Mission7image, &M::MissionBtn7}, kSlot8{8, &M::Mission8image, &M::MissionBtn8},
     kSlot10{10, &M::Mission10image, &M::MissionBtn10};
 const M::Slot* const kAllSlots[] = {&kSlot1, &kSlot2, &kSlot3, &kSlot4, &kSlot5, &kSlot6, &kSlot7, &kSlot8, &kSlot10};
-// Shown once on start: their goals are reached in other scenes.
+// Shown on start in this order; afterwards every slot follows its flags each frame, since the
+// menu itself can reach goals (the six cars, the balances, and the play time of its scene).
 const M::Slot* const kStartSlots[] = {&kSlot1, &kSlot2, &kSlot3, &kSlot7, &kSlot10, &kSlot8};
-// Shown every frame: the menu itself can reach these goals.
-const M::Slot* const kLiveSlots[] = {&kSlot4, &kSlot5, &kSlot6};
 } // namespace
 
 void MissionUIScripts::onStart() {
@@ -33,7 +33,7 @@ void MissionUIScripts::onStart() {
 }
 
 void MissionUIScripts::onUpdate() {
-    for (const Slot* s : kLiveSlots) show(*s);
+    for (const Slot* s : kAllSlots) show(*s);
 }
 
 void MissionUIScripts::show(const Slot& slot) {
@@ -56,7 +56,7 @@ void MissionUIScripts::claim(const Slot& slot) {
     auto& prefs = world().prefs();
     if (prefs.getInt(m.flags.reward) != 0 || prefs.getInt(m.flags.goal) != 1) return;
     const std::string_view balance = m.currency == Currency::Gold ? keys::gold : keys::moneyDolar;
-    prefs.setInt(balance, prefs.getInt(balance) + m.reward);
+    profile::addToBalance(prefs, balance, m.reward);
     if (engine::Image* picture = (this->*(slot.image)).get()) picture->sprite = ComplatedSprite;
     prefs.setInt(m.flags.reward, 1);
     if (MissionAudio) MissionAudio->playOneShot(AudioSourceClip);

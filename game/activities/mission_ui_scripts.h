@@ -1,8 +1,8 @@
 #pragma once
 // MissionUIScripts: the mission board. One button per mission; its picture shows whether the
 // mission is open, ready to claim or done, and pressing a ready mission's button pays its
-// reward once. Slots 4 to 6 (six cars, money, gold) can become ready while the menu runs, so
-// they are shown every frame; the others only change in other scenes and are shown on start.
+// reward once. Goals can be reached while the board's scene runs (six cars, money, gold, and the
+// play time of the time mission), so every slot follows its flags on every frame.
 #include "platform/engine/engine.h"
 #include "platform/render/audio_source.h"
 #include "platform/ui/ui.h"

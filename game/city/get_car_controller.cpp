@@ -4,6 +4,7 @@
 #include "game/city/city_names.h"
 #include "game/city/extra_game_ui_scripts.h"
 #include "game/menu/car_catalogue.h"
+#include "game/profile/balance.h"
 #include "game/profile/profile_defaults.h"
 #include "game/profile/profile_keys.h"
 #include "platform/vehicle/vehicle.h"
@@ -32,11 +33,6 @@ int32_t wholeMoney(float pool) {
     if (pool >= float(INT32_MAX)) return INT32_MAX;
     if (pool <= float(INT32_MIN)) return INT32_MIN;
     return int32_t(pool);
-}
-
-int32_t saturatingAdd(int32_t a, int32_t b) {
-    const long long sum = (long long)a + b;
-    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : int32_t(sum);
 }
 } // namespace
 
@@ -107,7 +103,7 @@ void GetCarController::AddMoneySystem() {
     CarDriftingGame* drift = cardrift.get();
     if (!drift) return;
     auto& prefs = world().prefs();
-    const int32_t balance = saturatingAdd(prefs.getInt(keys::moneyDolar), wholeMoney(drift->totalMoney));
+    const int32_t balance = profile::saturatingAdd(prefs.getInt(keys::moneyDolar), wholeMoney(drift->totalMoney));
     prefs.setInt(keys::moneyDolar, balance);
     drift->totalMoney = 0;
     world().log().write("Drift payout: money " + std::to_string(balance));

@@ -2,6 +2,7 @@
 #include "game/menu/car_catalogue.h"
 #include "game/menu/scene_tables.h"
 #include "game/menu/ui_scripts.h"
+#include "game/profile/balance.h"
 #include "game/profile/profile_defaults.h"
 #include "game/profile/profile_keys.h"
 #include "platform/vehicle/vehicle.h"
@@ -16,6 +17,7 @@ constexpr int kRocketPackRockets = 10;
 constexpr int kRocketPackGold = 10;
 constexpr int kSixCarGoal = 6;
 constexpr size_t kStatsPerCar = 3;
+constexpr int kLeaveCustomisation = 8; // CustomizeController: back to the car list
 } // namespace
 
 vehicle::CarController* UIScripts::shownCar() const { return vehicle::settingsOf(world()).activePlayerVehicle(); }
@@ -30,6 +32,9 @@ void UIScripts::holdGarageCars() {
 }
 
 void UIScripts::showCar(int n, bool withStats) {
+    // The car leaving the stand keeps what was set on it: its tuning is loaded again from the
+    // store the next time it is shown.
+    if (auto* leaving = shownCar(); leaving && leaving->object().activeInHierarchy()) leaving->SaveTuning();
     for (auto& car : AllCars) setShown(car, false);
     if (auto* car = tableEntry(AllCars, n, "UIScripts.AllCars", world()); car && car->get()) {
         (*car)->setActive(true);
@@ -132,14 +137,21 @@ void UIScripts::BuyRocket() {
     auto& prefs = world().prefs();
     const int money = prefs.getInt(keys::moneyDolar);
     if (money < kRocketPackPrice) return;
-    prefs.setInt(keys::rocketGame, prefs.getInt(keys::rocketGame) + kRocketPackRockets);
-    prefs.setInt(keys::gold, prefs.getInt(keys::gold) + kRocketPackGold);
+    profile::addToBalance(prefs, keys::rocketGame, kRocketPackRockets);
+    profile::addToBalance(prefs, keys::gold, kRocketPackGold);
     prefs.setInt(keys::moneyDolar, money - kRocketPackPrice);
     playPurchaseSound();
 }
 
 void UIScripts::CloseGarage() {
-    if (auto* car = shownCar()) car->SaveTuning();
+    if (auto* car = shownCar()) {
+        car->SetSmokePreview(false);
+        car->SaveTuning();
+    }
+    // The garage may be closed from inside a part panel: the next visit starts at the car list,
+    // and nothing previewed can be bought any more.
+    CustomizeController(kLeaveCustomisation);
+    setShown(BuyCustomize, false);
     setShown(GaragePanel, false);
     setShown(MenuOtherPanel, true);
     // Back to the selected car, which also undoes a preview that was not bought.

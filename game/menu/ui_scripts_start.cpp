@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace game {
 
@@ -58,13 +59,10 @@ void UIScripts::onStart() {
 
 void UIScripts::showFuelGauge() {
     const float f = world().prefs().getFloat(keys::fuelCapacity);
-    // The gaps between the bands (25 to 26 ...) leave the gauge as it is.
-    int picture = -1;
-    if (f >= 0 && f <= 25) picture = 0;
-    else if (f >= 26 && f <= 50) picture = 1;
-    else if (f >= 51 && f <= 75) picture = 2;
-    else if (f >= 76 && f <= 100) picture = 3;
-    if (picture < 0) return;
+    // Every level has a picture: an empty or overdrawn tank shows the emptiest, an overfull one
+    // the fullest, and a fraction above a band's top belongs to the next band.
+    if (std::isnan(f)) return;
+    const int picture = f <= 25 ? 0 : f <= 50 ? 1 : f <= 75 ? 2 : 3;
     if (auto* sprite = tableEntry(FuelSprite, picture, "UIScripts.FuelSprite", world())) setPicture(FuelImage, *sprite);
 }
 

@@ -7,7 +7,7 @@
 namespace game {
 
 namespace {
-// The drag scale of the turning: one unit of mouse axis or one pixel of finger movement.
+// Degrees of turning drift per pixel dragged, by mouse or finger.
 constexpr float kDragScale = 0.02f;
 constexpr float kScrollZoom = 5;
 } // namespace
@@ -64,8 +64,9 @@ void acar::onLateUpdate() {
     }
     const engine::Input& input = world().input();
     if (input.getMouseButton(0)) {
-        velocityX += xSpeed * input.getAxis("Mouse X") * speed * kDragScale;
-        velocityY += ySpeed * input.getAxis("Mouse Y") * kDragScale;
+        // Back to pixels, so a mouse drag turns the camera as far as the same finger drag does.
+        velocityX += xSpeed * input.getAxis("Mouse X") / engine::kMouseAxisPerPixel * speed * kDragScale;
+        velocityY += ySpeed * input.getAxis("Mouse Y") / engine::kMouseAxisPerPixel * kDragScale;
     } else if (input.touchCount() > 0) {
         const engine::Vec2 moved = input.touch(0).deltaPosition;
         velocityX += xSpeed * moved.x * speed * kDragScale;
@@ -75,9 +76,8 @@ void acar::onLateUpdate() {
     rotationXAxis = ClampAngle(rotationXAxis - velocityY, yMinLimit, yMaxLimit);
     const engine::Quat orientation = engine::quatFromEulerDegrees({rotationXAxis, rotationYAxis, 0});
 
-    // The window's wheel arrives as scroll; a script or test sets the axis.
-    const float scroll = input.scrollDelta() + input.getAxis("Mouse ScrollWheel");
-    distance = std::clamp(distance - kScrollZoom * scroll, distanceMin, distanceMax);
+    // The axis is a tenth a wheel notch: one notch moves the camera half a metre.
+    distance = std::clamp(distance - kScrollZoom * input.getAxis("Mouse ScrollWheel"), distanceMin, distanceMax);
     if (collision) pullInFrontOfObstacles();
 
     object().setRotation(orientation);
@@ -113,6 +113,7 @@ void acar::bind(engine::TypeBuilder<acar>& t) {
         .field("faster", &acar::faster)
         .field("rkeyActive", &acar::rkeyActive)
         .field("collision", &acar::collision)
+        .method("ClampAngle", &acar::ClampAngle)
         .method("PositionTest", &acar::PositionTest);
 }
 

@@ -1,5 +1,6 @@
 #include "game/menu_extras/ads_code.h"
 
+#include "game/profile/balance.h"
 #include "game/profile/profile_keys.h"
 #include "platform/ads/advert_service.h"
 
@@ -36,11 +37,10 @@ void AdsCode::ShowRewardedVideo750Money() { requestVideo(&AdsCode::VideoComplete
 void AdsCode::ShowRewardedVideo1000Money() { requestVideo(&AdsCode::VideoComplete4); }
 
 void AdsCode::pay(bool completed, std::string_view key, int amount) {
-    if (completed) {
-        auto& prefs = world().prefs();
-        prefs.setInt(key, prefs.getInt(key) + amount);
-    }
-    OpenAudio();
+    auto& prefs = world().prefs();
+    if (completed) profile::addToBalance(prefs, key, amount);
+    // Sound comes back after the advert only if the player has not switched it off.
+    if (prefs.getInt(keys::audioPosition) == 0) OpenAudio();
 }
 
 void AdsCode::VideoComplete(bool completed) { pay(completed, keys::moneyDolar, count); }

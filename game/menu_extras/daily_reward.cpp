@@ -1,5 +1,6 @@
 #include "game/menu_extras/daily_reward.h"
 
+#include "game/profile/balance.h"
 #include "game/profile/profile_keys.h"
 #include "platform/calendar/daily_reward_calendar.h"
 
@@ -27,8 +28,7 @@ void Daily_Reward::ShowCalendar() { calendar::calendarOf(world()).open(); }
 void Daily_Reward::CalendarButtonClicked(int daynumber, int rewordValue, std::shared_ptr<engine::Sprite>) {
     if (daynumber < 1 || daynumber > calendar::kCalendarDays) return;
     const std::string_view key = paysGold(daynumber) ? keys::gold : keys::moneyDolar;
-    auto& prefs = world().prefs();
-    prefs.setInt(key, prefs.getInt(key) + rewordValue);
+    profile::addToBalance(world().prefs(), key, rewordValue);
     if (DailyRewordAudio) DailyRewordAudio->playOneShot(DailyAudioClip);
 }
 

@@ -10,6 +10,11 @@
 
 namespace engine {
 
+// "Mouse X" and "Mouse Y" are the mouse's movement in pixels times this, as desktop games scale
+// them; "Mouse ScrollWheel" is this much a wheel notch.
+inline constexpr float kMouseAxisPerPixel = 0.1f;
+inline constexpr float kScrollAxisPerNotch = 0.1f;
+
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 
 struct Touch {
@@ -23,7 +28,8 @@ class Input {
 public:
     // ---- injection (between frames)
     void setKey(std::string_view name, bool down);
-    // An injected axis value adds to what the axis keys give; the sum is clamped to [-1, 1].
+    // An injected axis value adds to what the axis keys give; the sum is clamped to [-1, 1],
+    // except for the mouse's axes, which measure movement (kMouseAxisPerPixel) and are unbounded.
     void setAxis(std::string_view name, float value);
     void setMouseButton(int button, bool down);
     void setMousePosition(Vec2 p) { mousePosition_ = p; }

@@ -249,9 +249,26 @@ public:
         return *this;
     }
 
+    // A static function of the type, called by name like its methods.
+    template <class R, class... A>
+    TypeBuilder& method(std::string name, R (*fn)(A...)) {
+        static_assert(!std::is_same_v<R, Routine>, "a routine needs its component");
+        MethodInfo m;
+        m.name = std::move(name);
+        (m.params.push_back(ParamInfo{Codec<std::decay_t<A>>::name(), Codec<std::decay_t<A>>::kind}), ...);
+        const std::string methodName = m.name;
+        m.invoke = [fn, methodName](Component&, const std::vector<Json>& args, const RefResolver& r) -> Value {
+            if (args.size() != sizeof...(A))
+                throw DataError(methodName + " takes " + std::to_string(sizeof...(A)) + " argument(s), got " + std::to_string(args.size()));
+            return callStatic(fn, args, r, std::index_sequence_for<A...>{});
+        };
+        info_.methods.push_back(std::move(m));
+        return *this;
+    }
+
 private:
-    template <class R, class C, class... A, size_t... I>
-    static Value call(T& self, R (C::*fn)(A...), const std::vector<Json>& args, const RefResolver& r, std::index_sequence<I...>) {
+    template <class... A, size_t... I>
+    static std::tuple<std::decay_t<A>...> arguments(const std::vector<Json>& args, const RefResolver& r, std::index_sequence<I...>) {
         [[maybe_unused]] std::tuple<std::decay_t<A>...> values;
         [[maybe_unused]] auto convert = [&](auto& slot, size_t i) {
             try {
@@ -261,6 +278,21 @@ private:
             }
         };
         (convert(std::get<I>(values), I), ...);
+        return values;
+    }
+    template <class R, class... A, size_t... I>
+    static Value callStatic(R (*fn)(A...), const std::vector<Json>& args, const RefResolver& r, std::index_sequence<I...> seq) {
+        [[maybe_unused]] auto values = arguments<A...>(args, r, seq);
+        if constexpr (std::is_same_v<R, void>) {
+            fn(std::get<I>(values)...);
+            return {};
+        } else {
+            return Codec<std::decay_t<R>>::read(fn(std::get<I>(values)...));
+        }
+    }
+    template <class R, class C, class... A, size_t... I>
+    static Value call(T& self, R (C::*fn)(A...), const std::vector<Json>& args, const RefResolver& r, std::index_sequence<I...> seq) {
+        [[maybe_unused]] auto values = arguments<A...>(args, r, seq);
         if constexpr (std::is_same_v<R, void>) {
             (self.*fn)(std::get<I>(values)...);
             return {};

@@ -32,9 +32,8 @@ public:
 
     // The game's name of a key: SDL's name in lower case, keypad keys as "[1]", "[+]" ...
     static std::string keyName(SDL_Keycode key);
-    // Mouse axes are the movement in pixels times this, as desktop games scale them.
-    static constexpr float kMouseAxisPerPixel = 0.1f;
-    static constexpr float kScrollAxisPerNotch = 0.1f;
+    static constexpr float kMouseAxisPerPixel = engine::kMouseAxisPerPixel;
+    static constexpr float kScrollAxisPerNotch = engine::kScrollAxisPerNotch;
 
 private:
     int freeTouchId() const;

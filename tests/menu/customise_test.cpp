@@ -172,9 +172,9 @@ TEST_F(Customise, SuspensionSlidersShowThreeTimesTheTravelAndSaveOnLeaving) {
 }
 
 TEST_F(Customise, ABrowsedCarBringsItsSavedSuspensionAndLeavingKeepsIt) {
+    g.ui->CarIndexSystem(1);
     g.prefs().setFloat("Car3_RearSuspensionsDistance", 0.12f);
     g.prefs().setFloat("Car3_FrontSuspensionsDistance", 0.09f);
-    g.ui->CarIndexSystem(1);
     g.ui->CarIndexSystem(3);
     g.ui->CustomizeController(7);
     EXPECT_NEAR(g.ui->UISuspensionSlider[0]->value(), 0.36f, 1e-5f);

@@ -146,13 +146,13 @@ TEST(MenuStart, StoredSoundOffStartsPausedAndMarksOnlyTheOffButton) {
     EXPECT_EQ(GarageWorld::pictureOf(on.ui->AudioImage[0]), on.selectedLook.get());
 }
 
-TEST(MenuStart, FuelGaugeBandsLeaveTheGapsAlone) {
+TEST(MenuStart, FuelGaugeShowsABandForEveryLevel) {
     struct Case {
         float fuel;
         int picture; // -1: the picture the scene set
     };
-    const Case cases[] = {{0, 0}, {25, 0}, {25.5f, -1}, {26, 1}, {50, 1}, {50.5f, -1}, {51, 2}, {75, 2},
-                          {75.5f, -1}, {76, 3}, {100, 3}, {100.5f, -1}, {-1, -1}};
+    const Case cases[] = {{0, 0}, {25, 0}, {25.5f, 1}, {26, 1}, {50, 1}, {50.5f, 2}, {51, 2}, {75, 2},
+                          {75.9f, 3}, {76, 3}, {100, 3}, {100.5f, 3}, {-1, 0}, {std::nanf(""), -1}};
     for (const Case& c : cases) {
         GarageWorld g;
         g.nameProfile(); // a fresh profile would refill the tank to 100

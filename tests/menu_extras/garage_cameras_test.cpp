@@ -84,22 +84,52 @@ TEST_F(GarageCamera, FingerDragTurnsAroundTheCarAndTheTiltStopsAtItsLimits) {
     }
 }
 
-TEST_F(GarageCamera, MouseDragAndScrollWithinTheZoomLimits) {
+TEST_F(GarageCamera, AMouseDragTurnsAsFarAsTheSameFingerDragUncapped) {
     build();
-    world.input().setMouseButton(0, true);
-    world.input().setAxis("Mouse X", -1);
+    // 100 pixels of finger movement in one frame.
+    world.input().touchDown(0, {400, 300});
     frames(1);
-    EXPECT_NEAR(orbit->rotationYAxis, -0.02f, 1e-5);
-    world.input().setMouseButton(0, false);
-    world.input().setAxis("Mouse X", 0);
+    world.input().touchMove(0, {500, 300});
+    frames(1);
+    const float byFinger = orbit->rotationYAxis;
+    world.input().touchUp(0);
+    frames(1);
+    ASSERT_GT(byFinger, 1);
 
-    struct Case { float scroll, distance; };
-    for (const Case& c : {Case{0.1f, 1.0f}, Case{1, 1}, Case{-0.1f, 2}, Case{-1, 3}}) {
+    build();
+    // The same 100 pixels by mouse: its axis reads 10, which is no stick position to clamp.
+    world.input().setMouseButton(0, true);
+    world.input().setAxis("Mouse X", 100 * engine::kMouseAxisPerPixel);
+    frames(1);
+    EXPECT_FLOAT_EQ(orbit->rotationYAxis, byFinger);
+}
+
+TEST_F(GarageCamera, AWheelNotchZoomsHalfAMetreWithinTheLimits) {
+    build();
+    struct Case { float notches, distance; };
+    for (const Case& c : {Case{1, 1.0f}, Case{4, 1}, Case{-1, 2}, Case{-2, 2.5f}, Case{-4, 3}}) {
         orbit->distance = 1.5f;
-        world.input().setAxis("Mouse ScrollWheel", c.scroll);
+        // As the window delivers the wheel: raw notches and the axis.
+        world.input().addScroll(c.notches);
+        world.input().setAxis("Mouse ScrollWheel", c.notches * engine::kScrollAxisPerNotch);
         frames(1);
-        EXPECT_FLOAT_EQ(orbit->distance, c.distance) << c.scroll;
+        EXPECT_FLOAT_EQ(orbit->distance, c.distance) << c.notches;
         EXPECT_NEAR(distanceToStand(), c.distance, 1e-4);
+    }
+}
+
+TEST_F(GarageCamera, ClampAngleIsCalledByName) {
+    build();
+    const engine::MethodInfo* clamp = world.registry().find("acar")->method("ClampAngle");
+    ASSERT_TRUE(clamp);
+    struct Case { float angle, min, max, result; };
+    for (const Case& c : {Case{-370, -20, 80, -10}, Case{400, -20, 80, 40}, Case{100, -20, 80, 80}, Case{-30, -20, 80, -20}}) {
+        struct NoRefs : engine::RefResolver {
+            std::shared_ptr<engine::SceneObject> object(const engine::Json&) const override { return nullptr; }
+            std::shared_ptr<engine::Asset> asset(std::type_index, const engine::Json&) const override { return nullptr; }
+        };
+        const engine::Value v = clamp->invoke(*orbit, {c.angle, c.min, c.max}, NoRefs{});
+        EXPECT_FLOAT_EQ(v.data.get<float>(), c.result) << c.angle;
     }
 }
 

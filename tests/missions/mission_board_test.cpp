@@ -101,14 +101,14 @@ TEST_F(MissionBoard, EachSlotShowsOpenReadyOrDoneOnStart) {
     }
 }
 
-TEST_F(MissionBoard, OnlyTheMenusOwnGoalsFollowLive) {
+TEST_F(MissionBoard, EverySlotFollowsItsFlagsWhileTheBoardIsShown) {
+    // The time mission is reached in the menu's own scene, after the board has started.
     build();
     for (int slot : kSlots) setFlags(slot, 1, 0);
     world.frame(0.02);
     for (int slot : kSlots) {
-        const bool live = slot == 4 || slot == 5 || slot == 6;
-        EXPECT_EQ(button(slot).interactable, live) << slot;
-        EXPECT_EQ(picture(slot).sprite->name(), live ? "accept" : "open") << slot;
+        EXPECT_TRUE(button(slot).interactable) << slot;
+        EXPECT_EQ(picture(slot).sprite->name(), "accept") << slot;
     }
 }
 

@@ -1,5 +1,6 @@
 // The profile's first-run values: factory colours, starter cars, the fresh-profile values and
 // the order the store receives them in, and the texts of the composed keys (stored data).
+#include "game/profile/balance.h"
 #include "game/profile/profile_defaults.h"
 #include "game/profile/profile_keys.h"
 
@@ -117,3 +118,11 @@ TEST(MoneyFloor, LiftsZeroAndBelowOnly) {
 }
 
 } // namespace
+
+TEST(Balances, PaymentsStopAtTheEndsOfTheRangeInsteadOfWrapping) {
+    constexpr int32_t hi = INT32_MAX, lo = INT32_MIN;
+    struct Case { int32_t balance; int64_t amount; int32_t result; };
+    const Case cases[] = {{2147483000, 750, hi}, {hi, 1, hi}, {hi - 5, 5, hi}, {100, -150, -50},
+                          {lo + 1, -10, lo}, {0, int64_t(1) << 62, hi}, {0, -(int64_t(1) << 62), lo}, {hi, lo, -1}};
+    for (const Case& c : cases) EXPECT_EQ(game::profile::saturatingAdd(c.balance, c.amount), c.result) << c.balance << " + " << c.amount;
+}
