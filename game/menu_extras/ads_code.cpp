@@ -11,6 +11,9 @@ void AdsCode::onStart() {
     invoke("Reklam", 3);
 }
 
+// The banner is the menu's: it would cover the city's HUD.
+void AdsCode::onDestroy() { ads::advertsOf(world()).hideBanner(); }
+
 void AdsCode::Reklam() {
     ads::AdvertService& adverts = ads::advertsOf(world());
     adverts.showBanner(ads::BannerPosition::Top, adverts.adaptiveBannerSize());

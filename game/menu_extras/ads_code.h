@@ -18,6 +18,7 @@ public:
     int restart = 0;           // kept for the scenes that set it
 
     void onStart() override;
+    void onDestroy() override;
 
     void Reklam();
     void OpenAudio();

@@ -19,8 +19,11 @@ void Daily_Reward::onStart() {
 }
 
 void Daily_Reward::onDestroy() {
-    if (listener_) calendar::calendarOf(world()).removeClaimListener(listener_);
+    calendar::DailyRewardCalendar& c = calendar::calendarOf(world());
+    if (listener_) c.removeClaimListener(listener_);
     listener_ = 0;
+    // The calendar belongs to the menu: it does not stay open over a city.
+    c.close();
 }
 
 void Daily_Reward::ShowCalendar() { calendar::calendarOf(world()).open(); }

@@ -59,7 +59,10 @@ BannerSize AdvertService::adaptiveBannerSize() const {
     return {s.screenWidth, std::clamp(shorter / 8, 50, 90)};
 }
 
-void AdvertService::showBanner(BannerPosition position, BannerSize size) { banner_ = {true, position, size}; }
+void AdvertService::showBanner(BannerPosition position, BannerSize size) {
+    if (!banner_.shown) bannerCreative_ = advertsShown_++;
+    banner_ = {true, position, size};
+}
 
 void AdvertService::hideBanner() { banner_.shown = false; }
 
@@ -71,6 +74,7 @@ void AdvertService::showInterstitial() {
     }
     showing_ = Showing::Interstitial;
     endsAt_ = now() + settings_.interstitialSeconds;
+    creativeOnScreen_ = advertsShown_++;
 }
 
 void AdvertService::showRewardedVideo(VideoFinished onFinished) {
@@ -81,6 +85,7 @@ void AdvertService::showRewardedVideo(VideoFinished onFinished) {
     }
     showing_ = Showing::RewardedVideo;
     endsAt_ = now() + settings_.rewardedVideoSeconds;
+    creativeOnScreen_ = advertsShown_++;
     current_ = std::move(onFinished);
 }
 

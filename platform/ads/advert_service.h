@@ -67,6 +67,10 @@ public:
     bool closeAdvert();
 
     Showing showing() const { return showing_; }
+    // Which creative (advert_creative.h) the advert on screen shows, and the banner's: each new
+    // advert shows the next one.
+    int creativeOnScreen() const { return creativeOnScreen_; }
+    int bannerCreative() const { return bannerCreative_; }
     // Game seconds until the advert on screen ends by itself; 0 when none is.
     double secondsLeft() const;
     // Handlers whose result waits for the next frame.
@@ -90,6 +94,8 @@ private:
     BannerState banner_;
     Showing showing_ = Showing::None;
     double endsAt_ = 0;
+    int advertsShown_ = 0;
+    int creativeOnScreen_ = 0, bannerCreative_ = 0;
     VideoFinished current_;
     struct Result {
         VideoFinished handler;

@@ -2,6 +2,7 @@
 
 #include "platform/window/audio_device.h"
 #include "platform/window/input_bridge.h"
+#include "platform/window/service_overlays.h"
 #include "platform/window/ui_interaction.h"
 #include "platform/window/world_renderer.h"
 
@@ -26,6 +27,7 @@ struct GameWindow::Parts {
     std::unique_ptr<InputBridge> input;
     std::unique_ptr<AudioDevice> audio;
     UiInteraction ui;
+    ServiceOverlays overlays;
     FrameScene frame;
     UiBatch uiBatch;
     std::vector<VoiceState> voices;
@@ -114,6 +116,7 @@ void GameWindow::syncScreen(engine::World& world) {
 void GameWindow::attach(engine::World& world) {
     Parts& p = *parts_;
     p.ui.reset();
+    p.overlays.reset();
     p.world->forgetSmoke();
     syncScreen(world);
     SDL_Window* w = p.window;
@@ -132,6 +135,8 @@ bool GameWindow::pollEvents(engine::World& world) {
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) open = false;
         else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) syncScreen(world);
+        // Adverts and the calendar lie over the game and take what lands on them first.
+        if (p.overlays.handle(e, world, g)) continue;
         p.input->handle(e, world, p.ui, g);
     }
     // The system's text entry (and its on-screen keyboard on a phone) is up while a text input is edited.
@@ -164,6 +169,7 @@ void GameWindow::draw(engine::World& world) {
     p.uiBatch.clear();
     for (const CanvasItem& c : p.frame.screenCanvases) p.builder->build(*c.canvas, screen, p.ui.state(), p.uiBatch);
     p.builder->buildOverlay(screen, p.ui.state(), p.uiBatch);
+    p.overlays.build(world, screen, *p.builder, p.uiBatch);
     p.uiRenderer->drawOnScreen(p.uiBatch, screen);
 
     VoiceMixer::collect(p.frame.audio, p.voices);

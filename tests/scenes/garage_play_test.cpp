@@ -107,6 +107,14 @@ TEST_F(GaragePlay, PaymentsStopAtTheLargestBalance) {
     EXPECT_EQ(money(), kLargest);
 }
 
+TEST_F(GaragePlay, TheCalendarClosesWhenACityLoads) {
+    run("click #CalendarButton\nframes 1");
+    EXPECT_TRUE(run("calendar").at(0)["calendar"]["open"]);
+    run("call UIScripts OpenSceene FreeCityMode1\nawait scene FreeCityMode1 20");
+    EXPECT_FALSE(run("calendar").at(0)["calendar"]["open"]);
+    EXPECT_FALSE(run("ad").at(0)["ad"]["banner"]["shown"]) << "the menu's banner stays in the menu";
+}
+
 TEST_F(GaragePlay, TheFuelGaugeHasAPictureForEveryLevel) {
     struct Case { float fuel; int band; };
     for (const Case& c : {Case{25, 0}, Case{25.5f, 1}, Case{50.5f, 2}, Case{75.9f, 3}, Case{-1, 0}, Case{100.5f, 3}}) {

@@ -2,6 +2,8 @@
 // garage with a body colour previewed, and the city with the car bought in that colour. The
 // pictures must show what the player sees: not blank, the previewed paint on the car, the HUD.
 #include "platform/engine/registry.h"
+#include "platform/ads/advert_creative.h"
+#include "platform/window/service_overlays.h"
 #include "tests/window/display/picture.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +90,7 @@ click #CloseGarageButton
 click #PlayButton
 click #City1Button
 await scene FreeCityMode1 20
-wait 3
+wait 4.5
 screenshot )" + d + R"(city.png
 get #HomeButton
 )");
@@ -119,6 +121,56 @@ get #HomeButton
     EXPECT_GT(city.distinctColours(), 200);
     EXPECT_GT(city.count(pink, 320, 200, 960, 720), 5000) << "the pink car ahead of the camera";
     EXPECT_GT(city.count(near(colourOf(run.answers[2]), 3)), 3000) << "the HUD's garage button";
+}
+
+TEST_F(GameScreens, TheBannerTheCalendarAndARewardedVideoAreOnTheScreen) {
+    const std::string d = dir.string() + "/";
+    const GameRun run = play(R"(
+await scene Garage_Scene
+frames 1
+type UIScripts.InputUserName "Ace Driver"
+click #NameSaveButton
+wait 4
+screenshot )" + d + R"(menu.png
+click #CalendarButton
+frames 2
+screenshot )" + d + R"(calendar.png
+calendar close
+click #Video750Button
+wait 1
+screenshot )" + d + R"(video.png
+ad close
+wait 0.5
+screenshot )" + d + R"(after.png
+)");
+    ASSERT_EQ(run.status, 0) << run.out;
+    namespace colours = overlay_colours;
+    auto colour = [](const engine::Color& c) {
+        return near(Rgb{int(std::lround(c.r * 255)), int(std::lround(c.g * 255)), int(std::lround(c.b * 255))}, 3);
+    };
+    // The banner across the top, 90 pixels high, in its advertiser's colour; the menu below it.
+    const Picture menu = picture("menu");
+    EXPECT_GT(menu.count(colour(ads::creative(0).sky), 0, 0, 1280, 90), 1280 * 90 / 2);
+    EXPECT_EQ(menu.count(colour(ads::creative(0).sky), 0, 95, 1280, 720), 0);
+    EXPECT_EQ(menu.count(colour(colours::dayToday)), 0);
+    EXPECT_EQ(menu.count(colour(colours::advertBackdrop)), 0);
+
+    // Twelve days: today's one gold tile, eleven to come, in the panel.
+    const Picture calendar = picture("calendar");
+    EXPECT_GT(calendar.count(colour(colours::dayToday)), 15000) << "today's tile";
+    EXPECT_GT(calendar.count(colour(colours::dayLater)), 11 * 15000) << "the days to come";
+    EXPECT_GT(calendar.count(colour(colours::calendarPanel)), 20000);
+    EXPECT_GT(calendar.count(colour(colours::closeControl), 1100, 80, 1170, 150), 1500) << "its close control, top right";
+
+    // The video: the screen dark around the advert's picture, its close control top right.
+    const Picture video = picture("video");
+    EXPECT_GT(video.count(colour(colours::advertBackdrop)), 1280 * 720 / 3);
+    EXPECT_GT(video.count(colour(colours::closeControl), 1180, 20, 1260, 100), 3000);
+    EXPECT_GT(video.distinctColours(), 60) << "the advert's own picture";
+    EXPECT_LT(video.count(colour(colours::advertBackdrop), 320, 160, 960, 520), 1000) << "the picture in the middle";
+
+    // Closed: the menu is back.
+    EXPECT_LT(picture("after").count(colour(colours::advertBackdrop)), 1000);
 }
 
 TEST_F(GameScreens, AScreenshotAtTheEndAndOneThatCannotBeWritten) {
