@@ -24,6 +24,14 @@ namespace fs = std::filesystem;
 // it, so pink pixels are paint. Shading darkens it, so the test is by hue, not by value.
 bool pink(Rgb c) { return c.r > 90 && c.r > 2 * c.g + 20 && c.b > c.g + 15 && c.r > c.b; }
 
+// A new player saves a name and is in the menu.
+const std::string kNamedInTheMenu = R"(
+await scene Garage_Scene
+frames 1
+type UIScripts.InputUserName "Ace Driver"
+click #NameSaveButton
+)";
+
 struct GameRun {
     int status = -1;
     std::vector<engine::Json> answers;
@@ -65,11 +73,7 @@ protected:
 
 TEST_F(GameScreens, MenuGarageAndCityLookAsAPlayerSeesThem) {
     const std::string d = dir.string() + "/";
-    const GameRun run = play(R"(
-await scene Garage_Scene
-frames 1
-type UIScripts.InputUserName "Ace Driver"
-click #NameSaveButton
+    const GameRun run = play(kNamedInTheMenu + R"(
 wait 1
 screenshot )" + d + R"(menu.png
 get #PlayButton
@@ -125,11 +129,7 @@ get #HomeButton
 
 TEST_F(GameScreens, TheBannerTheCalendarAndARewardedVideoAreOnTheScreen) {
     const std::string d = dir.string() + "/";
-    const GameRun run = play(R"(
-await scene Garage_Scene
-frames 1
-type UIScripts.InputUserName "Ace Driver"
-click #NameSaveButton
+    const GameRun run = play(kNamedInTheMenu + R"(
 wait 4
 screenshot )" + d + R"(menu.png
 click #CalendarButton
