@@ -2,6 +2,8 @@
 // driving, each as a whole game frame (scripts, physics, drawing, presenting) and as the drawing
 // alone, against an empty frame (clearing and showing the window) as the baseline.
 // Needs a display; without one every benchmark reports that it was skipped.
+#include "platform/ads/advert_service.h"
+#include "platform/calendar/daily_reward_calendar.h"
 #include "platform/runtime/game_session.h"
 #include "platform/window/game_window.h"
 
@@ -12,6 +14,7 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -65,12 +68,14 @@ double processCpuSeconds() {
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-void runFrames(benchmark::State& state, const std::string& scene, bool simulate, bool drive = false) {
+void runFrames(benchmark::State& state, const std::string& scene, bool simulate, bool drive = false,
+               const std::function<void(engine::World&)>& overlay = {}) {
     Rig rig(scene);
     if (!rig.error.empty()) {
         state.SkipWithError(rig.error.c_str());
         return;
     }
+    if (overlay) overlay(rig.world());
     // Full throttle and a little steering: the car circles, the camera follows, the tyres smoke.
     if (drive) {
         rig.world().prefs().setFloat("FuelCapacity", 100);
@@ -95,12 +100,25 @@ void runFrames(benchmark::State& state, const std::string& scene, bool simulate,
 void BM_EmptyFrame(benchmark::State& state) { runFrames(state, "", true); }
 void BM_MenuFrame(benchmark::State& state) { runFrames(state, "Garage_Scene", true); }
 void BM_MenuDrawOnly(benchmark::State& state) { runFrames(state, "Garage_Scene", false); }
+// The menu under the daily-reward calendar, and under a rewarded video that lasts the whole run.
+void BM_MenuCalendarFrame(benchmark::State& state) {
+    runFrames(state, "Garage_Scene", true, false, [](engine::World& w) { calendar::calendarOf(w).open(); });
+}
+void BM_MenuVideoFrame(benchmark::State& state) {
+    runFrames(state, "Garage_Scene", true, false, [](engine::World& w) {
+        ads::AdvertService& adverts = ads::advertsOf(w);
+        adverts.settings().rewardedVideoSeconds = 1e9;
+        adverts.showRewardedVideo({});
+    });
+}
 void BM_CityFrame(benchmark::State& state) { runFrames(state, "FreeCityMode1", true, true); }
 void BM_CityDrawOnly(benchmark::State& state) { runFrames(state, "FreeCityMode1", false); }
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_MenuDrawOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_MenuCalendarFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_MenuVideoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_CityFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_CityDrawOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 

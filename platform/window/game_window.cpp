@@ -154,6 +154,12 @@ void GameWindow::draw(engine::World& world) {
     Parts& p = *parts_;
     const engine::Vec2 screen = drawableSize();
     gatherFrame(world, p.frame);
+    // Under a full-screen advert nothing of the game shows; its sound goes on.
+    if (ServiceOverlays::coversScreen(world)) {
+        std::vector<const engine::AudioSource*> audio = std::move(p.frame.audio);
+        p.frame.clear();
+        p.frame.audio = std::move(audio);
+    }
     // Minimaps first: each is a picture of the world from above, drawn into its own texture.
     p.builder->mapPictures.clear();
     for (const MapItem& m : p.frame.maps)

@@ -111,6 +111,8 @@ bool ServiceOverlays::pointerUp(engine::World& world, int pointer, Vec2 p, Vec2 
     return true;
 }
 
+bool ServiceOverlays::coversScreen(engine::World& world) { return ads::advertsOf(world).showing() != ads::Showing::None; }
+
 bool ServiceOverlays::escape(engine::World& world) {
     if (ads::advertsOf(world).closeAdvert()) return true;
     calendar::DailyRewardCalendar& c = calendar::calendarOf(world);

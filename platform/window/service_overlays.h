@@ -61,6 +61,8 @@ public:
     void reset() { held_.clear(); }
 
     void build(engine::World& world, engine::Vec2 screen, UiBuilder& builder, UiBatch& out);
+    // A full-screen advert is up: nothing of the game shows, so nothing of it need be drawn.
+    static bool coversScreen(engine::World& world);
 
 private:
     enum class Control { Blocked, AdvertClose, CalendarClose, Today };
