@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 
 namespace {
 
@@ -21,10 +22,12 @@ namespace app {
 // A folder of the run's own, removed when the run ends.
 class ScratchDir {
 public:
+    // Throws std::runtime_error when no folder can be made.
     explicit ScratchDir(const std::string& label) {
-        std::string pattern = (std::filesystem::temp_directory_path() / ("carcity-" + label + "-XXXXXX")).string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-        else path_ = std::filesystem::temp_directory_path() / ("carcity-" + label); // still a usable place
+        std::string pattern = (tempRoot() / ("carcity-" + label + "-XXXXXX")).string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a scratch folder in " + tempRoot().string() + " (set TMPDIR to a writable folder)");
+        path_ = pattern;
     }
     ~ScratchDir() {
         std::error_code ignored;
@@ -35,6 +38,15 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    // $TMPDIR when it names a folder; a TMPDIR that does not exist is a setting gone stale, not a
+    // reason to stop, so /tmp serves then.
+    static std::filesystem::path tempRoot() {
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+        if (!ec && std::filesystem::is_directory(dir, ec)) return dir;
+        return "/tmp";
+    }
+
     std::filesystem::path path_;
 };
 
@@ -95,8 +107,14 @@ int main(int argc, char** argv) {
         if (!options.script) {
             options.script = CARCITY_DEMO_SCRIPT;
             if (!options.profileGiven) {
-                demoProfile.emplace("demo");
-                options.game.profilePath = demoProfile->path() / "profile.db";
+                try {
+                    demoProfile.emplace("demo");
+                    options.game.profilePath = demoProfile->path() / "profile.db";
+                } catch (const std::runtime_error& e) {
+                    // The demo plays on all the same; it keeps nothing.
+                    std::cerr << "carcity: " << e.what() << "; the demo keeps no profile" << std::endl;
+                    options.game.profilePath.reset();
+                }
             }
         }
         std::cerr << "carcity: no display; playing " << *options.script << " headless"
@@ -104,6 +122,11 @@ int main(int argc, char** argv) {
     }
     if (windowed && !options.script) return app::playInWindow(options, nullptr);
     if (*options.script == "-") return windowed ? app::playInWindow(options, &std::cin) : play(options, std::cin);
+    std::error_code ec;
+    if (std::filesystem::is_directory(*options.script, ec)) {
+        std::cerr << "carcity: the script " << *options.script << " is a folder, not a file" << std::endl;
+        return kUsageError;
+    }
     std::ifstream file(*options.script);
     if (!file) {
         std::cerr << "carcity: cannot read the script " << *options.script << std::endl;

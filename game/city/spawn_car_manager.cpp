@@ -27,8 +27,10 @@ void SpawnCarManager::onStart() {
     if (PositionCar.empty()) world().log().write("SpawnCarManager.PositionCar holds no start points; the car starts at the spawner");
     else if (engine::SceneObject* p = PositionCar[size_t(world().random().index(int(PositionCar.size())))].get()) point = p;
 
-    // The copy keeps the template's own pose relative to the start point.
-    world().instantiate(city::carName(prefs.getInt(keys::currentCar)), point);
+    // The copy keeps the template's own pose relative to the start point. A city without the
+    // player's car cannot be played, so a missing template is broken data, not a log line.
+    if (!world().instantiate(city::carName(prefs.getInt(keys::currentCar)), point))
+        throw engine::DataError("no car template \"" + city::carName(prefs.getInt(keys::currentCar)) + "\" for the player");
 
     if (engine::SceneObject* copy = world().find(city::carName(prefs.getInt(keys::currentCar)) + "(Clone)"))
         copy->setName(city::withoutCloneMarks(copy->name()));

@@ -112,4 +112,11 @@ std::optional<Claim> DailyRewardCalendar::claim() {
     return c;
 }
 
+bool DailyRewardCalendar::shiftDate(std::chrono::days days) {
+    const long long total = (shift_ + days).count();
+    if (total < -kMaxDateShift || total > kMaxDateShift) return false;
+    shift_ += days;
+    return true;
+}
+
 } // namespace calendar

@@ -58,7 +58,11 @@ public:
     // replaces it.
     void setDateSource(DateSource source) { today_ = std::move(source); }
     const DateSource& dateSource() const { return today_; }
-    std::chrono::sys_days today() const { return today_(); }
+    std::chrono::sys_days today() const { return today_() + shift_; }
+    // Moves today's date by `days` on top of the date source, for a script that plays other
+    // days. The total stays within kMaxDateShift days; false (and no change) beyond it.
+    static constexpr int kMaxDateShift = 100000;
+    bool shiftDate(std::chrono::days days);
 
     // Listeners are called in the order they were added, on the main thread, inside claim().
     int addClaimListener(ClaimListener listener);
@@ -87,6 +91,7 @@ public:
 private:
     engine::World* world_ = nullptr;
     DateSource today_ = localToday;
+    std::chrono::days shift_{0};
     bool open_ = false;
     std::optional<std::vector<DayReward>> rewards_;
     struct Listener {

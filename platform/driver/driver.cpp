@@ -2,6 +2,7 @@
 
 #include "platform/driver/driver_error.h"
 #include "platform/driver/interpreter.h"
+#include "platform/engine/bounded_json.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -57,9 +58,11 @@ void Interpreter::runLine(const std::string& line) {
                               " argument(s), got " + std::to_string(words.size()) + "; usage: " + c.usage +
                               " (write an argument holding spaces as a JSON string)");
         (this->*c.run)(words);
+        // Data the game met broken while the command ran ends the script, as a broken scene does.
+        if (std::string broken = world().takeDataError(); !broken.empty()) throw DriverError(broken);
         return;
     }
-    throw DriverError("unknown command \"" + name.text + "\"");
+    throw DriverError("unknown command \"" + engine::clipForMessage(name.text) + "\"");
 }
 
 namespace {
@@ -84,18 +87,41 @@ void Interpreter::answer(engine::Json j) {
     out_ << j.dump(-1, ' ', false, engine::Json::error_handler_t::replace) << '\n' << std::flush;
 }
 
+namespace {
+
+// A script line is a command and a few words; one longer than this is not a script.
+constexpr size_t kMaxLineBytes = 1u << 20;
+
+// std::getline without its unbounded appetite: false at the end of the input.
+bool readLine(std::istream& in, std::string& line, int lineNumber) {
+    line.clear();
+    std::streambuf& buf = *in.rdbuf();
+    for (int c = buf.sbumpc(); ; c = buf.sbumpc()) {
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return !line.empty();
+        }
+        if (c == '\n') return true;
+        if (line.size() == kMaxLineBytes)
+            throw DriverError("line " + std::to_string(lineNumber) + " is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+        line.push_back(char(c));
+    }
+}
+
+} // namespace
+
 int runScript(engine::World& world, std::istream& in, std::ostream& out, const DriverOptions& options) {
     int lineNumber = 0;
     auto fail = [&](const std::string& message) {
-        out << engine::Json{{"error", message}, {"line", lineNumber}}.dump(-1, ' ', false, engine::Json::error_handler_t::replace)
+        // Whatever a message quotes from the script, the answer stays a readable line.
+        out << engine::Json{{"error", engine::clipForMessage(message, 2000)}, {"line", lineNumber}}.dump(-1, ' ', false, engine::Json::error_handler_t::replace)
             << '\n' << std::flush;
         return kScriptFailed;
     };
     try {
         Interpreter interpreter(world, out, options);
         std::string line;
-        while (std::getline(in, line)) {
-            ++lineNumber;
+        while (readLine(in, line, ++lineNumber)) {
             interpreter.runLine(line);
             if (interpreter.quitting()) return 0;
         }

@@ -4,6 +4,7 @@
 #include "platform/calendar/daily_reward_calendar.h"
 #include "platform/driver/driver_error.h"
 #include "platform/driver/interpreter.h"
+#include "platform/engine/bounded_json.h"
 
 #include <charconv>
 
@@ -18,8 +19,9 @@ int dayShift(const Word& w) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     int days = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), days);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || days < -100000 || days > 100000)
-        throw DriverError("calendar day takes a number of days such as +1 or -2, got \"" + w.text + "\"");
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || days < -calendar::DailyRewardCalendar::kMaxDateShift ||
+        days > calendar::DailyRewardCalendar::kMaxDateShift)
+        throw DriverError("calendar day takes a number of days such as +1 or -2, got \"" + engine::clipForMessage(w.text) + "\"");
     return days;
 }
 
@@ -66,8 +68,9 @@ void Interpreter::calendar(const Args& a) {
     const Word& op = a[0];
     if (is(op, "day")) {
         if (a.size() != 2) throw DriverError("usage: calendar day +N|-N");
-        const std::chrono::days shift{dayShift(a[1])};
-        c.setDateSource([previous = c.dateSource(), shift] { return previous() + shift; });
+        if (!c.shiftDate(std::chrono::days{dayShift(a[1])}))
+            throw DriverError("calendar day " + a[1].text + " would move the date more than " +
+                              std::to_string(calendar::DailyRewardCalendar::kMaxDateShift) + " days from today");
         return;
     }
     if (a.size() != 1) throw DriverError("usage: calendar [open|close|claim], or calendar day +N|-N");

@@ -8,10 +8,23 @@
 namespace driver {
 
 namespace {
+// One command advances at most this many frames: a day and more at 60 fps, and a typing slip
+// such as 9e18 is an error rather than a run that never ends.
+constexpr long long kMaxFrames = 10'000'000;
+
 double seconds(const Word& w, const std::string& what) {
     const double s = wordToJson(w, WordKind::Float, what).get<double>();
     if (s < 0) throw DriverError(what + " must not be negative, got " + w.text);
     return s;
+}
+
+// Seconds of game time as frames at `fps`, within kMaxFrames.
+long long framesFor(double seconds, double fps, const Word& w, const std::string& what) {
+    const double frames = std::round(seconds * fps);
+    if (!(frames <= double(kMaxFrames)))
+        throw DriverError(what + " must be at most " + std::to_string(static_cast<long long>(kMaxFrames / fps)) + " s (" + std::to_string(kMaxFrames) +
+                          " frames), got " + w.text);
+    return static_cast<long long>(frames);
 }
 } // namespace
 
@@ -45,11 +58,12 @@ void Interpreter::quit(const Args&) { quit_ = true; }
 void Interpreter::frames(const Args& a) {
     const long long n = wordToJson(a[0], WordKind::Int, "the frame count").get<long long>();
     if (n < 0) throw DriverError("the frame count must not be negative, got " + a[0].text);
+    if (n > kMaxFrames) throw DriverError("the frame count must be at most " + std::to_string(kMaxFrames) + ", got " + a[0].text);
     advance(n);
 }
 
 void Interpreter::wait(const Args& a) {
-    advance(std::llround(seconds(a[0], "the seconds to wait") * options_.fps));
+    advance(framesFor(seconds(a[0], "the seconds to wait"), options_.fps, a[0], "the seconds to wait"));
 }
 
 void Interpreter::await(const Args& a) {
@@ -57,7 +71,7 @@ void Interpreter::await(const Args& a) {
     const std::string& name = a[1].text;
     if (!world().hasScene(name)) throw DriverError("no scene named \"" + name + "\"");
     const double limit = a.size() > 2 ? seconds(a[2], "the seconds to await") : 30.0;
-    const long long maxFrames = std::llround(limit * options_.fps);
+    const long long maxFrames = framesFor(limit, options_.fps, a.size() > 2 ? a[2] : a[1], "the seconds to await");
     for (long long i = 0; world().sceneName() != name && !quit_; ++i) {
         if (i >= maxFrames) {
             std::string why = "scene \"" + name + "\" not active after " + (a.size() > 2 ? a[2].text : std::string("30")) +

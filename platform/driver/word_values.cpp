@@ -2,7 +2,10 @@
 
 #include "platform/driver/driver_error.h"
 
+#include "platform/engine/bounded_json.h"
+
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -37,7 +40,7 @@ WordKind wordKindOf(std::string_view typeName, bool element) {
 
 namespace {
 [[noreturn]] void misfit(const std::string& what, const char* expected, const Word& w) {
-    throw DriverError(what + " must be " + expected + ", got " + (w.quoted ? engine::Json(w.text).dump() : w.text));
+    throw DriverError(what + " must be " + expected + ", got " + engine::clipForMessage(w.quoted ? engine::Json(w.text).dump() : w.text));
 }
 } // namespace
 
@@ -57,7 +60,7 @@ engine::Json wordToJson(const Word& w, WordKind kind, const std::string& what) {
     case WordKind::Float: {
         char* end = nullptr;
         const double v = std::strtod(t.c_str(), &end);
-        if (t.empty() || end != t.c_str() + t.size() || std::abs(v) > std::numeric_limits<double>::max())
+        if (t.empty() || end != t.c_str() + t.size() || !std::isfinite(v))
             misfit(what, "a number", w);
         return v;
     }
@@ -68,9 +71,12 @@ engine::Json wordToJson(const Word& w, WordKind kind, const std::string& what) {
     case WordKind::Json: break;
     }
     // Colours also come as "#rrggbb", so text that is not JSON goes on as a string.
-    engine::Json j = engine::Json::parse(t, nullptr, false);
-    if (j.is_discarded()) return t;
-    return j;
+    if (!engine::Json::accept(t)) return t;
+    try {
+        return engine::parseBoundedJson(t, what);
+    } catch (const engine::DataError& e) {
+        throw DriverError(e.what());
+    }
 }
 
 } // namespace driver

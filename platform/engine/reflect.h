@@ -20,6 +20,8 @@
 #include "platform/engine/scene_object.h"
 #include "platform/engine/world.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -30,6 +32,40 @@ namespace engine {
 template <class T> class TypeBuilder;
 
 std::string describeJson(const Json& j); // short text of a value for error messages
+bool isFloatNumber(const Json& j);       // a number a float holds (finite, in range)
+
+// The integer j holds when T can hold it exactly.
+template <class T> bool integerOf(const Json& j, T& out) {
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<unsigned long long>();
+        if (u > static_cast<unsigned long long>(std::numeric_limits<T>::max())) return false;
+        out = static_cast<T>(u);
+        return true;
+    }
+    if (j.is_number_integer()) {
+        const auto i = j.get<long long>();
+        if constexpr (std::is_signed_v<T>) {
+            if (i < static_cast<long long>(std::numeric_limits<T>::min()) || i > static_cast<long long>(std::numeric_limits<T>::max())) return false;
+        } else {
+            if (i < 0 || static_cast<unsigned long long>(i) > static_cast<unsigned long long>(std::numeric_limits<T>::max())) return false;
+        }
+        out = static_cast<T>(i);
+        return true;
+    }
+    if (j.is_number_float()) {
+        // Whole numbers written as 3.0; the range check comes first, as casting a value out of range is undefined.
+        const double d = j.get<double>();
+        if (!(d >= double(std::numeric_limits<T>::min()) && d <= double(std::numeric_limits<T>::max())) || d != std::trunc(d)) return false;
+        out = static_cast<T>(d);
+        return true;
+    }
+    return false;
+}
+
+template <class T> std::string rangeOf() {
+    if constexpr (sizeof(T) >= 8) return "";
+    else return " from " + std::to_string(std::numeric_limits<T>::min()) + " to " + std::to_string(std::numeric_limits<T>::max());
+}
 
 template <class T, class Enable = void>
 struct Codec; // specialised below for every field and argument type
@@ -51,9 +87,7 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     static std::string name() { return "int"; }
     static Value read(const T& v) { return Value::of(v); }
     static void write(T& v, const Json& j, const RefResolver&) {
-        if (j.is_number_integer()) v = j.get<T>();
-        else if (j.is_number_float() && j.get<double>() == double(static_cast<long long>(j.get<double>()))) v = T(j.get<double>());
-        else throw DataError("expected an integer, got " + describeJson(j));
+        if (!integerOf(j, v)) throw DataError("expected an integer" + rangeOf<T>() + ", got " + describeJson(j));
     }
 };
 
@@ -75,7 +109,7 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static std::string name() { return "float"; }
     static Value read(const T& v) { return Value::of(v); }
     static void write(T& v, const Json& j, const RefResolver&) {
-        if (!j.is_number()) throw DataError("expected a number, got " + describeJson(j));
+        if (!isFloatNumber(j)) throw DataError("expected a number, got " + describeJson(j));
         v = j.get<T>();
     }
 };

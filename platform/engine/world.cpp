@@ -1,6 +1,7 @@
 #include "platform/engine/world.h"
 
 #include <algorithm>
+#include <iostream>
 
 namespace engine {
 
@@ -284,6 +285,13 @@ bool World::hasScene(const std::string& name) const {
 void World::loadScene(std::string name) {
     pendingScene_ = std::move(name);
     scenePending_ = true;
+}
+
+void World::reportDataError(const std::string& message) {
+    const std::string line = "broken game data " + message;
+    log_.write(line);
+    std::cerr << "carcity: " << line << std::endl;
+    if (dataError_.empty()) dataError_ = line;
 }
 
 void World::loadSceneNow(const std::string& name) {

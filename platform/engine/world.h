@@ -22,6 +22,7 @@
 #include <queue>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -96,6 +97,11 @@ public:
     const std::string& sceneName() const { return sceneName_; }
     const std::string& pendingScene() const { return pendingScene_; }
     const std::string& lastSceneError() const { return lastSceneError_; }
+    // Broken data a script met while running (a template that does not load, say): the game
+    // cannot go on as its data means, so this is said on standard error, not only in the log.
+    // The first such error since the last take; the driver ends a script with it.
+    void reportDataError(const std::string& message);
+    std::string takeDataError() { return std::exchange(dataError_, {}); }
     // Scenes built by code (tests, tools); data scenes come from the scene source.
     void addSceneBuilder(std::string name, std::function<void(World&)> builder);
     bool hasScene(const std::string& name) const;
@@ -220,7 +226,7 @@ private:
     std::unordered_map<uint64_t, RoutineRecord> routines_;
     uint64_t nextRoutineId_ = 1;
 
-    std::string sceneName_, pendingScene_, lastSceneError_;
+    std::string sceneName_, pendingScene_, lastSceneError_, dataError_;
     bool scenePending_ = false;
     std::unordered_map<std::string, std::function<void(World&)>> sceneBuilders_;
     bool shutDown_ = false;
@@ -256,6 +262,8 @@ template <class T> std::vector<T*> World::findComponents() const {
 template <class F> void World::guarded(Component& c, const char* hook, F&& f) {
     try {
         f();
+    } catch (const DataError& e) {
+        reportDataError(std::string("in ") + c.type().name + "." + hook + " on \"" + c.object().name() + "\": " + e.what());
     } catch (const std::exception& e) {
         log_.write(std::string("Exception in ") + c.type().name + "." + hook + " on \"" + c.object().name() + "\": " + e.what());
     }

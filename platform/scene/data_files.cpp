@@ -1,5 +1,7 @@
 #include "platform/scene/data_files.h"
 
+#include "platform/engine/bounded_json.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -29,30 +31,19 @@ bool DataFiles::exists(const std::string& relativePath) const {
     return std::filesystem::is_regular_file(root_ / relativePath, ec);
 }
 
-namespace {
-
-// nlohmann reports "[json.exception.parse_error.101] parse error at line 3, column 7: ..."; the
-// bracketed id means nothing to whoever edits the file.
-std::string withoutExceptionId(const std::string& what) {
-    if (what.rfind("[json.exception.", 0) == 0)
-        if (size_t close = what.find("] "); close != std::string::npos) return what.substr(close + 2);
-    return what;
-}
-
-} // namespace
-
 std::shared_ptr<const Json> DataFiles::load(const std::string& relativePath) {
     if (auto it = parsed_.find(relativePath); it != parsed_.end()) return it->second;
+    const engine::JsonLimits limits;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(root_ / relativePath, ec);
+    if (!ec && size > limits.maxBytes)
+        throw DataError(relativePath + ": " + std::to_string(size) + " bytes, more than the " + std::to_string(limits.maxBytes) +
+                        " this game reads");
     std::ifstream in(root_ / relativePath, std::ios::binary);
     if (!in) throw DataError(relativePath + ": cannot be read");
     std::stringstream text;
     text << in.rdbuf();
-    auto doc = std::make_shared<Json>();
-    try {
-        *doc = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        throw DataError(relativePath + ": bad JSON: " + withoutExceptionId(e.what()));
-    }
+    auto doc = std::make_shared<Json>(engine::parseBoundedJson(text.str(), relativePath, limits));
     if (!doc->is_object()) throw DataError(relativePath + ": expected a JSON object at the top");
     auto format = doc->find("format");
     if (format == doc->end()) throw DataError(relativePath + ": \"format\" is missing (this build reads format 1)");
@@ -76,7 +67,7 @@ std::vector<std::string> DataFiles::dataFileList() const {
 
 void checkKeys(const Json& object, std::initializer_list<const char*> allowed, const std::string& where) {
     for (auto& [key, value] : object.items())
-        if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
+        if (std::none_of(allowed.begin(), allowed.end(), [&key = key](const char* a) { return key == a; }))
             throw DataError(where + ": unknown key \"" + key + "\"");
 }
 

@@ -2,12 +2,12 @@
 
 #include "platform/window/audio_device.h"
 #include "platform/window/input_bridge.h"
+#include "platform/window/screenshot_file.h"
 #include "platform/window/service_overlays.h"
 #include "platform/window/ui_interaction.h"
 #include "platform/window/world_renderer.h"
 
 #include <SDL.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <chrono>
@@ -218,8 +218,7 @@ void GameWindow::screenshot(engine::World& world, const std::filesystem::path& p
     const size_t row = size_t(w) * 4;
     for (int y = 0; y < h; ++y) std::copy_n(&pixels[size_t(h - 1 - y) * row], row, &flipped[size_t(y) * row]);
     for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-    if (!stbi_write_png(path.c_str(), w, h, 4, flipped.data(), int(row)))
-        throw WindowError("cannot write the screenshot " + path.string());
+    writeScreenshotFile(path, w, h, flipped.data());
 }
 
 void playInteractively(GameWindow& window, engine::World& world) {

@@ -104,6 +104,12 @@ TEST_F(Executable, TheReadmeDemoRunsToItsEnd) {
     EXPECT_EQ(l.out.find("\"error\""), std::string::npos) << l.out;
 }
 
+TEST_F(Executable, AMissingTempFolderDoesNotStopTheDemo) {
+    const Launch l = carcity("", "", "TMPDIR=/nonexistent/tmp");
+    EXPECT_EQ(l.status, 0) << l.err;
+    EXPECT_NE(l.out.find("\"scene\""), std::string::npos);
+}
+
 struct BadLaunch {
     const char* args;
     const char* message;
@@ -126,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLaunch{"--headless --script - --fps 0", "--fps takes a number of frames per second from 1 to 1000"},
                       BadLaunch{"--headless --script - --seed -3", "--seed takes a whole number"},
                       BadLaunch{"--headless --profile :memory: --script /nonexistent/script.txt", "cannot read the script"},
+                      BadLaunch{"--headless --profile :memory: --script /", "the script / is a folder, not a file"},
                       BadLaunch{"--headless --profile :memory: --assets /nonexistent --script -",
                                 "the assets folder /nonexistent does not exist"}));
 
