@@ -1,5 +1,6 @@
 #include "platform/scene/plan_expander.h"
 
+#include "platform/engine/bounded_json.h"
 #include "platform/engine/reflect.h"
 
 #include <algorithm>
@@ -21,6 +22,12 @@ const std::initializer_list<const char*> kInstanceKeys = {"template", "id", "nam
                                                          "parent", "position", "rotation", "scale", "overrides"};
 const std::initializer_list<const char*> kOverrideKeys = {"name", "tag", "layer", "active", "position", "rotation",
                                                          "scale", "components", "addComponents", "addChildren"};
+
+// A car on a base car on a base car ...: far more than any real chain, far less than the stack.
+constexpr size_t kMaxTemplateNesting = 32;
+// Templates multiply: a few small files could otherwise ask for millions of objects.
+constexpr size_t kMaxPlanObjects = 100000;
+constexpr size_t kMaxValueDepth = engine::JsonLimits{}.maxDepth;
 
 // Where references written in one file are looked up, and which file wrote them.
 struct Scope {
@@ -94,6 +101,9 @@ public:
             for (const std::string& n : stack_) chain += n + " -> ";
             throw DataError(path + ": templates form a cycle: " + chain + name);
         }
+        if (stack_.size() >= kMaxTemplateNesting)
+            throw DataError(path + ": templates nested more than " + std::to_string(kMaxTemplateNesting) + " deep (through " +
+                            stack_.front() + ")");
         auto doc = files_.load(path);
         stack_.push_back(name);
         const Scope s = scopeFor(prefix, path);
@@ -188,6 +198,8 @@ private:
         };
         unused(o.id);
         if (!alias.empty()) unused(alias);
+        if (plan_.objects.size() >= kMaxPlanObjects)
+            throw DataError(where + ": more than " + std::to_string(kMaxPlanObjects) + " objects in one scene or template");
         const int index = int(plan_.objects.size());
         plan_.byId.emplace(o.id, index);
         if (!alias.empty()) plan_.byId.emplace(alias, index);
@@ -354,8 +366,10 @@ private:
         }
     }
 
-    // Substitutes {"data": "file/key"} by the table's value and checks {"template": name}.
-    Json value(const Json& v, const std::string& where) {
+    // Substitutes {"data": "file/key"} by the table's value and checks {"template": name}. The
+    // files are parsed within a depth limit already; the bound here keeps that promise local.
+    Json value(const Json& v, const std::string& where, size_t depth = 0) {
+        if (depth > kMaxValueDepth) throw DataError(where + ": nested deeper than " + std::to_string(kMaxValueDepth) + " levels");
         if (v.is_object()) {
             if (v.size() == 1) {
                 if (auto d = v.find("data"); d != v.end()) {
@@ -369,12 +383,12 @@ private:
                 if (auto t = v.find("template"); t != v.end()) return readTemplateName(*t, where, files_);
             }
             Json out = Json::object();
-            for (auto& [k, x] : v.items()) out[k] = value(x, where);
+            for (auto& [k, x] : v.items()) out[k] = value(x, where, depth + 1);
             return out;
         }
         if (v.is_array()) {
             Json out = Json::array();
-            for (size_t i = 0; i < v.size(); ++i) out.push_back(value(v[i], where + "[" + std::to_string(i) + "]"));
+            for (size_t i = 0; i < v.size(); ++i) out.push_back(value(v[i], where + "[" + std::to_string(i) + "]", depth + 1));
             return out;
         }
         return v;

@@ -205,10 +205,12 @@ TEST(SmallScripts, LobbySoundReloaderAndRewardText) {
 
     auto& reward = g.world.createObject("Reward").addComponent<game::Canvas_Money_Gold_Text>();
     reward.destroytiming = 1.5f;
+    // Held weakly: once removed, the world frees the text at the end of the frame.
+    const std::weak_ptr<engine::Component> held = reward.sharedSelf();
     g.run(1.4);
     EXPECT_FALSE(reward.removed());
     g.run(0.2);
-    EXPECT_TRUE(reward.removed());
+    EXPECT_TRUE(held.expired() || held.lock()->removed());
 
     auto& reloader = g.world.createObject("Reloader").addComponent<game::OtherSceneManagerr>();
     reloader.loadscenee("FreeCityMode1");

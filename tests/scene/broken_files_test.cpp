@@ -11,6 +11,18 @@ using namespace scene_testing;
 namespace {
 
 std::string sceneWith(const std::string& objects) { return R"({"format": 1, "objects": [)" + objects + "]}"; }
+std::string nestedArray(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string gaugeWith(const std::string& field, const std::string& value) {
+    return sceneWith(R"({"id": "a", "name": "Alpha", "components": [{"type": "Gauge", "fields": {")" + field + "\": " + value + "}}]}");
+}
+// A chain of templates each built on the next, `length` long.
+std::map<std::string, std::string> templateChain(int length) {
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < length; ++i) files["templates/T" + std::to_string(i) + ".json"] = R"({"format": 1, "base": "T)" + std::to_string(i + 1) + "\"}";
+    files["templates/T" + std::to_string(length) + ".json"] = R"({"format": 1, "objects": [{"id": "root"}]})";
+    files["scenes/Broken.json"] = sceneWith(R"({"template": "T0", "id": "t"})");
+    return files;
+}
 
 constexpr const char* kCarTemplate = R"({"format": 1, "objects": [
   {"id": "car", "children": [{"id": "wheel", "components": [{"type": "Gauge"}]}]}]})";
@@ -97,6 +109,32 @@ const std::vector<BrokenCase>& brokenScenes() {
         {"binding with a dangling asset argument",
          {{"scenes/Broken.json", sceneWith(R"({"id": "m", "components": [{"type": "Menu"}]}, {"id": "b", "components": [{"type": "Clicker", "fields": {"onClick": [{"target": "m", "type": "Menu", "method": "Play", "arg": "nope"}]}}]})")}},
          {"Clicker.onClick", "no sound clip named \"nope\""}},
+        {"truncated file", {{"scenes/Broken.json", sceneWith(R"({"id": "a", "name": "Alpha"})").substr(0, 40)}},
+         {"scenes/Broken.json", "bad JSON", "line 1, column 41"}},
+        {"byte-order mark", {{"scenes/Broken.json", "\xEF\xBB\xBF" + sceneWith("")}}, {"scenes/Broken.json", "byte-order mark"}},
+        {"nesting 10,000 deep in a field", {{"scenes/Broken.json", gaugeWith("weights", nestedArray(10000))}},
+         {"scenes/Broken.json", "nested deeper than 64 levels", "objects[0] (id \"a\").components[0].fields.weights[0]"}},
+        {"nesting 1,000,000 deep in a data table", {{"data/looks.json", "{\"format\": 1, \"values\": {\"Tips\": " + nestedArray(1000000) + "}}"},
+                                                   {"scenes/Broken.json", gaugeWith("tips", R"({"data": "looks/Tips"})")}},
+         {"object \"a\"", "Gauge.tips", "data/looks.json: nested deeper than 64 levels at values.Tips"}},
+        {"children nested 10,000 deep", {{"scenes/Broken.json", [] {
+             std::string o;
+             for (int i = 0; i < 10000; ++i) o += R"({"id": "c", "children": [)";
+             for (int i = 0; i < 10000; ++i) o += "]}";
+             return sceneWith(o);
+         }()}},
+         {"scenes/Broken.json", "nested deeper than 64 levels", "objects[0] (id \"c\").children[0]"}},
+        {"a string longer than 64 KiB", {{"scenes/Broken.json", gaugeWith("label", "\"" + std::string(70000, 'x') + "\"")}},
+         {"scenes/Broken.json", "a string of 70000 bytes", "fields.label"}},
+        {"a file larger than 16 MiB", {{"scenes/Broken.json", sceneWith(R"({"id": "a"})") + std::string(17u << 20, ' ')}},
+         {"scenes/Broken.json", "more than the 16777216 this game reads"}},
+        {"templates built on each other 40 deep", templateChain(40), {"templates/T32.json", "templates nested more than 32 deep (through T0)"}},
+        {"an object where a number belongs", {{"scenes/Broken.json", gaugeWith("speed", R"({"value": 3})")}},
+         {"object \"a\" (\"Alpha\")", "Gauge.speed", "expected a number, got {\"value\":3}"}},
+        {"a number beyond a float", {{"scenes/Broken.json", gaugeWith("speed", "1e300")}}, {"Gauge.speed", "expected a number, got 1e+300"}},
+        {"an integer beyond an int", {{"scenes/Broken.json", gaugeWith("count", "3000000000")}},
+         {"Gauge.count", "expected an integer from -2147483648 to 2147483647, got 3000000000"}},
+        {"a whole float beyond an int", {{"scenes/Broken.json", gaugeWith("count", "1e300")}}, {"Gauge.count", "expected an integer"}},
         {"binding to a method of two parameters",
          {{"scenes/Broken.json", sceneWith(R"({"id": "m", "components": [{"type": "Menu"}]}, {"id": "b", "components": [{"type": "Clicker", "fields": {"onClick": [{"target": "m", "type": "Menu", "method": "Pair", "arg": 1}]}}]})")}},
          {"Clicker.onClick", "at most one"}},

@@ -1,0 +1,108 @@
+// The game's own asset files damaged the ways files get damaged: each kind is either refused
+// with a message naming the file, the object and the field, or loads as a documented default
+// (docs/BROKEN_DATA.md). Nothing passes silently with a half-built scene.
+#include "game/profile/profile_keys.h"
+#include "scene_world.h"
+#include "tests/support/temp_dir.h"
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace scenes_testing {
+namespace {
+
+std::string readText(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Replaces the first `from` in the text, which must be there.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at == std::string::npos) throw std::runtime_error("the asset no longer holds " + from);
+    return text.replace(at, from.size(), to);
+}
+
+struct Damage {
+    const char* what;
+    const char* file; // below assets/
+    std::function<std::string(const std::string&)> change;
+    const char* scene;                  // loaded after the damage
+    std::vector<std::string> expected; // fragments of the error; empty: a documented default, no error
+    std::string logged = "";           // a documented default: what the log says instead
+    std::function<void(engine::World&)> prepare = nullptr;
+};
+
+// The error the damage raised: the scene refused, or data a script met broken while starting it.
+std::string errorAfter(const Damage& d, engine::World*& out, std::unique_ptr<engine::World>& keep, const std::filesystem::path& assets) {
+    runtime::GameOptions options;
+    options.assetsDir = assets;
+    keep = runtime::createGameWorld(options);
+    out = keep.get();
+    if (d.prepare) d.prepare(*keep);
+    keep->loadSceneNow(d.scene);
+    keep->frames(3, 1.0 / 60);
+    return keep->lastSceneError() + keep->takeDataError();
+}
+
+TEST(DamagedAssets, EachKindIsRefusedNamingFileObjectAndFieldOrLoadsAsItsDefault) {
+    const std::string deep = std::string(10000, '[') + std::string(10000, ']');
+    const std::vector<Damage> damages = {
+        {"a car template cut off in the middle", "templates/Car0.json", [](const std::string& t) { return t.substr(0, t.size() / 2); },
+         "FreeCityMode1", {"templates/Car0.json: bad JSON", "SpawnCarManager.onStart"}},
+        {"the player's car template gone", "templates/Car0.json", [](const std::string&) { return std::string(); },
+         "FreeCityMode1", {"templates/Car0.json: bad JSON"}},
+        {"a byte-order mark before the garage", "scenes/Garage_Scene.json", [](const std::string& t) { return "\xEF\xBB\xBF" + t; },
+         "Garage_Scene", {"scenes/Garage_Scene.json: starts with a byte-order mark"}},
+        {"nesting 10,000 deep in a car model", "templates/CarModels/Car14.json",
+         [&](const std::string& t) { return replaced(t, "\"mass\": 1800", "\"mass\": " + deep); }, "Garage_Scene",
+         {"templates/CarModels/Car14.json: nested deeper than 64 levels at overrides.car.components.CarSetup.fields.mass"}},
+        {"nesting 10,000 deep in a look table", "data/looks.json",
+         [&](const std::string& t) { return replaced(t, "\"SmokeColors\": [", "\"SmokeColors\": [" + deep + ","); }, "Garage_Scene",
+         {"data/looks.json: nested deeper than 64 levels at values.SmokeColors[0]"}},
+        {"an object where a number belongs", "templates/Car0.json",
+         [](const std::string& t) { return replaced(t, "\"mass\": 1100", "\"mass\": {\"kg\": 1100}"); }, "FreeCityMode1",
+         {"templates/Car0.json: object \"car\" (\"Car0\")", "CarSetup.mass: expected a number, got {\"kg\":1100}"}},
+        {"a string where a number belongs", "templates/Car0.json",
+         [](const std::string& t) { return replaced(t, "\"power\": 85", "\"power\": \"85\""); }, "FreeCityMode1",
+         {"templates/Car0.json: object \"car\" (\"Car0\")", "CarSetup.power: expected a number"}},
+        {"a misspelt field", "templates/Car0.json",
+         [](const std::string& t) { return replaced(t, "\"topSpeed\"", "\"topSped\""); }, "FreeCityMode1",
+         {"templates/Car0.json", "CarSetup has no field \"topSped\""}},
+        // Documented defaults: a component keeps its script's own values for fields no file
+        // writes (overrides rely on this), and a look table shorter than an index the profile
+        // holds leaves that part as it is, with a line in the log.
+        {"a component's fields deleted", "templates/Car0.json",
+         [](const std::string& t) { return replaced(t, "\"CarController\": {\"fields\": {\"registerAsPlayerVehicle\": true}}", "\"CarController\": {}"); },
+         "FreeCityMode1", {}},
+        {"an entry removed from a look table", "data/looks.json",
+         [](const std::string& t) {
+             auto j = engine::Json::parse(t);
+             j["values"]["BodyTextures"].erase(35);
+             return j.dump();
+         },
+         "Garage_Scene", {}, "UIScripts.Carbodytexture has no entry 35 (it holds 35)",
+         [](engine::World& w) { w.prefs().setInt(game::keys::araba(0), 35); }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        testsupport::TempDir dir("damaged");
+        std::filesystem::copy(assetsDir(), dir.path(), std::filesystem::copy_options::recursive);
+        const auto file = dir.path() / d.file;
+        const std::string damaged = d.change(readText(file));
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+        engine::World* world = nullptr;
+        std::unique_ptr<engine::World> keep;
+        const std::string error = errorAfter(d, world, keep, dir.path());
+        if (d.expected.empty()) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(world->sceneName(), d.scene);
+            if (!d.logged.empty()) EXPECT_TRUE(world->log().contains(d.logged));
+        }
+        for (const std::string& fragment : d.expected) EXPECT_NE(error.find(fragment), std::string::npos) << "missing \"" << fragment << "\" in: " << error;
+    }
+}
+
+} // namespace
+} // namespace scenes_testing
