@@ -21,4 +21,11 @@ while [ ! -s "$dir/display" ]; do
     sleep 0.05
 done
 unset WAYLAND_DISPLAY
+# Under the leak checker, Mesa's software driver stays loaded to the end, so its allocations
+# are known as its own (tests/sanitizers/lsan.supp) rather than as an unknown module's.
+if [ -n "${CARCITY_KEEP_GL_DRIVER_LOADED:-}" ]; then
+    for driver in /usr/lib/*/dri/swrast_dri.so; do
+        [ -e "$driver" ] && export LD_PRELOAD="${LD_PRELOAD:+$LD_PRELOAD:}$driver"
+    done
+fi
 DISPLAY=":$(head -n 1 "$dir/display")" LIBGL_ALWAYS_SOFTWARE=1 "$@"
