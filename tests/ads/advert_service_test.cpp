@@ -7,6 +7,7 @@
 
 #include <sstream>
 #include <stdexcept>
+#include <functional>
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST_F(AdvertTest, PlayerEndingTheVideoIsAnsweredOnTheNextFrameNotInsideTheCall)
         answers.clear();
         adverts.showRewardedVideo(recorder());
         seconds(0.5);
-        EXPECT_TRUE((adverts.*c.end)());
+        EXPECT_TRUE(std::invoke(c.end, adverts));
         EXPECT_TRUE(answers.empty()) << "never re-entrantly from the call that ended it";
         EXPECT_EQ(adverts.pendingResults(), 1u);
         world.frame(kFrame);

@@ -3,6 +3,7 @@
 #include "garage_world.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -107,7 +108,7 @@ TEST_F(Customise, EachPaidLookCostsFiveHundredAndIsRefusedAt499) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         g.ui->CustomizeController(c.category);
-        (g.ui->*c.preview)(8);
+        std::invoke(c.preview, *g.ui, 8);
         const int before = g.prefs().getInt(c.key);
         g.prefs().setInt("MoneyDolar", 499);
         const size_t sounds = g.soundsPlayed();

@@ -5,6 +5,7 @@
 #include "platform/ads/advert_service.h"
 #include "platform/calendar/daily_reward_calendar.h"
 #include "tests/menu_extras/menu_world.h"
+#include <functional>
 
 namespace menu_testing {
 namespace {
@@ -44,7 +45,7 @@ TEST_F(Adverts, EachVideoPaysItsAmountWhenWatchedAndNothingWhenClosedButAlwaysRe
             SCOPED_TRACE(testing::Message() << c.key << " " << c.amount << (watched ? " watched" : " closed"));
             const int money = pref(keys::moneyDolar), gold = pref(keys::gold);
             ads->CloseAudio();
-            (ads->*c.show)();
+            std::invoke(c.show, *ads);
             world.frames(5, 0.02);
             watched ? service.completeVideo() : service.closeAdvert();
             EXPECT_TRUE(world.services().soundPaused) << "not before the handler runs";
