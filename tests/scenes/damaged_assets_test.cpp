@@ -1,6 +1,6 @@
 // The game's own asset files damaged the ways files get damaged: each kind is either refused
 // with a message naming the file, the object and the field, or loads as a documented default
-// (docs/BROKEN_DATA.md). Nothing passes silently with a half-built scene.
+// (docs/SCENE_FORMAT.md, "Limits and damaged files"). Nothing passes silently.
 #include "game/profile/profile_keys.h"
 #include "scene_world.h"
 #include "tests/support/temp_dir.h"
@@ -34,16 +34,20 @@ struct Damage {
     std::function<void(engine::World&)> prepare = nullptr;
 };
 
-// The error the damage raised: the scene refused, or data a script met broken while starting it.
-std::string errorAfter(const Damage& d, engine::World*& out, std::unique_ptr<engine::World>& keep, const std::filesystem::path& assets) {
+struct Outcome {
+    std::unique_ptr<engine::World> world;
+    std::string error; // the scene refused, or data a script met broken while starting it
+};
+
+Outcome play(const Damage& d, const std::filesystem::path& assets) {
     runtime::GameOptions options;
     options.assetsDir = assets;
-    keep = runtime::createGameWorld(options);
-    out = keep.get();
-    if (d.prepare) d.prepare(*keep);
-    keep->loadSceneNow(d.scene);
-    keep->frames(3, 1.0 / 60);
-    return keep->lastSceneError() + keep->takeDataError();
+    Outcome o{runtime::createGameWorld(options), {}};
+    if (d.prepare) d.prepare(*o.world);
+    o.world->loadSceneNow(d.scene);
+    o.world->frames(3, 1.0 / 60);
+    o.error = o.world->lastSceneError() + o.world->takeDataError();
+    return o;
 }
 
 TEST(DamagedAssets, EachKindIsRefusedNamingFileObjectAndFieldOrLoadsAsItsDefault) {
@@ -92,15 +96,16 @@ TEST(DamagedAssets, EachKindIsRefusedNamingFileObjectAndFieldOrLoadsAsItsDefault
         const auto file = dir.path() / d.file;
         const std::string damaged = d.change(readText(file));
         std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
-        engine::World* world = nullptr;
-        std::unique_ptr<engine::World> keep;
-        const std::string error = errorAfter(d, world, keep, dir.path());
+        const Outcome o = play(d, dir.path());
         if (d.expected.empty()) {
-            EXPECT_EQ(error, "");
-            EXPECT_EQ(world->sceneName(), d.scene);
-            if (!d.logged.empty()) EXPECT_TRUE(world->log().contains(d.logged));
+            EXPECT_EQ(o.error, "");
+            EXPECT_EQ(o.world->sceneName(), d.scene);
+            if (!d.logged.empty()) {
+                EXPECT_TRUE(o.world->log().contains(d.logged));
+            }
         }
-        for (const std::string& fragment : d.expected) EXPECT_NE(error.find(fragment), std::string::npos) << "missing \"" << fragment << "\" in: " << error;
+        for (const std::string& fragment : d.expected)
+            EXPECT_NE(o.error.find(fragment), std::string::npos) << "missing \"" << fragment << "\" in: " << o.error;
     }
 }
 
