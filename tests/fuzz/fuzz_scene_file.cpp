@@ -1,5 +1,6 @@
-// Bytes as a scene file beside a small template and look table, loaded by a world through the
-// real scene loader: every refusal must be a scene error, never a crash or a half-built scene.
+// Bytes as a scene file and as a template beside a small template and look table, loaded and
+// instantiated by a world through the real scene loader: every refusal must be a data error,
+// never a crash or a half-built scene.
 #include "platform/engine/engine.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/render/render.h"
@@ -39,7 +40,9 @@ const std::filesystem::path& assets() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::ofstream(assets() / "scenes/Fuzz.json", std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    // The same bytes as a scene and as a template, which the scene may use or build on.
+    for (const char* file : {"scenes/Fuzz.json", "templates/Fuzz.json"})
+        std::ofstream(assets() / file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
     engine::WorldConfig config;
     config.modules = {engine::registerRenderTypes, engine::registerUiTypes};
     engine::World world(std::move(config));
@@ -50,6 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A refused scene leaves the one before it whole.
     if (!world.lastSceneError().empty() && (world.sceneName() != "Before" || world.objects().size() != 1)) std::abort();
     if (world.lastSceneError().empty()) world.frames(2, 1.0 / 60);
-    (void)world.instantiate("Crate");
+    for (const char* name : {"Crate", "Fuzz"}) {
+        try {
+            (void)world.instantiate(name);
+        } catch (const engine::DataError&) {
+        }
+    }
     return 0;
 }
