@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 namespace scenes_testing {
 namespace {
@@ -27,7 +28,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 struct Damage {
     const char* what;
     const char* file; // below assets/
-    std::function<std::string(const std::string&)> change;
+    std::function<std::optional<std::string>(const std::string&)> change; // nothing: the file is removed
     const char* scene;                  // loaded after the damage
     std::vector<std::string> expected; // fragments of the error; empty: a documented default, no error
     std::string logged = "";           // a documented default: what the log says instead
@@ -55,8 +56,10 @@ TEST(DamagedAssets, EachKindIsRefusedNamingFileObjectAndFieldOrLoadsAsItsDefault
     const std::vector<Damage> damages = {
         {"a car template cut off in the middle", "templates/Car0.json", [](const std::string& t) { return t.substr(0, t.size() / 2); },
          "FreeCityMode1", {"templates/Car0.json: bad JSON", "SpawnCarManager.onStart"}},
-        {"the player's car template gone", "templates/Car0.json", [](const std::string&) { return std::string(); },
+        {"the player's car template emptied", "templates/Car0.json", [](const std::string&) { return std::string(); },
          "FreeCityMode1", {"templates/Car0.json: bad JSON"}},
+        {"the player's car template removed", "templates/Car0.json", [](const std::string&) { return std::nullopt; },
+         "FreeCityMode1", {"SpawnCarManager.onStart", "no car template \"Car0\" for the player"}},
         {"a byte-order mark before the garage", "scenes/Garage_Scene.json", [](const std::string& t) { return "\xEF\xBB\xBF" + t; },
          "Garage_Scene", {"scenes/Garage_Scene.json: starts with a byte-order mark"}},
         {"nesting 10,000 deep in a car model", "templates/CarModels/Car14.json",
@@ -94,8 +97,10 @@ TEST(DamagedAssets, EachKindIsRefusedNamingFileObjectAndFieldOrLoadsAsItsDefault
         testsupport::TempDir dir("damaged");
         std::filesystem::copy(assetsDir(), dir.path(), std::filesystem::copy_options::recursive);
         const auto file = dir.path() / d.file;
-        const std::string damaged = d.change(readText(file));
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+        if (const std::optional<std::string> damaged = d.change(readText(file)))
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << *damaged;
+        else
+            std::filesystem::remove(file);
         const Outcome o = play(d, dir.path());
         if (d.expected.empty()) {
             EXPECT_EQ(o.error, "");
