@@ -4,6 +4,7 @@
 #include "game/profile/profile_keys.h"
 #include "platform/vehicle/vehicle.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -13,6 +14,8 @@ namespace {
 constexpr float kMissionPoints = 10000;
 constexpr double kFirstTick = 0.1, kTickPeriod = 1;
 constexpr double kRedSeconds = 0.5;
+// Drifts score as one tick a frame did at this frame rate.
+constexpr double kScoringFrameRate = 60;
 
 // Writes prefix + ceil(value) + suffix into `text`, reusing its storage: the HUD texts are
 // rewritten every frame.
@@ -63,16 +66,36 @@ void CarDriftingGame::onUpdate() {
     Drifting();
 }
 
+// Frames of a steady 60 a second are counted out on the simulation clock, and each of them
+// that finds the car drifting starts one tick, as a drawn frame once did.
+void CarDriftingGame::onFixedStep() {
+    const vehicle::CarController* car = carControllerScript.get();
+    const bool drifting = car && car->driftingNow;
+    constexpr int period = int(kTickPeriod * kScoringFrameRate);
+    constexpr int firstTick = int(kFirstTick * kScoringFrameRate + 0.5);
+    if (ticksByPhase_.size() != size_t(period)) ticksByPhase_.assign(size_t(period), 0);
+    clock_ += world().time().fixedDeltaTime();
+    const long long frames = (long long)std::floor(clock_ * kScoringFrameRate + 1e-6);
+    for (; scoringFrame_ < frames; ++scoringFrame_) {
+        if (!drifting) continue; // ticks falling due now are dropped with the drift this frame
+        if (const int due = ticksByPhase_[size_t(scoringFrame_ % period)]) {
+            currentDriftPoint += pointCoefficient * float(due);
+            earnedMoney = currentDriftPoint / 100.0f * 5.0f;
+        }
+        ticksByPhase_[size_t((scoringFrame_ + firstTick) % period)] += 1;
+    }
+}
+
+void CarDriftingGame::dropTicks() { std::fill(ticksByPhase_.begin(), ticksByPhase_.end(), 0); }
+
 void CarDriftingGame::Drifting() {
     const vehicle::CarController* car = carControllerScript.get();
     bool shown = false;
     if (car && car->driftingNow) {
-        // One more tick per frame, never replacing the others: the pile-up is the scoring curve.
-        // Stacked, the ticks due together share one scheduler entry however long the drift.
-        invokeRepeatingStacked("AddDriftPoint", kFirstTick, kTickPeriod);
         shown = currentDriftPoint > 0;
     } else {
         cancelInvoke();
+        dropTicks();
         totalDriftPoint += currentDriftPoint;
         totalMoney += earnedMoney;
         currentDriftPoint = 0;

@@ -1,10 +1,14 @@
 #pragma once
-// CarDriftingGame: scores drifts in free roam. While the car drifts, every frame schedules one
-// more repeating AddDriftPoint call, so a drift's points grow with the square of its length;
-// the first frame without a drift cancels them all and banks the drift's money in totalMoney,
-// which the car's set-up script pays out. A collision throws the drift in progress away.
+// CarDriftingGame: scores drifts in free roam. While the car drifts, each sixtieth of a second
+// starts one more repeating tick (first 0.1 s later, then every second), so a drift's points
+// grow with the square of its length; the first frame without a drift drops them all and banks
+// the drift's money in totalMoney, which the car's set-up script pays out. A collision throws
+// the drift in progress away. The ticks are counted on the fixed simulation clock, not per drawn
+// frame, so the same drift pays the same at any frame rate.
 #include "platform/engine/engine.h"
 #include "platform/ui/ui.h"
+
+#include <vector>
 
 namespace vehicle {
 class CarController;
@@ -29,12 +33,18 @@ public:
 
     void onStart() override;
     void onUpdate() override;
+    void onFixedStep() override;
     void onCollisionEnter(const engine::Collision& collision) override;
 
     static void bind(engine::TypeBuilder<CarDriftingGame>& t);
 
 private:
     void showTexts(bool shown);
+    void dropTicks();
+    // Running ticks by the scoring frame (modulo one tick period) on which they are next due.
+    std::vector<int> ticksByPhase_;
+    double clock_ = 0;          // simulation time seen by this script
+    long long scoringFrame_ = 0; // scoring frames counted out so far
 };
 
 } // namespace game

@@ -41,6 +41,8 @@ btVector3 velocityAt(const btRigidBody* b, const btVector3& worldPoint) {
 
 // Rolling resistance as a share of the load: a coasting car slows by about 0.15 m/s^2.
 constexpr float kRollingResistance = 0.015f;
+// Share of the depth past the bump stop that one step undoes.
+constexpr float kBumpStopRecovery = 0.4f;
 
 // Turns a wheel's spin towards zero by at most `budget` (angular impulse), spending it.
 void applyBrake(float& angularVelocity, float inertia, float& budget) {
@@ -103,8 +105,11 @@ void WheelSolver::update(btCollisionWorld& world, float dt) {
         const float radius = std::max(w.radius, 0.01f);
         const float travel = std::max(w.suspensionDistance, 0.0f);
         const float inertia = std::max(0.5f * std::max(w.mass, 0.1f) * radius * radius, 0.01f);
-        const btVector3 from = frame * wh.mount;
-        const btVector3 to = from + down * (travel + radius);
+        // The ray starts a wheel radius above the mount, so that a wheel pressed past its bump
+        // stop (the mount below the tyre's top) still finds the ground it must push out of.
+        const btVector3 mount = frame * wh.mount;
+        const btVector3 from = mount + up * radius;
+        const btVector3 to = mount + down * (travel + radius);
         GroundRay ray(from, to, &body);
         castRay(world, from, to, ray);
 
@@ -120,8 +125,9 @@ void WheelSolver::update(btCollisionWorld& world, float dt) {
             wh.forwardSlip = wh.sidewaysSlip = 0;
             continue;
         }
-        const float distance = ray.m_closestHitFraction * (travel + radius);
+        const float distance = ray.m_closestHitFraction * (travel + 2 * radius) - radius; // from the mount
         const float extension = std::clamp(distance - radius, 0.0f, travel);
+        const float pastBumpStop = std::max(0.0f, radius - distance);
         w.compression_ = travel - extension;
         w.grounded_ = true;
 
@@ -146,8 +152,13 @@ void WheelSolver::update(btCollisionWorld& world, float dt) {
             const float stop = denominator > 0 ? std::abs(closing) / denominator : 0;
             damping = std::clamp(damping, -stop, stop);
             impulse = std::max(0.0f, spring * dt + damping);
-            // Bottomed out: the bump stop takes whatever the spring cannot.
-            if (extension <= 0 && denominator > 0) impulse = std::max(impulse, -relative.dot(c.normal) / denominator);
+            // Bottomed out: the bump stop takes whatever the spring cannot, and pushes the wheel
+            // back out of any depth it sank past the stop, so a loaded car cannot creep down
+            // step by step onto its body.
+            if (extension <= 0 && denominator > 0) {
+                const float separating = kBumpStopRecovery * pastBumpStop / dt;
+                impulse = std::max(impulse, (separating - relative.dot(c.normal)) / denominator);
+            }
             body.applyImpulse(c.normal * impulse, c.point - frame.getOrigin());
             if (c.ground) {
                 c.ground->activate();

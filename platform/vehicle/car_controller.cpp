@@ -21,6 +21,10 @@ constexpr float kRadToDeg = 57.2957795f;
 constexpr float kAssistRate = 2.0f;      // 1/s at full strength: how fast the assistance corrects
 constexpr float kUpsideDownSpeed = 5.0f; // km/h below which a car on its roof counts as stuck
 constexpr int kFL = 0, kFR = 1, kRL = 2, kRR = 3;
+constexpr float kGravity = 9.81f;
+constexpr float kAntiLockMargin = 0.97f;  // brake torque over the grip's: just short of locking
+constexpr float kAntiLockRelease = 0.8f;
+constexpr float kSteerGripReserve = 1.6f; // full lock at speed asks this much of the grip
 } // namespace
 
 // ------------------------------------------------------------------ registration
@@ -270,12 +274,11 @@ void CarController::applyEngine(float dt, float forwardSpeed) {
     if (driveType != DriveType::RearWheels) { driven[size_t(count++)] = kFL; driven[size_t(count++)] = kFR; }
     if (driveType != DriveType::FrontWheels) { driven[size_t(count++)] = kRL; driven[size_t(count++)] = kRR; }
 
-    float wheelRPM = 0, spin = 0;
+    float wheelRPM = 0;
     int present = 0;
     for (int i = 0; i < count; ++i)
         if (const WheelState& w = wheels_[size_t(driven[size_t(i)])]; w.collider) {
             wheelRPM += w.collider->rpm();
-            if (w.grounded) spin = std::max(spin, w.hit.forwardSlip * (reversing ? -1.0f : 1.0f));
             ++present;
         }
     if (present) wheelRPM /= float(present);
@@ -300,17 +303,22 @@ void CarController::applyEngine(float dt, float forwardSpeed) {
     if (pastLimit) torque = 0;
     if (boosting && !pastLimit && grounded && body_)
         body_->addForce(object().forward() * (reversing ? -boostAcceleration : boostAcceleration), engine::ForceMode::Acceleration);
-    // Traction control backs the torque off while the driven wheels spin past the grip peak and
-    // feeds it back in gradually, so it neither lets them flare nor pumps the throttle.
-    if (const float allowed = handlingPreset(settings_->selectedPreset).tractionSlip; allowed > 0) {
-        if (spin > allowed) tractionCut_ = std::max(0.05f, tractionCut_ * (spin > 2 * allowed ? 0.6f : 0.85f));
-        else tractionCut_ = std::min(1.0f, tractionCut_ + 1.5f * dt);
-        torque *= tractionCut_;
-    }
+    // Traction control, wheel by wheel: the drive never asks more of a tyre than its grip on the
+    // ground gives (times the preset's headroom, which lets drift presets spin the rear wheels
+    // on full power).
+    const float headroom = handlingPreset(settings_->selectedPreset).tractionHeadroom;
+    // Only a floored pedal in a turn is asked to break the tail loose; on a straight it is not.
+    const float provoked = std::clamp((throttleInput - 0.85f) / 0.15f, 0.0f, 1.0f) * std::min(1.0f, std::abs(steerInput) * 2);
+    const float allowed = headroom > 1.0f ? 1.0f + (headroom - 1.0f) * provoked : headroom;
     for (WheelState& w : wheels_)
         if (w.collider) w.collider->motorTorque = 0;
-    for (int i = 0; i < count; ++i)
-        if (WheelCollider* c = wheels_[size_t(driven[size_t(i)])].collider) c->motorTorque = present ? torque / float(present) : 0;
+    for (int i = 0; i < count; ++i) {
+        WheelState& w = wheels_[size_t(driven[size_t(i)])];
+        if (!w.collider) continue;
+        float share = present ? torque / float(present) : 0;
+        if (headroom > 0 && w.grounded) share = std::clamp(share, -gripTorque(w) * allowed, gripTorque(w) * allowed);
+        w.collider->motorTorque = share;
+    }
 }
 
 void CarController::applyBrakes() {
@@ -319,6 +327,12 @@ void CarController::applyBrakes() {
         WheelCollider* c = wheels_[size_t(i)].collider;
         if (!c) continue;
         float t = std::clamp(brakeInput, 0.0f, 1.0f) * brakeTorque;
+        // Anti-lock: the foot brake stops short of what locks the wheel, where a tyre grips best.
+        // A wheel already slowing past the road lets off further until it rolls again.
+        if (const WheelState& w = wheels_[size_t(i)]; w.grounded) {
+            const bool locking = w.hit.forwardSlip < -0.5f * c->forwardFriction.extremumSlip;
+            t = std::min(t, gripTorque(w) * (locking ? kAntiLockRelease : kAntiLockMargin));
+        }
         if (i >= kRL) t += std::clamp(handbrakeInput, 0.0f, 1.0f) * handbrakeTorque;
         const bool drivenWheel = driveType == DriveType::AllWheels || (driveType == DriveType::RearWheels) == (i >= kRL);
         if (coasting && drivenWheel) t += engineBrakeTorque;
@@ -326,10 +340,25 @@ void CarController::applyBrakes() {
     }
 }
 
+float CarController::gripTorque(const WheelState& w) const {
+    const engine::WheelFrictionCurve& f = w.collider->forwardFriction;
+    return f.evaluate(f.extremumSlip) * w.hit.force * w.collider->radius;
+}
+
+// The steering angle that asks for the tyres' cornering grip at this speed, with a reserve for
+// their slip angle: past it a wheel only scrubs, or swings the tail round.
+float CarController::gripSteerAngle(float forwardSpeed) const {
+    const float v2 = forwardSpeed * forwardSpeed;
+    if (v2 < 1.0f) return 90.0f;
+    const float mu = wheels_[kFL].collider ? wheels_[kFL].collider->sidewaysFriction.evaluate(wheels_[kFL].collider->sidewaysFriction.extremumSlip) : 1.0f;
+    return std::atan(kSteerGripReserve * mu * kGravity * wheelbase_ / v2) * kRadToDeg;
+}
+
 void CarController::applySteering(float dt, float forwardSpeed) {
     const HandlingPreset& preset = handlingPreset(settings_->selectedPreset);
     const float fade = preset.steerFadeSpeed > 0 ? std::clamp(speed / preset.steerFadeSpeed, 0.0f, 1.0f) : 0.0f;
-    const float lock = preset.maxSteerAngle + (preset.highSpeedSteerAngle - preset.maxSteerAngle) * fade;
+    const float lock = std::min(preset.maxSteerAngle + (preset.highSpeedSteerAngle - preset.maxSteerAngle) * fade,
+                                gripSteerAngle(forwardSpeed) * preset.steerReserve);
     float target = std::clamp(steerInput, -1.0f, 1.0f) * lock;
     if (preset.counterSteer > 0 && forwardSpeed > 3.0f && body_) {
         // Steer into the slide: the angle between the nose and where the car is going.
@@ -382,7 +411,9 @@ void CarController::applySteeringHelper(float dt, float forwardSpeed) {
     if (angular > 0) {
         const Vec3 w = rb.angularVelocity();
         const float yaw = glm::dot(w, up);
-        const float wanted = forwardSpeed * std::tan(currentSteerAngle_ / kRadToDeg) / wheelbase_;
+        // No more yaw than the tyres can carry at this speed: asking for more spins the car.
+        const float most = kGravity * 1.2f / std::max(std::abs(forwardSpeed), 1.0f);
+        const float wanted = std::clamp(forwardSpeed * std::tan(currentSteerAngle_ / kRadToDeg) / wheelbase_, -most, most);
         rb.setAngularVelocity(w + up * ((wanted - yaw) * angular));
     }
 }
@@ -479,8 +510,18 @@ void CarController::Repair() {
 void CarController::SaveTuning() { saveTuning(*this, world().prefs()); }
 void CarController::LoadTuning() { loadTuning(*this, world().prefs()); }
 
+// The spring is resized with the travel so that the car settles the same share into it: a
+// short travel gets a stiff spring (and a matching damper) rather than sitting on its bump stops.
 void CarController::setSuspensionDistance(WheelSlot slot, float metres) {
-    if (WheelCollider* w = wheel(slot)) w->suspensionDistance = metres > 0 ? metres : kMinSuspensionDistance;
+    WheelCollider* w = wheel(slot);
+    if (!w) return;
+    const float travel = metres > 0 ? metres : kMinSuspensionDistance;
+    if (w->suspensionDistance > 0 && travel != w->suspensionDistance) {
+        const float stiffer = w->suspensionDistance / travel;
+        w->suspensionSpring.spring *= stiffer;
+        w->suspensionSpring.damper *= std::sqrt(stiffer);
+    }
+    w->suspensionDistance = travel;
 }
 
 float CarController::suspensionDistance(WheelSlot slot) const {

@@ -159,6 +159,9 @@ private:
     void updateSmoke();
     void checkUpsideDown(float dt);
     int surfaceTypeOf(const engine::WheelHit& hit) const;
+    // Wheel torque at which the tyre reaches its peak forward grip under its present load.
+    float gripTorque(const WheelState& w) const;
+    float gripSteerAngle(float forwardSpeed) const;
     float measureWheelbase() const;
 
     VehicleSettings* settings_ = nullptr;
@@ -170,7 +173,6 @@ private:
     float upsideDownTime_ = 0;
     bool starvedOfFuel_ = false;
     bool playerDriven_ = false;
-    float tractionCut_ = 1;
     float wheelbase_ = 2.6f;
     bool partsFound_ = false;
 };

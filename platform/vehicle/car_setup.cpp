@@ -19,6 +19,10 @@ constexpr float kPi = 3.14159265f;
 constexpr Vec3 kBodyMeshSize{1.8f, 1.4f, 4.2f};
 constexpr float kWheelMeshRadius = 0.35f;
 constexpr float kRestCompression = 0.35f; // share of the travel the springs settle into
+// Road tyres: grip peaks at a small slip and falls off gently past it, so a slide is there to be
+// caught; a locked or spinning tyre keeps about three quarters of its grip.
+constexpr engine::WheelFrictionCurve kRoadTyreForward{0.3f, 1.1f, 0.8f, 0.8f, 1.0f};
+constexpr engine::WheelFrictionCurve kRoadTyreSideways{0.2f, 1.05f, 0.5f, 0.85f, 1.0f};
 } // namespace
 
 float peakTorqueForPower(const CarController& car, float powerKW) {
@@ -93,6 +97,8 @@ void CarSetup::apply() {
                 wc->radius = r;
                 wc->suspensionDistance = travel;
                 wc->suspensionSpring = {spring, damper, 0.0f};
+                wc->forwardFriction = kRoadTyreForward;
+                wc->sidewaysFriction = kRoadTyreSideways;
             }
             if (SceneObject* caliper = wo->findChild("Caliper")) {
                 caliper->setLocalPosition({s.x < 0 ? 0.08f : -0.08f, -travel * (1 - kRestCompression), r * 0.35f});

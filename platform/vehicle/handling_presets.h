@@ -18,7 +18,8 @@ struct HandlingPreset {
     float steerRate;          // degrees per second the front wheels turn towards the input
     float counterSteer;       // 0..1: how much the front wheels follow the slide on their own
     float handbrakeRearGrip;  // rear sideways stiffness factor while the handbrake is held
-    float tractionSlip;       // forward slip of the driven wheels above which torque is cut
+    float tractionHeadroom;   // drive torque allowed over the driven tyres' grip; 0 = no traction control
+    float steerReserve;       // lock at speed, as a share of the angle the tyres' grip carries
 };
 
 inline constexpr int kPresetCount = 5;

@@ -1,4 +1,4 @@
-// Free-roam drift scoring: the points of a drift grow with the pile of tick calls, a finished
+// Free-roam drift scoring: the points of a drift grow with the pile of ticks, whatever the frame rate; a finished
 // drift banks 5 money per 100 points, a collision wipes the drift, and one drift of 10000
 // points achieves the drift mission.
 #include "city_world.h"
@@ -30,19 +30,19 @@ struct Drift {
 
 } // namespace
 
-TEST(DriftScoring, PointsGrowWithTheSquareOfTheDriftAndWithTheFrameRate) {
-    Drift slow(30), fast(60);
-    slow.drive(true, 2);
-    fast.drive(true, 2);
-    const float slowTwo = slow.drift->currentDriftPoint, fastTwo = fast.drift->currentDriftPoint;
-    slow.drive(true, 2);
-    fast.drive(true, 2);
-    EXPECT_GT(slowTwo, 0);
-    EXPECT_NEAR(fastTwo / slowTwo, 2.0, 0.2) << "one tick call per frame";
-    EXPECT_GT(fast.drift->currentDriftPoint / fastTwo, 3.0) << "twice the drift, some four times the points";
-    // 4 s at 60 frames a second: each frame's tick first runs 0.1 s later, then every second,
-    // so 54 ticks have run four times, 60 three times, 60 twice and 60 once.
-    EXPECT_EQ(fast.drift->currentDriftPoint, 54 * 4 + 60 * 3 + 60 * 2 + 60);
+TEST(DriftScoring, PointsGrowWithTheSquareOfTheDriftTheSameAtAnyFrameRate) {
+    // 4 s of drifting as one tick a frame at 60 frames a second scored it: each tick first runs
+    // 0.1 s after it starts, then every second, so 54 ticks ran four times, 60 three times, 60
+    // twice and 60 once.
+    constexpr float kAtSixty = 54 * 4 + 60 * 3 + 60 * 2 + 60;
+    for (double fps : {24.0, 30.0, 50.0, 60.0, 120.0, 144.0}) {
+        Drift d(fps);
+        d.drive(true, 2);
+        const float two = d.drift->currentDriftPoint;
+        d.drive(true, 2);
+        EXPECT_NEAR(d.drift->currentDriftPoint, kAtSixty, kAtSixty * 0.02f) << fps << " frames a second";
+        EXPECT_GT(d.drift->currentDriftPoint / two, 3.0) << "twice the drift, some four times the points";
+    }
 }
 
 TEST(DriftScoring, AFinishedDriftBanksFiveMoneyPerHundredPointsFractionsIncluded) {
@@ -68,10 +68,10 @@ TEST(DriftScoring, TheTextsShowCeilingsFromTheFirstPoint) {
     d.drive(true, 0.02);
     EXPECT_FALSE(d.w.pointText->object().activeSelf()) << "nothing to show before the first point";
     while (d.drift->currentDriftPoint < 1) d.drive(true, 0.02);
-    ASSERT_EQ(d.drift->currentDriftPoint, 1);
-    d.drive(true, 0.02); // the texts are written before the frame's ticks run
+    ASSERT_LE(d.drift->currentDriftPoint, 2) << "the first ticks";
+    const int shown = int(d.drift->currentDriftPoint);
     EXPECT_TRUE(d.w.pointText->object().activeSelf());
-    EXPECT_EQ(d.w.pointText->text, "Drift \n +1");
+    EXPECT_EQ(d.w.pointText->text, "Drift \n +" + std::to_string(shown));
     EXPECT_EQ(d.w.moneyText->text, "1$") << "0.05 money shows as 1";
 }
 

@@ -89,11 +89,13 @@ TEST(Drivetrain, ReverseDrivesBackwardsAndNoFuelStopsTheEngine) {
     EXPECT_NEAR(d.rpm(), 0, 1) << "a standing car with a dry tank does not idle";
 }
 
-TEST(HandlingPresets, DriftLosesRearGripAndSteersFurtherThanEverydayAndSporty) {
+TEST(HandlingPresets, DriftSlidesOnHandbrakeAndPowerAndSteersFurtherThanEverydayAndSporty) {
     const HandlingPreset& everyday = handlingPreset(kEverydayPreset);
     const HandlingPreset& drift = handlingPreset(kDriftPreset);
     const HandlingPreset& sporty = handlingPreset(kSportyPreset);
-    EXPECT_LT(drift.rearGrip / drift.frontGrip, 0.7f * everyday.rearGrip / everyday.frontGrip);
+    EXPECT_LT(drift.handbrakeRearGrip, everyday.handbrakeRearGrip);
+    EXPECT_GT(drift.tractionHeadroom, everyday.tractionHeadroom);
+    EXPECT_LT(drift.rearGrip / drift.frontGrip, everyday.rearGrip / everyday.frontGrip);
     EXPECT_GT(drift.maxSteerAngle, everyday.maxSteerAngle);
     EXPECT_GT(sporty.rearGrip, everyday.rearGrip);
     EXPECT_LT(sporty.highSpeedSteerAngle, everyday.highSpeedSteerAngle);

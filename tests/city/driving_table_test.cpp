@@ -1,0 +1,132 @@
+// The cars as a player drives them, every car of the garage on a long flat straight, in game
+// time: launch, top speed, braking, the body's clearance at top speed on the slider's lowest and
+// highest suspension, and a lane change in every handling preset.
+#include "driving_track.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace drivetest;
+
+namespace {
+
+constexpr int kCars = 16;
+constexpr int kPresets = 5;
+constexpr float kLowTravel = 0.05f, kHighTravel = 0.3f; // the garage slider's range
+
+struct Launch {
+    double zeroTo100 = -1;
+    float topSpeed = 0;
+    float lowestClearance = 1e9f; // above 150 km/h
+};
+
+// Full throttle from rest until the speed stops growing (or the road runs out).
+Launch launch(Track& t) {
+    Launch out;
+    const double start = t.time();
+    float lastSpeed = 0;
+    double lastCheck = start;
+    t.car->drive(1, 0, false, false);
+    while (t.time() - start < 120 && t.position().z < kEndWall - 400) {
+        t.step();
+        if (out.zeroTo100 < 0 && t.speed() >= 100) out.zeroTo100 = t.time() - start;
+        out.topSpeed = std::max(out.topSpeed, t.speed());
+        if (t.speed() > 150) out.lowestClearance = std::min(out.lowestClearance, t.clearance());
+        if (t.time() - lastCheck >= 4) {
+            if (t.speed() - lastSpeed < 1.0f && t.speed() > 50) break;
+            lastSpeed = t.speed();
+            lastCheck = t.time();
+        }
+    }
+    return out;
+}
+
+// Up to 100 km/h, then full brake: metres to a standstill.
+float brakingDistance(Track& t) {
+    t.car->drive(1, 0, false, false);
+    while (t.speed() < 100 && t.time() < 60) t.step();
+    const float from = t.position().z;
+    t.car->drive(-1, 0, false, false);
+    for (int i = 0; i < 1000 && t.speed() > 0.5f; ++i) t.step();
+    return t.position().z - from;
+}
+
+// Holding `kmh`, steer `amount` one way for 1 s and back for 1 s, then straight for 3 s: how far
+// the heading ends up from where it started.
+float laneChange(Track& t, float kmh, float amount) {
+    auto hold = [&](float steer, double seconds) {
+        for (int i = 0, n = int(seconds / kStep); i < n; ++i) {
+            t.car->drive(std::clamp((kmh - t.speed()) * 0.05f, -1.0f, 1.0f), steer, false, false);
+            t.step();
+        }
+    };
+    hold(0, 15);
+    const float before = t.heading();
+    hold(amount, 1);
+    hold(-amount, 1);
+    hold(0, 3);
+    return std::abs(headingDelta(before, t.heading()));
+}
+
+float powerToWeight(const Track& t) {
+    const auto* setup = t.car->object().getComponent<vehicle::CarSetup>();
+    return setup->power / setup->mass;
+}
+
+} // namespace
+
+TEST(DrivingTable, EveryCarLaunchesByItsPowerBrakesAtOneGAndKeepsItsBodyOffTheRoad) {
+    std::vector<std::pair<float, double>> launches; // power to weight, 0-100 time
+    for (int car = 0; car < kCars; ++car) {
+        SCOPED_TRACE("car " + std::to_string(car));
+        Track low(car, kLowTravel);
+        const Launch l = launch(low);
+        const float top = low.car->maxSpeed;
+        EXPECT_GT(l.zeroTo100, 2.5);
+        EXPECT_LT(l.zeroTo100, 10.5);
+        EXPECT_NEAR(l.topSpeed, top, top * 0.03f) << "the car's own top speed";
+        EXPECT_GT(l.lowestClearance, 0.03f) << "lowest suspension";
+        launches.push_back({powerToWeight(low), l.zeroTo100});
+
+        Track high(car, kHighTravel);
+        EXPECT_GT(launch(high).lowestClearance, 0.03f) << "highest suspension";
+
+        Track brake(car);
+        EXPECT_LT(brakingDistance(brake), 45.0f) << "100-0 km/h";
+    }
+    // The strongest car for its weight is the quickest, the weakest the slowest, and the launch
+    // times spread between them.
+    std::sort(launches.begin(), launches.end());
+    EXPECT_LT(launches.back().second, 4.5);
+    EXPECT_GT(launches.front().second, 7.5);
+    for (const auto& [ratio, time] : launches) {
+        EXPECT_LE(time, launches.front().second + 1e-6) << "power to weight " << ratio;
+        EXPECT_GE(time, launches.back().second - 1e-6) << "power to weight " << ratio;
+    }
+}
+
+TEST(DrivingTable, EveryPresetSettlesALaneChange) {
+    struct Manoeuvre {
+        float kmh, steer;
+    };
+    for (int car = 0; car < kCars; ++car)
+        for (int preset = 0; preset < kPresets; ++preset)
+            for (const Manoeuvre m : {Manoeuvre{60, 0.25f}, Manoeuvre{100, 0.4f}}) {
+                Track t(car, kLowTravel, preset);
+                EXPECT_LT(laneChange(t, m.kmh, m.steer), 10.0f)
+                    << "car " << car << " preset " << preset << " at " << m.kmh << " km/h, steer " << m.steer;
+            }
+}
+
+TEST(DrivingTable, TheDriftPresetSlidesOnTheHandbrakeButNotByItself) {
+    Track t(15, kLowTravel, 2);
+    laneChange(t, 60, 0.25f);
+    EXPECT_FALSE(t.car->driftingNow);
+    t.car->drive(1, 1, true, false);
+    t.run(0.4);
+    t.car->drive(1, 1, false, false);
+    t.run(0.6);
+    EXPECT_TRUE(t.car->driftingNow) << "a handbrake turn on full power";
+}
