@@ -57,8 +57,9 @@ void CarSmoothFollow::onLateUpdate() {
     wantedPosition = Vec3(carPosition.x, currentHeight, carPosition.z);
 
     const float speed = parentRigidbody ? glm::length(parentRigidbody->velocity()) : 0.0f;
-    // The distance eases like a heading, wrapped difference included.
-    usedDistance = city::smoothDampAngle(usedDistance, distance + speed * distanceMultiplier, zVelocity, distanceSnapTime, dt);
+    // A distance, not an angle: eased straight towards its target however far it is (for
+    // jumps under 180 this is what the wrapped angle form gave).
+    usedDistance = city::smoothDamp(usedDistance, distance + speed * distanceMultiplier, zVelocity, distanceSnapTime, dt);
 
     wantedPosition += engine::quatFromEulerDegrees({0, currentRotationAngle, 0}) * Vec3(0, 0, -usedDistance);
     camera.setPosition(wantedPosition);

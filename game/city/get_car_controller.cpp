@@ -110,9 +110,15 @@ void GetCarController::AddMoneySystem() {
 }
 
 void GetCarController::onFixedStep() {
+    auto& prefs = world().prefs();
     if (const auto* car = targetVehicle.get(); car && car->fuelTank <= 0)
-        if (auto* hud = uigamescripts.get()) hud->OpenFuelBuyNow();
-    profile::liftMoneyFloor(world().prefs());
+        if (auto* hud = uigamescripts.get()) {
+            hud->OpenFuelBuyNow();
+            // A dry tank and too little money for a refuel would leave the player nothing to do
+            // but leave the city: like the floor below, the balance is lifted to one refuel.
+            if (prefs.getInt(keys::moneyDolar) < hud->FuelMoney) prefs.setInt(keys::moneyDolar, hud->FuelMoney);
+        }
+    profile::liftMoneyFloor(prefs);
 }
 
 void GetCarController::PoliceCarSiren() {

@@ -112,6 +112,16 @@ TEST(CarSetup, AnEmptyTankKeepsTheFuelPanelOpen) {
     w.fuelPanel->setActive(false); // closed without buying
     w.frame();
     EXPECT_TRUE(w.fuelPanel->activeSelf());
+
+    // Too poor to refuel: the balance is lifted to one refuel, and the car can drive on.
+    w.prefs().setInt("MoneyDolar", kFuelPrice - 1);
+    w.frame();
+    EXPECT_EQ(w.prefs().getInt("MoneyDolar"), kFuelPrice);
+    w.hud->BuyFuelMoney(0);
+    EXPECT_EQ(w.carOf(setup).fuelTank, 100);
+    EXPECT_EQ(w.prefs().getInt("MoneyDolar"), 0);
+    w.frame();
+    EXPECT_EQ(w.prefs().getInt("MoneyDolar"), 100) << "the usual floor, and no more: the tank holds fuel";
 }
 
 TEST(CarSetup, ThePoliceSirenButtonHidesThenShowsTheSirenLights) {

@@ -93,6 +93,9 @@ TEST(ChaseCamera, DistanceWithoutSmoothTimeFollowsAtOnceAndGrowsWithSpeed) {
     c.follow.distanceMultiplier = 0.5f;
     c.frames(2);
     EXPECT_NEAR(c.follow.usedDistance, 25, 0.05);
+    c.follow.distance = 400;
+    c.frames(2);
+    EXPECT_NEAR(c.follow.usedDistance, 405, 0.5) << "a far distance is reached, not wrapped round 360";
 }
 
 TEST(ChaseCamera, ALongFrameTakesTheHeightStraightToTheWantedHeight) {
