@@ -4,7 +4,15 @@
 #include "platform/physics/object_pose.h"
 #include "platform/physics/wheel_solver.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
+
+namespace {
+constexpr float kMaxTravelPerSubstep = 0.9f; // m: under half of the city's 2 m barriers
+constexpr int kMaxSubsteps = 8;
+} // namespace
 
 using namespace physics_detail;
 
@@ -211,8 +219,16 @@ void BulletPhysics::step(double dt) {
         b->linearBefore = b->body->getLinearVelocity();
         b->angularBefore = b->body->getAngularVelocity();
     }
-    // One fixed step of exactly dt: no interpolation, no catching up inside Bullet.
-    dynamics_->stepSimulation(step, 0);
+    // One fixed step of exactly dt: no interpolation, no catching up inside Bullet. A body fast
+    // enough to cross a wall's half in one step has the step split into equal substeps (forces,
+    // wheels and gravity act in each), so nothing tunnels through a static collider.
+    float fastest = 0;
+    for (auto& [id, b] : bodies_)
+        if (b->inWorld && b->body->getInvMass() > 0) fastest = std::max(fastest, b->body->getLinearVelocity().length());
+    const int substeps = std::clamp(int(std::ceil(fastest * step / kMaxTravelPerSubstep)), 1, kMaxSubsteps);
+    if (substeps == 1) dynamics_->stepSimulation(step, 0);
+    // Substeps a hair short, so Bullet's own accumulator always counts exactly `substeps`.
+    else dynamics_->stepSimulation(step, substeps, step / float(substeps) * (1.0f - 1e-6f));
     writeBack();
     updateContacts();
 }

@@ -271,16 +271,6 @@ void BulletPhysics::rebuildBody(BodyRecord& b) {
         b.body->setDeactivationTime(0);
     }
     b.body->updateInertiaTensor();
-    // Continuous collision: a body that moves further in one step than its own thinnest half is
-    // swept, so a car at 400 km/h (2.2 m a step) cannot step through a thin wall.
-    if (!rb.isKinematic && !children.empty()) {
-        btVector3 low, high;
-        shape->getAabb(btTransform::getIdentity(), low, high);
-        const btVector3 extent = high - low;
-        const float thinnest = 0.5f * std::min({extent.x(), extent.y(), extent.z()});
-        b.body->setCcdMotionThreshold(thinnest);
-        b.body->setCcdSweptSphereRadius(0.8f * thinnest);
-    }
     b.mass = rb.isKinematic ? 0 : rb.mass;
     b.drag = b.angularDrag = -1;
     b.constraints = ~0u;

@@ -1,6 +1,6 @@
 // The cars as a player drives them, every car of the garage on a long flat straight, in game
 // time: launch, top speed, braking, the body's clearance at top speed on the slider's lowest and
-// highest suspension, and a lane change in every handling preset.
+// highest suspension, a lane change in every handling preset, and a wall hit at 400 km/h.
 #include "driving_track.h"
 
 #include <gtest/gtest.h>
@@ -129,4 +129,16 @@ TEST(DrivingTable, TheDriftPresetSlidesOnTheHandbrakeButNotByItself) {
     t.car->drive(1, 1, false, false);
     t.run(0.6);
     EXPECT_TRUE(t.car->driftingNow) << "a handbrake turn on full power";
+}
+
+TEST(DrivingTable, NothingPassesThroughAWallUpTo400KmH) {
+    for (float kmh : {150.0f, 250.0f, 345.0f, 400.0f}) {
+        Track t(10);
+        // Just short of the wall across the road, at speed, aimed at it.
+        t.car->object().setPosition({0, 0.05f, kEndWall - 30});
+        t.car->body()->setVelocity({0, 0, kmh / 3.6f});
+        t.run(2);
+        EXPECT_LT(t.position().z, kEndWall) << kmh << " km/h";
+        EXPECT_GT(t.position().y, -0.5f) << kmh << " km/h: still on the road";
+    }
 }

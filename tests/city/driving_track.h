@@ -36,7 +36,7 @@ struct Track {
             };
             wall({-kHalfWidth, 1, 0}, {1, 2, kTrackEnd - kTrackStart});
             wall({kHalfWidth, 1, 0}, {1, 2, kTrackEnd - kTrackStart});
-            wall({0, 1, kEndWall}, {2 * kHalfWidth, 2, 1});
+            wall({0, 1, kEndWall}, {2 * kHalfWidth, 2, 2}); // as thick as the city's barriers
         });
         world->prefs().setFloat("FuelCapacity", 100);
         world->prefs().setInt("CurrentCar", carIndex);
