@@ -33,6 +33,7 @@ struct Fleet {
         for (int i = 0; i < n; ++i) {
             CarController& car = buildCar(w.world, {}, {float(i) * 12.0f - 30.0f, 0.1f, 0});
             car.fuelConsumption = false;
+            car.maxSpeed = 60; // a steady circle that stays on the ground however long the run
             cars.push_back(&car);
         }
         w.run(0.6);

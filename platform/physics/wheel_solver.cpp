@@ -43,6 +43,8 @@ btVector3 velocityAt(const btRigidBody* b, const btVector3& worldPoint) {
 constexpr float kRollingResistance = 0.015f;
 // Share of the depth past the bump stop that one step undoes.
 constexpr float kBumpStopRecovery = 0.4f;
+constexpr float kBumpStopMaxSpeed = 1.0f; // m/s: the fastest it pushes a wheel back out
+constexpr float kStandableGround = 0.5f;  // cosine of the steepest ground a wheel stands on
 
 // Turns a wheel's spin towards zero by at most `budget` (angular impulse), spending it.
 void applyBrake(float& angularVelocity, float inertia, float& budget) {
@@ -156,7 +158,9 @@ void WheelSolver::update(btCollisionWorld& world, float dt) {
             // back out of any depth it sank past the stop, so a loaded car cannot creep down
             // step by step onto its body.
             if (extension <= 0 && denominator > 0) {
-                const float separating = kBumpStopRecovery * pastBumpStop / dt;
+                // Only out of ground the wheel stands on: the side of a kerb or a wall is no stop.
+                const bool underfoot = c.normal.dot(up) > kStandableGround;
+                const float separating = underfoot ? std::min(kBumpStopRecovery * pastBumpStop / dt, kBumpStopMaxSpeed) : 0.0f;
                 impulse = std::max(impulse, (separating - relative.dot(c.normal)) / denominator);
             }
             body.applyImpulse(c.normal * impulse, c.point - frame.getOrigin());

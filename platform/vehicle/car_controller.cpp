@@ -24,6 +24,8 @@ constexpr int kFL = 0, kFR = 1, kRL = 2, kRR = 3;
 constexpr float kGravity = 9.81f;
 constexpr float kAntiLockMargin = 0.97f;  // brake torque over the grip's: just short of locking
 constexpr float kAntiLockRelease = 0.8f;
+constexpr float kSpinRelease = 0.6f;     // drive left to a spinning wheel, as a share of its grip
+constexpr float kDriveGripFloor = 0.3f;  // share of the grip the drive keeps in a hard corner
 constexpr float kSteerGripReserve = 1.6f; // full lock at speed asks this much of the grip
 } // namespace
 
@@ -199,7 +201,12 @@ void CarController::onFixedStep() {
     applySteering(dt, forwardSpeed);
     applyGrip();
     applySteeringHelper(dt, forwardSpeed);
-    if (downforce > 0) rb->addForce(-object().up() * downforce * glm::dot(velocity, velocity));
+    // Downforce grows with the air over the car from the front, up to its top speed: a car
+    // falling off the world must not be pulled down ever harder by its own fall.
+    if (downforce > 0) {
+        const float airflow = std::min(std::abs(forwardSpeed), maxSpeed / 3.6f * (1.0f + boostSpeedShare));
+        rb->addForce(-object().up() * downforce * airflow * airflow);
+    }
 
     const WheelState& rr = wheels_[kRR];
     driftingNow = nextDriftingFlag(driftingNow, rr.grounded ? rr.hit.sidewaysSlip : 0.0f, speed, reversing);
@@ -316,7 +323,16 @@ void CarController::applyEngine(float dt, float forwardSpeed) {
         WheelState& w = wheels_[size_t(driven[size_t(i)])];
         if (!w.collider) continue;
         float share = present ? torque / float(present) : 0;
-        if (headroom > 0 && w.grounded) share = std::clamp(share, -gripTorque(w) * allowed, gripTorque(w) * allowed);
+        if (headroom > 0 && w.grounded) {
+            // What cornering takes from the tyre is not there for the drive; a wheel already
+            // spinning past its peak gets less still until it bites again.
+            const auto& side = w.collider->sidewaysFriction;
+            const float cornering = std::min(1.0f, std::abs(w.hit.sidewaysSlip) / std::max(side.extremumSlip, 1e-3f));
+            const bool spinning = std::abs(w.hit.forwardSlip) > w.collider->forwardFriction.extremumSlip;
+            float most = gripTorque(w) * std::max(kDriveGripFloor, std::sqrt(1.0f - cornering * cornering));
+            most *= spinning && allowed <= 1.0f ? kSpinRelease : allowed;
+            share = std::clamp(share, -most, most);
+        }
         w.collider->motorTorque = share;
     }
 }

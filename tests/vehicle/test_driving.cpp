@@ -183,3 +183,19 @@ TEST(Driving, WheelsLeftUnsetAreFoundAmongTheChildrenByWhereTheySit) {
     w.run(2.0);
     EXPECT_GT(car.speed, 10.0f);
 }
+
+TEST(Driving, FullThrottleInATightTurnHoldsTheLineAndDriftPresetsLetItGo) {
+    auto turn = [](int preset) {
+        CarWorld w;
+        w.settings().selectPreset(preset);
+        CarController& car = w.spawn();
+        car.drive(1, 0.6f, false, false);
+        w.run(4);
+        const float rearSpin = car.wheel(WheelSlot::RearRight)->rpm() * 2 * 3.14159265f / 60 * car.wheel(WheelSlot::RearRight)->radius;
+        return std::pair{car.driftingNow, rearSpin * 3.6f - car.speed};
+    };
+    const auto [everydayDrifting, everydaySpin] = turn(kEverydayPreset);
+    EXPECT_FALSE(everydayDrifting) << "traction control leaves the tyres their cornering grip";
+    EXPECT_LT(everydaySpin, 5.0f) << "km/h of wheelspin";
+    EXPECT_TRUE(turn(kDriftPreset).first) << "a floored pedal in a turn breaks the tail loose";
+}
