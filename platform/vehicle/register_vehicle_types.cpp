@@ -9,6 +9,7 @@ void registerVehicleTypes(engine::TypeRegistry& registry) {
     engine::registerType<MobileControls>(registry, "MobileControls");
     engine::registerType<PlayerCamera>(registry, "PlayerCamera");
     engine::registerType<VehicleDashboard>(registry, "VehicleDashboard");
+    engine::registerType<DashboardGauges>(registry, "DashboardGauges");
     engine::registerType<EngineSound>(registry, "EngineSound");
 }
 

@@ -5,6 +5,7 @@
 #include "platform/vehicle/car_builder.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/car_setup.h"
+#include "platform/vehicle/dashboard_gauges.h"
 #include "platform/vehicle/engine_sound.h"
 #include "platform/vehicle/handling_presets.h"
 #include "platform/vehicle/mobile_controls.h"
@@ -16,7 +17,8 @@
 
 namespace vehicle {
 
-// Registers CarController, CarSetup, TyreSmoke, MobileControls, PlayerCamera and VehicleDashboard.
+// Registers CarController, CarSetup, TyreSmoke, MobileControls, PlayerCamera, VehicleDashboard
+// and DashboardGauges.
 // The physics types must be registered as well (engine::registerPhysicsTypes), and for the
 // base car the render and UI types.
 void registerVehicleTypes(engine::TypeRegistry& registry);

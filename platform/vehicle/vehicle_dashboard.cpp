@@ -7,6 +7,8 @@ namespace vehicle {
 void VehicleDashboard::bind(engine::TypeBuilder<VehicleDashboard>& t) {
     t.field("speed", &VehicleDashboard::speed)
         .field("engineRPM", &VehicleDashboard::engineRPM)
+        .field("maxEngineRPM", &VehicleDashboard::maxEngineRPM)
+        .field("fuelCapacity", &VehicleDashboard::fuelCapacity)
         .field("gear", &VehicleDashboard::gear)
         .field("fuel", &VehicleDashboard::fuel)
         .field("nitrous", &VehicleDashboard::nitrous)
@@ -23,13 +25,15 @@ float VehicleDashboard::currentSpeed() {
 void VehicleDashboard::refresh() {
     CarController* car = settingsOf(world()).activePlayerVehicle();
     if (!car) {
-        speed = engineRPM = fuel = nitrous = damage = 0;
+        speed = engineRPM = maxEngineRPM = fuel = fuelCapacity = nitrous = damage = 0;
         gear = 0;
         driftingNow = false;
         return;
     }
     speed = car->refreshSpeed();
     engineRPM = car->engineRPM;
+    maxEngineRPM = car->maxEngineRPM;
+    fuelCapacity = car->fuelTankCapacity;
     gear = car->reversing ? -1 : car->currentGear + 1;
     fuel = car->fuelTank;
     nitrous = car->nitrous;

@@ -10,6 +10,8 @@ class VehicleDashboard : public engine::Component {
 public:
     float speed = 0; // km/h
     float engineRPM = 0;
+    float maxEngineRPM = 0; // the car's rev limiter
+    float fuelCapacity = 0;
     int gear = 0;    // 1-based forward gear, -1 in reverse, 0 without a car
     float fuel = 0;
     float nitrous = 0;

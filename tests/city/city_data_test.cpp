@@ -178,3 +178,26 @@ TEST(CityData, TheHudShowsTheControlsOfTheSchemeChosenInTheSettings) {
         }
     }
 }
+
+TEST(CityData, TheDashboardShowsThePlayersSpeedGearRevsFuelAndNitrous) {
+    for (const char* city : kCities) {
+        SCOPED_TRACE(city);
+        auto world = gameWorld();
+        world->prefs().setInt("CurrentCar", 4);
+        world->prefs().setFloat("FuelCapacity", 60);
+        enter(*world, city);
+        world->input().setAxis("Vertical", 1);
+        world->frames(180, 1.0 / 60);
+        auto* gauges = world->findComponent<vehicle::DashboardGauges>();
+        ASSERT_NE(gauges, nullptr);
+        auto* car = vehicle::settingsOf(*world).activePlayerVehicle();
+        ASSERT_NE(car, nullptr);
+        ASSERT_GT(car->speed, 20.0f);
+        EXPECT_EQ(gauges->speedText->text, std::to_string(std::lround(car->speed)));
+        EXPECT_EQ(gauges->gearText->text, std::to_string(car->currentGear + 1));
+        EXPECT_NEAR(gauges->revBar->fillAmount(), car->engineRPM / car->maxEngineRPM, 1e-4);
+        EXPECT_NEAR(gauges->fuelBar->fillAmount(), car->fuelTank / 100, 1e-4);
+        EXPECT_NEAR(gauges->nitrousBar->fillAmount(), car->nitrous / 100, 1e-4);
+        EXPECT_TRUE(gauges->object().activeInHierarchy());
+    }
+}

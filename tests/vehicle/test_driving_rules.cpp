@@ -1,10 +1,15 @@
 // The controller's exact rules, at their edges: the drifting flag, the fuel step, the pedals
-// and the gearbox.
+// the gearbox, and the dashboard's gear label.
+#include "platform/vehicle/dashboard_gauges.h"
 #include "platform/vehicle/driving_rules.h"
 #include "platform/vehicle/drivetrain.h"
 #include "platform/vehicle/handling_presets.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace vehicle;
 
@@ -101,4 +106,9 @@ TEST(HandlingPresets, DriftSlidesOnHandbrakeAndPowerAndSteersFurtherThanEveryday
     EXPECT_LT(sporty.highSpeedSteerAngle, everyday.highSpeedSteerAngle);
     EXPECT_EQ(&handlingPreset(7), &everyday) << "an unknown number drives like the everyday preset";
     EXPECT_EQ(&handlingPreset(-1), &everyday);
+}
+
+TEST(DashboardGauges, TheGearShowsReverseNeutralOrTheGearNumber) {
+    for (const auto& [gear, label] : std::vector<std::pair<int, std::string>>{{-1, "R"}, {0, "N"}, {1, "1"}, {6, "6"}})
+        EXPECT_EQ(gearLabel(gear), label);
 }
