@@ -10,6 +10,7 @@ packages=(
   libepoxy-dev libstb-dev
   xvfb xauth libgl1-mesa-dri
   clang-14 libclang-rt-14-dev
+  gnuplot-nox  # scripts/plot-telemetry.sh
 )
 
 missing=()

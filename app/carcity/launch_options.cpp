@@ -11,7 +11,7 @@ namespace app {
 
 const char* const kUsage =
     "usage: carcity [--headless] [--script FILE|-] [--profile PATH|:memory:] [--seed N] [--fps N] [--assets DIR]\n"
-    "               [--width N] [--height N] [--fullscreen] [--fps-cap N] [--screenshot PATH]\n"
+    "               [--width N] [--height N] [--fullscreen] [--fps-cap N] [--screenshot PATH] [--telemetry FILE]\n"
     "  --headless        run without a window, obeying the driver script (- reads standard input)\n"
     "  --script FILE     the driver script; without --headless it runs in the window\n"
     "  --profile PATH    the profile file (default: $XDG_DATA_HOME/carcity/profile.db); :memory: keeps nothing\n"
@@ -21,7 +21,8 @@ const char* const kUsage =
     "  --width N, --height N   the window's size in pixels (default 1280 x 720; headless: the screen the game sees)\n"
     "  --fullscreen      the window covers the screen\n"
     "  --fps-cap N       the window draws at most N frames a second (default: the display's rate)\n"
-    "  --screenshot PATH the window writes a PNG of what it shows after the script, or when it closes\n";
+    "  --screenshot PATH the window writes a PNG of what it shows after the script, or when it closes\n"
+    "  --telemetry FILE  writes a CSV row of the player's car every physics step\n";
 
 namespace {
 uint64_t parseSeed(const std::string& v) {
@@ -92,6 +93,9 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
         else if (flag == "--screenshot") {
             o.screenshot = value();
             if (o.screenshot->empty()) throw std::invalid_argument("--screenshot needs a file path");
+        } else if (flag == "--telemetry") {
+            o.telemetry = value();
+            if (o.telemetry->empty()) throw std::invalid_argument("--telemetry needs a file path");
         } else throw std::invalid_argument("unknown option \"" + args[i] + "\"");
     }
     if (o.help) return o;

@@ -22,6 +22,8 @@ struct LaunchOptions {
     // after the script (or when the player closes the window).
     double fpsCap = 0;
     std::optional<std::string> screenshot;
+    // A CSV file of the player's car, one row per physics step, across restarts.
+    std::optional<std::string> telemetry;
 };
 
 // Throws std::invalid_argument naming the flag or value that is wrong. `--profile` defaults

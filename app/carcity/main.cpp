@@ -1,6 +1,7 @@
 // carcity: the game. In its window the player plays, or a driver script runs and is drawn;
 // headless it obeys a driver script, and a machine without a display plays the demo headless.
 #include "app/carcity/launch_options.h"
+#include "app/carcity/run_telemetry.h"
 #include "app/carcity/window_play.h"
 #include "platform/driver/driver.h"
 #include "platform/runtime/game_session.h"
@@ -61,8 +62,10 @@ bool hasDisplay() {
 }
 
 int play(const app::LaunchOptions& options, std::istream& script) {
+    std::optional<app::RunTelemetry> telemetry;
     std::optional<runtime::GameSession> session;
     try {
+        telemetry.emplace(options.telemetry);
         session.emplace(options.game);
     } catch (const std::exception& e) {
         std::cerr << "carcity: cannot start the game: " << e.what() << std::endl;
@@ -75,10 +78,10 @@ int play(const app::LaunchOptions& options, std::istream& script) {
         w.services().fullScreen = options.fullscreen;
         return w;
     };
-    screen(session->world());
+    telemetry->attach(screen(session->world()));
     driver::DriverOptions driverOptions;
     driverOptions.fps = options.fps;
-    driverOptions.restart = [&]() -> engine::World& { return screen(session->relaunch()); };
+    driverOptions.restart = [&]() -> engine::World& { return telemetry->attach(screen(session->relaunch())); };
     const int status = driver::runScript(session->world(), script, std::cout, driverOptions);
     session->shutdown();
     return status;

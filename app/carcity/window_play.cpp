@@ -1,5 +1,6 @@
 #include "app/carcity/window_play.h"
 
+#include "app/carcity/run_telemetry.h"
 #include "platform/driver/driver.h"
 #include "platform/runtime/game_session.h"
 #include "platform/window/game_window.h"
@@ -14,8 +15,10 @@ constexpr int kCannotStart = 2;
 } // namespace
 
 int playInWindow(const LaunchOptions& options, std::istream* script) {
+    std::optional<RunTelemetry> telemetry;
     std::optional<runtime::GameSession> session;
     try {
+        telemetry.emplace(options.telemetry);
         session.emplace(options.game);
     } catch (const std::exception& e) {
         std::cerr << "carcity: cannot start the game: " << e.what() << std::endl;
@@ -37,7 +40,7 @@ int playInWindow(const LaunchOptions& options, std::istream* script) {
         session->shutdown();
         return kCannotStart;
     }
-    win->attach(session->world());
+    win->attach(telemetry->attach(session->world()));
     if (!win->audioNotice().empty()) std::cerr << "carcity: " << win->audioNotice() << std::endl;
 
     int status = 0;
@@ -45,7 +48,7 @@ int playInWindow(const LaunchOptions& options, std::istream* script) {
         driver::DriverOptions d;
         d.fps = options.fps;
         d.restart = [&]() -> engine::World& {
-            engine::World& next = session->relaunch();
+            engine::World& next = telemetry->attach(session->relaunch());
             win->attach(next);
             return next;
         };

@@ -5,6 +5,7 @@
 #include "platform/vehicle/driving_rules.h"
 #include "platform/vehicle/handling_presets.h"
 #include "platform/vehicle/mobile_controls.h"
+#include "platform/vehicle/telemetry.h"
 #include "platform/vehicle/tyre_smoke.h"
 #include "platform/vehicle/vehicle_tuning.h"
 
@@ -57,6 +58,8 @@ void CarController::bind(engine::TypeBuilder<CarController>& t) {
         .field("handbrakeTorque", &CarController::handbrakeTorque)
         .field("engineBrakeTorque", &CarController::engineBrakeTorque)
         .field("downforce", &CarController::downforce)
+        .field("airDrag", &CarController::airDrag)
+        .field("drivelineEfficiency", &CarController::drivelineEfficiency)
         .field("throttleInput", &CarController::throttleInput)
         .field("brakeInput", &CarController::brakeInput)
         .field("steerInput", &CarController::steerInput)
@@ -207,12 +210,16 @@ void CarController::onFixedStep() {
         const float airflow = std::min(std::abs(forwardSpeed), maxSpeed / 3.6f * (1.0f + boostSpeedShare));
         rb->addForce(-object().up() * downforce * airflow * airflow);
     }
+    if (airDrag > 0 && glm::dot(velocity, velocity) > 1e-4f) rb->addForce(-velocity * airDrag * glm::length(velocity));
 
     const WheelState& rr = wheels_[kRR];
     driftingNow = nextDriftingFlag(driftingNow, rr.grounded ? rr.hit.sidewaysSlip : 0.0f, speed, reversing);
     updateSmoke();
     checkUpsideDown(dt);
-    if (settings_->activePlayerVehicle() == this) settings_->dashboardSpeed = speed;
+    if (settings_->activePlayerVehicle() == this) {
+        settings_->dashboardSpeed = speed;
+        if (settings_->telemetry) settings_->telemetry->record(*this, world().time().fixedTime());
+    }
 }
 
 float CarController::refreshSpeed() {
@@ -304,7 +311,7 @@ void CarController::applyEngine(float dt, float forwardSpeed) {
     if (boosting) nitrous = std::max(0.0f, nitrous - nitrousUseRate * dt);
     else if (useNitrous) nitrous = std::min(100.0f, nitrous + nitrousRefillRate * dt);
 
-    float torque = out.wheelTorque * (1.0f - 0.5f * std::clamp(damage, 0.0f, 100.0f) / 100.0f);
+    float torque = out.wheelTorque * std::clamp(drivelineEfficiency, 0.0f, 1.0f) * (1.0f - 0.5f * std::clamp(damage, 0.0f, 100.0f) / 100.0f);
     const float limit = reversing ? maxReverseSpeed : maxSpeed * (boosting ? 1.0f + boostSpeedShare : 1.0f);
     const bool pastLimit = speed >= limit && (reversing ? forwardSpeed < 0 : forwardSpeed > 0);
     if (pastLimit) torque = 0;

@@ -48,6 +48,8 @@ public:
     float handbrakeTorque = 4000; // N*m per rear wheel
     float engineBrakeTorque = 60; // N*m per driven wheel off the throttle
     float downforce = 1.5f;       // N per (m/s)^2
+    float airDrag = 0.25f;        // N per (m/s)^2 against the motion
+    float drivelineEfficiency = 0.88f; // share of the engine's torque that reaches the wheels
 
     // ---- driver controls: written from the player's input while the player drives this car,
     // otherwise by whichever script drives it (see drive())

@@ -112,7 +112,7 @@ void CarSetup::apply() {
     }
 
     if (auto* ctrl = car.getComponent<CarController>()) {
-        ctrl->centerOfMassOffset = {0, -0.25f * h, 0.05f * l};
+        ctrl->centerOfMassOffset = {0, -0.15f * h, -0.03f * l};
         if (power > 0) ctrl->maxEngineTorque = peakTorqueForPower(*ctrl, power);
         if (topSpeed > 0) {
             ctrl->maxSpeed = topSpeed;

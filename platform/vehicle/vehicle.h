@@ -10,6 +10,7 @@
 #include "platform/vehicle/handling_presets.h"
 #include "platform/vehicle/mobile_controls.h"
 #include "platform/vehicle/player_camera.h"
+#include "platform/vehicle/telemetry.h"
 #include "platform/vehicle/tyre_smoke.h"
 #include "platform/vehicle/vehicle_dashboard.h"
 #include "platform/vehicle/vehicle_settings.h"

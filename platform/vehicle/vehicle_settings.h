@@ -8,6 +8,7 @@
 namespace vehicle {
 
 class CarController;
+class TelemetryRecorder;
 class PlayerCamera;
 class MobileControls;
 
@@ -45,6 +46,8 @@ struct VehicleSettings {
 
     // ---- dashboard: the player's car speed in km/h, refreshed every physics step
     float dashboardSpeed = 0;
+    // When set, the player's car writes one row to it every physics step (owned by the caller).
+    TelemetryRecorder* telemetry = nullptr;
 };
 
 inline VehicleSettings& settingsOf(engine::World& world) { return world.service<VehicleSettings>(); }

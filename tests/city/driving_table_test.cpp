@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 using namespace drivetest;
@@ -90,11 +91,14 @@ TEST(DrivingTable, EveryCarLaunchesByItsPowerBrakesAtOneGAndKeepsItsBodyOffTheRo
         EXPECT_GT(l.lowestClearance, 0.03f) << "lowest suspension";
         launches.push_back({powerToWeight(low), l.zeroTo100});
 
-        Track high(car, kHighTravel);
-        EXPECT_GT(launch(high).lowestClearance, 0.03f) << "highest suspension";
-
         Track brake(car);
-        EXPECT_LT(brakingDistance(brake), 45.0f) << "100-0 km/h";
+        const float stop = brakingDistance(brake);
+        EXPECT_LT(stop, 45.0f) << "100-0 km/h";
+        Track high(car, kHighTravel);
+        const float highClearance = launch(high).lowestClearance;
+        EXPECT_GT(highClearance, 0.03f) << "highest suspension";
+        std::printf("car %2d: 0-100 %.2f s, top %.0f km/h, 100-0 %.1f m, clearance at speed %.3f / %.3f m\n", car, l.zeroTo100,
+                    l.topSpeed, stop, l.lowestClearance, highClearance);
     }
     // The strongest car for its weight is the quickest, the weakest the slowest, and the launch
     // times spread between them.
