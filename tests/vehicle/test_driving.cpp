@@ -39,7 +39,7 @@ TEST(Driving, AcceleratesOnFlatGroundReportingBodySpeedTimes3_6AndShiftsUp) {
     EXPECT_GE(car.currentGear, 1);
     EXPECT_LE(car.engineRPM, car.maxEngineRPM + 200);
     EXPECT_GT(forwardSpeed(car), 0);
-    EXPECT_NEAR(car.object().position().x, 0, 1.0f) << "a straight run stays straight";
+    EXPECT_NEAR(car.object().position().x, 0, 0.5f) << "a straight run stays straight";
 }
 
 TEST(Driving, BackwardBrakesToAStopThenReverses) {
