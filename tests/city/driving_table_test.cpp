@@ -1,6 +1,7 @@
 // The cars as a player drives them, every car of the garage on a long flat straight, in game
 // time: launch, top speed, braking, the body's clearance at top speed on the slider's lowest and
-// highest suspension, a lane change in every handling preset, and a wall hit at 400 km/h.
+// highest suspension, hard cornering at 140 km/h, a lane change in every handling preset, and a
+// wall hit at 400 km/h.
 #include "driving_track.h"
 
 #include <gtest/gtest.h>
@@ -144,5 +145,21 @@ TEST(DrivingTable, NothingPassesThroughAWallUpTo400KmH) {
         t.run(2);
         EXPECT_LT(t.position().z, kEndWall) << kmh << " km/h";
         EXPECT_GT(t.position().y, -0.5f) << kmh << " km/h: still on the road";
+    }
+}
+
+TEST(DrivingTable, CorneringHardAt140KmHKeepsTheBodyOffTheRoad) {
+    for (int car = 0; car < kCars; ++car) {
+        Track t(car, kLowTravel);
+        t.car->drive(1, 0, false, false);
+        while (t.speed() < 140 && t.time() < 40) t.step();
+        float lowest = 1e9f;
+        for (int i = 0; i < 150; ++i) { // 3 s on full lock, holding the speed
+            t.car->drive(std::clamp((140 - t.speed()) * 0.05f, -1.0f, 1.0f), 1, false, false);
+            t.step();
+            lowest = std::min(lowest, t.clearance());
+        }
+        EXPECT_GT(lowest, 0.03f) << "car " << car;
+        EXPECT_GT(t.car->object().up().y, 0.9f) << "car " << car << " stays on its wheels";
     }
 }
