@@ -264,6 +264,7 @@ void writeAddress(engine::World& world, const Address& a, const Word& word) {
                 replaceInside(whole, w.place.inner, wordToJson(word, wordKindOf(f.typeName, element), what));
                 f.write(*w.place.component, whole, names);
             }
+            w.place.component->onValidate();
             break;
         }
         case Place::Kind::ComponentEnabled:

@@ -3,6 +3,7 @@
 // would otherwise be an art file is made by generators registered with the AssetLibrary.
 #include "platform/engine/math.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,12 +17,16 @@ namespace engine {
 
 class Asset {
 public:
-    explicit Asset(std::string name) : name_(std::move(name)) {}
+    explicit Asset(std::string name) : name_(std::move(name)), instanceId_(nextInstanceId_++) {}
     virtual ~Asset() = default;
     const std::string& name() const { return name_; }
+    // Unique among the assets of the process, copies included; renderers sort by it.
+    int instanceId() const { return instanceId_; }
 
 private:
     std::string name_;
+    int instanceId_;
+    inline static std::atomic<int> nextInstanceId_{1};
 };
 
 class Texture : public Asset {

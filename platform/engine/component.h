@@ -53,6 +53,8 @@ public:
     virtual void onTriggerStay(Collider& other) {}
     virtual void onTriggerExit(Collider& other) {}
     virtual void onCollisionEnter(const Collision& collision) {}
+    // A tool (the automation driver's `set`) changed one of this component's fields at run time.
+    virtual void onValidate() {}
 
     // Deferred calls of this component's own registered methods, by name. They run on a later
     // frame and are dropped when the object is removed.

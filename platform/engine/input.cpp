@@ -94,6 +94,7 @@ float Input::getAxis(std::string_view name) const {
     auto held = [&](const char* k) { return getKey(k) ? 1.0f : 0.0f; };
     if (name == "Horizontal") v += held("d") + held("right") - held("a") - held("left");
     else if (name == "Vertical") v += held("w") + held("up") - held("s") - held("down");
+    else if (name == "Jump") v += held("space");
     if (name == "Mouse X" || name == "Mouse Y" || name == "Mouse ScrollWheel") return v;
     return std::clamp(v, -1.0f, 1.0f);
 }

@@ -44,7 +44,7 @@ public:
     bool getKey(std::string_view name) const;
     bool getKeyDown(std::string_view name) const;
     bool getKeyUp(std::string_view name) const;
-    // "Horizontal" (a/d, left/right), "Vertical" (w/s, up/down) and any injected axis.
+    // "Horizontal" (a/d, left/right), "Vertical" (w/s, up/down), "Jump" (space) and any injected axis.
     float getAxis(std::string_view name) const;
     bool getMouseButton(int b) const;
     bool getMouseButtonDown(int b) const;

@@ -21,6 +21,8 @@ public:
     // One material per slot (per sub-mesh). They are shared: changing one changes every renderer
     // that draws with it.
     std::vector<std::shared_ptr<Material>> sharedMaterials;
+    // Blended surfaces are drawn in increasing order, then back to front.
+    int sortingOrder = 0;
 
     std::shared_ptr<Material> sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials.front(); }
     void setSharedMaterial(std::shared_ptr<Material> m);
@@ -41,7 +43,9 @@ public:
     // The overrides that apply when slot `slot` is drawn, or null.
     const MaterialPropertyBlock* propertyBlockFor(size_t slot) const;
 
-    static void bind(TypeBuilder<Renderer>& t) { t.field("sharedMaterials", &Renderer::sharedMaterials); }
+    static void bind(TypeBuilder<Renderer>& t) {
+        t.field("sharedMaterials", &Renderer::sharedMaterials).field("sortingOrder", &Renderer::sortingOrder);
+    }
 
 private:
     std::shared_ptr<Material> ownCopy(size_t slot);

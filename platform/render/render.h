@@ -9,11 +9,12 @@
 #include "platform/render/material_property_block.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_effect.h"
+#include "platform/render/skinned_mesh_renderer.h"
 #include "platform/render/sprite_set.h"
 
 namespace engine {
 
-// MeshFilter, Renderer, MeshRenderer, Light, ParticleEffect, Animator, AudioSource, Camera.
+// MeshFilter, Renderer, MeshRenderer, SkinnedMeshRenderer, Light, ParticleEffect, Animator, AudioSource, Camera.
 void registerRenderTypes(TypeRegistry& registry);
 
 } // namespace engine

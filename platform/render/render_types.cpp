@@ -6,6 +6,7 @@ void registerRenderTypes(TypeRegistry& registry) {
     registerType<MeshFilter>(registry, "MeshFilter");
     registerType<Renderer>(registry, "Renderer");
     registerType<MeshRenderer, Renderer>(registry, "MeshRenderer");
+    registerType<SkinnedMeshRenderer, Renderer>(registry, "SkinnedMeshRenderer");
     registerType<Light>(registry, "Light");
     registerType<ParticleEffect>(registry, "ParticleEffect");
     registerType<Animator>(registry, "Animator");

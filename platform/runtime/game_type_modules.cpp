@@ -2,6 +2,7 @@
 
 #include "game/activities/activities.h"
 #include "game/city/city_types.h"
+#include "game/dressing/dressing.h"
 #include "game/menu/menu_types.h"
 #include "game/menu_extras/menu_extras.h"
 #include "game/profile/profile_types.h"
@@ -25,6 +26,7 @@ std::vector<engine::TypeModule> gameTypeModules() {
         game::registerMenuExtraTypes,
         game::registerActivityTypes,
         game::registerCityTypes, // after the minimap: its city map builds on it
+        game::registerDressingTypes,
         // Further game script modules register here, one line each.
     };
 }

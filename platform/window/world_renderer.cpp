@@ -164,6 +164,7 @@ void WorldRenderer::collect(const FrameScene& frame, const Mat4& viewProjection,
             const float radius = gpu->boundsRadius * maxScale(item.model);
             const GLuint texture = cache_.texture(look.texture);
             DrawItem d{gpu, item.model, std::move(look), texture, glm::length(centre - eye)};
+            d.sortingOrder = item.renderer->sortingOrder;
             // The sun, and the lamps whose reach touches this mesh.
             for (int i = 0; i < lights.count && d.lightCount < kMaxLightsPerDraw; ++i) {
                 if (i < lights.directional) ++d.suns;
@@ -176,7 +177,9 @@ void WorldRenderer::collect(const FrameScene& frame, const Mat4& viewProjection,
     // Front to back, so a software rasteriser's depth test skips hidden pixels; back to front
     // for blending.
     std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
-    std::stable_sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    std::stable_sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.sortingOrder != b.sortingOrder ? a.sortingOrder < b.sortingOrder : a.distance > b.distance;
+    });
 }
 
 void WorldRenderer::chooseLights(const FrameScene& frame, Vec3 eye, LightSet& set) const {

@@ -49,6 +49,7 @@ private:
         float distance; // from the camera: front to back for opaque, back to front for blending
         uint8_t lightCount = 0, suns = 0;       // the suns come first
         uint8_t lights[kMaxLightsPerDraw] = {}; // indices into the camera's light set
+        int sortingOrder = 0;                   // the renderer's: orders blended surfaces first
     };
     struct LightSet;
     struct LitProgram;
