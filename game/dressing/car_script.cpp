@@ -81,7 +81,7 @@ void CarScript::CheckForSkid() {
         if (!wc) continue;
         engine::WheelHit hit;
         if (!wc->getGroundHit(hit)) continue;
-        if (std::abs(hit.forwardSlip) < kSkidSlip && std::abs(hit.sidewaysSlip) < kSkidSlip) continue;
+        if (!isSkidding(hit)) continue;
         engine::ParticleEffect* smoke = size_t(i) < skidSmoke.size() ? skidSmoke[size_t(i)].get() : nullptr;
         if (!smoke) continue;
         smoke->object().setPosition(wc->object().position() - wc->object().up() * wc->radius);

@@ -6,6 +6,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
 
     // Slip (forward or sideways) at which a tyre smokes.
     static constexpr float kSkidSlip = 0.4f;
+    static bool isSkidding(const engine::WheelHit& hit) {
+        return std::abs(hit.forwardSlip) >= kSkidSlip || std::abs(hit.sidewaysSlip) >= kSkidSlip;
+    }
 
     static void bind(engine::TypeBuilder<CarScript>& t);
 
