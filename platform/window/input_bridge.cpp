@@ -57,6 +57,7 @@ void InputBridge::pointerUp(engine::World& w, UiInteraction& ui, int id, Vec2 p,
 void InputBridge::handle(const SDL_Event& e, engine::World& world, UiInteraction& ui, const ScreenGeometry& geometry) {
     engine::Input& input = world.input();
     const Vec2 screen = geometry.drawableSize;
+    if (gamepad_.handle(e)) return;
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -68,9 +69,10 @@ void InputBridge::handle(const SDL_Event& e, engine::World& world, UiInteraction
         if (e.key.repeat) return;
         const std::string name = keyName(e.key.keysym.sym);
         if (name.empty()) return;
-        input.setKey(name, down);
         if (down) keysHeld_.insert(name);
         else keysHeld_.erase(name);
+        // A key a controller still holds stays down.
+        if (down || !gamepad_.holds(name)) input.setKey(name, down);
         return;
     }
     case SDL_TEXTINPUT:
@@ -140,8 +142,25 @@ void InputBridge::handle(const SDL_Event& e, engine::World& world, UiInteraction
     }
 }
 
+void InputBridge::readGamepads(engine::World& world) {
+    engine::Input& input = world.input();
+    const GamepadBridge::Reading pad = gamepad_.read();
+    for (const auto& [key, down] : pad.keyChanges)
+        if (down || !keysHeld_.count(key)) input.setKey(key, down);
+    // Written while a stick or trigger is off centre and once more at rest, like the mouse axes.
+    const bool driving = pad.steer != 0 || pad.throttle != 0;
+    if (driving || padAxesWritten_) {
+        input.setAxis("Horizontal", pad.steer);
+        input.setAxis("Vertical", pad.throttle);
+        padAxesWritten_ = driving;
+    }
+    look_ = Vec2(pad.lookX, pad.lookY) * kStickPixelsPerFrame;
+}
+
 void InputBridge::beforeFrame(engine::World& world) {
     engine::Input& input = world.input();
+    readGamepads(world);
+    mouseMotion_ += look_;
     const bool moved = mouseMotion_ != Vec2(0) || scroll_ != 0;
     // Only this bridge's own values are written, and zeros only once, so a driver script's
     // `axis "Mouse X" ...` is not overwritten while the mouse rests.
@@ -158,6 +177,7 @@ void InputBridge::beforeFrame(engine::World& world) {
 
 void InputBridge::releaseHeld(engine::World& world, UiInteraction& ui, const ScreenGeometry& geometry) {
     for (const std::string& k : keysHeld_) world.input().setKey(k, false);
+    for (const std::string& k : gamepad_.releaseAll()) world.input().setKey(k, false);
     keysHeld_.clear();
     for (int b = 0; b < 3; ++b) world.input().setMouseButton(b, false);
     for (auto& [finger, id] : fingers_) world.input().touchUp(id);

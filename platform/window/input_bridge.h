@@ -4,8 +4,10 @@
 // from SDL's finger events and the left mouse button as one more touch, the accelerometer where
 // the device has one, and text typed into the UI's text inputs. Presses and releases on the UI
 // go to the widgets as well, so a tap on a HUD button both clicks it and reaches the scripts'
-// touch controls, as on a phone.
+// touch controls, as on a phone. Game controllers drive the same keys and axes
+// (GamepadBridge).
 #include "platform/engine/world.h"
+#include "platform/window/gamepad_bridge.h"
 #include "platform/window/screen_geometry.h"
 #include "platform/window/ui_interaction.h"
 
@@ -25,7 +27,8 @@ public:
     InputBridge& operator=(const InputBridge&) = delete;
 
     void handle(const SDL_Event& e, engine::World& world, UiInteraction& ui, const ScreenGeometry& screen);
-    // Before each game frame: this frame's mouse movement and scrolling as axes.
+    // Before each game frame: this frame's mouse movement and scrolling as axes, and the game
+    // controllers' sticks, triggers and buttons.
     void beforeFrame(engine::World& world);
     // Lets go of every key, button and finger this bridge holds (focus lost, a new world).
     void releaseHeld(engine::World& world, UiInteraction& ui, const ScreenGeometry& screen);
@@ -34,12 +37,16 @@ public:
     static std::string keyName(SDL_Keycode key);
     static constexpr float kMouseAxisPerPixel = engine::kMouseAxisPerPixel;
     static constexpr float kScrollAxisPerNotch = engine::kScrollAxisPerNotch;
+    // A right stick at full tilt moves the camera axes as this many pixels of mouse a frame.
+    static constexpr float kStickPixelsPerFrame = 12;
+    size_t gamepads() const { return gamepad_.connected(); }
 
 private:
     int freeTouchId() const;
     void pointerDown(engine::World& w, UiInteraction& ui, int id, engine::Vec2 p, engine::Vec2 screen);
     void pointerMove(engine::World& w, UiInteraction& ui, int id, engine::Vec2 p, engine::Vec2 screen);
     void pointerUp(engine::World& w, UiInteraction& ui, int id, engine::Vec2 p, engine::Vec2 screen);
+    void readGamepads(engine::World& world);
 
     std::set<std::string> keysHeld_;
     std::map<SDL_FingerID, int> fingers_; // SDL finger -> the game's touch id
@@ -48,6 +55,9 @@ private:
     float scroll_ = 0;
     bool axesWritten_ = false;
     SDL_Sensor* accelerometer_ = nullptr;
+    GamepadBridge gamepad_;
+    engine::Vec2 look_{0};      // this frame's right stick, as mouse pixels
+    bool padAxesWritten_ = false;
 };
 
 } // namespace window
