@@ -18,6 +18,7 @@
 //   flames[/#base/#flame]            flames rising from the bottom edge (orange on black by default)
 //   neon/#c                          a glow fading from the centre to transparent (neon projectors)
 //   atlas/<cells>/<seed>             cells x cells tiles of distinct colours, 1-32, for atlas offsets
+//   columns/#a/#b[/#c...]            2-16 equal columns of the colours, left to right (kerb variants)
 //
 // Sprites
 //   sprite/<texture name>            the whole texture: "sprite/solid/#ff0000"

@@ -196,6 +196,19 @@ Painter atlas(const Parts& p) {
     };
 }
 
+Painter columns(const Parts& p) {
+    if (p.size() < 3 || p.size() > 17) return {};
+    std::vector<Color> colours;
+    for (size_t i = 1; i < p.size(); ++i) {
+        auto c = parseHexColor(p[i]);
+        if (!c) return {};
+        colours.push_back(*c);
+    }
+    return [colours = std::move(colours)](float u, float) {
+        return colours[std::min(colours.size() - 1, size_t(u * float(colours.size())))];
+    };
+}
+
 Painter painterFor(const Parts& p) {
     const std::string_view kind = p[0];
     if (kind == "solid") return solid(p);
@@ -210,6 +223,7 @@ Painter painterFor(const Parts& p) {
     if (kind == "flames") return flames(p);
     if (kind == "neon") return neon(p);
     if (kind == "atlas") return atlas(p);
+    if (kind == "columns") return columns(p);
     return {};
 }
 

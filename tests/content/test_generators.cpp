@@ -22,6 +22,7 @@ TEST_F(Generators, TexturesParseWithTheirSizes) {
         {"camo/5", 64},                  {"carbon", 64},                {"carbon/#000000/#444444", 64},
         {"flames", 64},                  {"flames/#001040/#00c0ff", 64}, {"neon/#00ffcc", 64},
         {"atlas/15/7", 64},              {"carbon@256", 256},           {"checker/#ffffff/#000000/2@4", 4},
+        {"columns/#808080/#f0d000/#d01010@10", 10},
     };
     for (const Case& c : cases) {
         auto t = world.assets().get<Texture>(c.name);
@@ -35,6 +36,11 @@ TEST_F(Generators, TexturesParseWithTheirSizes) {
     auto checker = world.assets().get<Texture>("checker/#ffffff/#000000/2@4");
     EXPECT_EQ(checker->rgba[0], 255) << "top-left cell is the first colour";
     EXPECT_EQ(checker->rgba[2 * 4], 0) << "the next cell is the second";
+    auto columns = world.assets().get<Texture>("columns/#808080/#f0d000/#d01010@10");
+    EXPECT_EQ(columns->rgba[0], 0x80) << "first column";
+    EXPECT_EQ(columns->rgba[5 * 4 + 1], 0xd0) << "middle column, green of the yellow";
+    EXPECT_EQ(columns->rgba[9 * 4], 0xd0) << "last column";
+    EXPECT_EQ(columns->rgba[9 * 4 + 1], 0x10);
 }
 
 TEST_F(Generators, NamesOutsideTheGrammarGiveNothing) {
@@ -42,7 +48,8 @@ TEST_F(Generators, NamesOutsideTheGrammarGiveNothing) {
                               "checker/#fff/#000/8", "checker/#ffffff/#000000/0", "checker/#ffffff/#000000/65",
                               "checker/#ffffff/#000000/-2", "checker/#ffffff/#000000/ 8", "stripes/#ffffff/#000000/4/x",
                               "gradient/#ffffff/#000000", "noise/abc", "noise/1/#ffffff", "carbon/#ffffff",
-                              "carbon@3", "carbon@2048", "carbon@", "marble", "Solid/#ff0000"};
+                              "carbon@3", "carbon@2048", "carbon@", "marble", "Solid/#ff0000",
+                              "columns/#ffffff", "columns/#ffffff/red"};
     for (const char* n : textures) EXPECT_EQ(world.assets().get<Texture>(n), nullptr) << "texture " << n;
     const char* sprites[] = {"sprite/", "sprite/nothing", "icon/avatar/64", "icon/avatar", "icon/fuel/4", "icon/coin/1", "icon/moon"};
     for (const char* n : sprites) EXPECT_EQ(world.assets().get<Sprite>(n), nullptr) << "sprite " << n;
