@@ -10,6 +10,7 @@ void registerRenderTypes(TypeRegistry& registry) {
     registerType<Light>(registry, "Light");
     registerType<ParticleEffect>(registry, "ParticleEffect");
     registerType<Animator>(registry, "Animator");
+    registerType<StatePose>(registry, "StatePose");
     registerType<AudioSource>(registry, "AudioSource");
     registerType<Camera>(registry, "Camera");
 }

@@ -1,0 +1,27 @@
+#include "platform/render/state_pose.h"
+
+#include "platform/render/animator.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void StatePose::onUpdate() {
+    const Animator* animator = getComponent<Animator>();
+    if (!animator) return;
+    const std::string& state = animator->currentState();
+    const auto it = std::find(states.begin(), states.end(), state);
+    if (it == states.end() || size_t(it - states.begin()) >= localEulerAngles.size()) return;
+    if (state != posing_) {
+        posing_ = state;
+        from_ = object().localRotation();
+    }
+    const auto own = std::find(animator->states.begin(), animator->states.end(), state);
+    const size_t index = size_t(own - animator->states.begin());
+    const float length = index < animator->stateLengths.size() ? animator->stateLengths[index] : 0.f;
+    const float t = length > 0 ? std::min(1.0f, animator->stateTime() / length) : 1.0f;
+    const Quat to = quatFromEulerDegrees(localEulerAngles[size_t(it - states.begin())]);
+    object().setLocalRotation(glm::slerp(from_, to, t));
+}
+
+} // namespace engine
