@@ -4,10 +4,12 @@ namespace game {
 
 void Blinker::onUpdate() {
     timer += float(world().time().deltaTime());
+    if (timer < 0.5f) return;
+    engine::Renderer* lamp = myLight.get();
     // A frame longer than the cycle shows and hides in one go: it ends hidden.
-    if (timer >= 0.5f && myLight) myLight->setEnabled(true);
+    if (lamp) lamp->setEnabled(true);
     if (timer >= 1.0f) {
-        if (myLight) myLight->setEnabled(false);
+        if (lamp) lamp->setEnabled(false);
         timer = 0;
     }
 }

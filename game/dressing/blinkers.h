@@ -42,7 +42,8 @@ public:
 
 protected:
     void flipOn(std::string_view key) {
-        if (!world().input().getKeyUp(key)) return;
+        const engine::Input& input = world().input();
+        if (!input.anyKeyUp() || !input.getKeyUp(key)) return;
         if (myScript) myScript->setEnabled(!myScript->enabled());
         if (myLight) myLight->setEnabled(false);
     }

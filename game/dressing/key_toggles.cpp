@@ -5,20 +5,22 @@ namespace game {
 void EnableHeadlamp::onStart() { myLight = getComponent<engine::Light>(); }
 
 void EnableHeadlamp::onUpdate() {
-    if (myLight && world().input().getKeyUp(kHeadlightKey)) myLight->setEnabled(!myLight->enabled());
+    const engine::Input& input = world().input();
+    if (input.anyKeyUp() && input.getKeyUp(kHeadlightKey) && myLight) myLight->setEnabled(!myLight->enabled());
 }
 
 void EnableSound::onStart() { pSound = getComponent<engine::AudioSource>(); }
 
 void EnableSound::onUpdate() {
-    if (pSound && world().input().getKeyUp(kSoundKey)) pSound->setEnabled(!pSound->enabled());
+    const engine::Input& input = world().input();
+    if (input.anyKeyUp() && input.getKeyUp(kSoundKey) && pSound) pSound->setEnabled(!pSound->enabled());
 }
 
 void DoorLeft::onStart() { Mydoor = getComponent<engine::Animator>(); }
 
 void DoorLeft::onUpdate() {
-    if (!Mydoor) return;
     const engine::Input& input = world().input();
+    if (!input.anyKeyUp() || !Mydoor) return;
     if (input.getKeyUp("o")) Mydoor->play("OpenDoor");
     if (input.getKeyUp("c")) Mydoor->play("CloseDoor");
 }

@@ -14,7 +14,8 @@ public:
 
     void onStart() override { myLight = getComponent<engine::Renderer>(); }
     void onUpdate() override {
-        if (myLight && world().input().getKeyUp(Key)) myLight->setEnabled(!myLight->enabled());
+        const engine::Input& input = world().input();
+        if (input.anyKeyUp() && input.getKeyUp(Key) && myLight) myLight->setEnabled(!myLight->enabled());
     }
     template <class T> static void bind(engine::TypeBuilder<T>& t) { t.field("myLight", &MeshToggle::myLight); }
 };

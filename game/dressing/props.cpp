@@ -9,11 +9,23 @@ namespace game {
 void Windturbine::onUpdate() {
     // The increment wraps, not the angle: angle keeps growing.
     angle += std::fmod(float(world().time().deltaTime()) * speed, 360.0f);
-    object().setLocalEulerAngles({90, 0, angle});
+    // Euler (90, 0, angle): the tilt about x after the spin about z, one sine and cosine a frame.
+    static const engine::Quat tilt = engine::quatFromEulerDegrees({90, 0, 0});
+    object().setLocalRotation(tilt * glm::angleAxis(glm::radians(std::fmod(angle, 360.0f)), engine::kForward));
+}
+
+void ThinMobsterAutoRotate::onFixedStep() {
+    if (rotation != turnOf_) {
+        turnOf_ = rotation;
+        turn_ = engine::quatFromEulerDegrees(rotation);
+    }
+    // About its own axes, as rotate() does.
+    object().setLocalRotation(object().localRotation() * turn_);
 }
 
 void colorChange::changeColor() {
-    auto* renderer = getComponent<engine::Renderer>();
+    if (!renderer_) renderer_ = getComponent<engine::Renderer>();
+    engine::Renderer* renderer = renderer_.get();
     if (!renderer) return;
     const std::shared_ptr<engine::Material> own = renderer->material();
     if (!own) return;

@@ -25,10 +25,15 @@ public:
     engine::Vec3 rotation{0};
 
     void onStart() override { rotation *= float(world().time().deltaTime()); }
-    void onFixedStep() override { object().rotate(rotation); }
+    void onFixedStep() override;
     static void bind(engine::TypeBuilder<ThinMobsterAutoRotate>& t) {
         t.field("rotation", &ThinMobsterAutoRotate::rotation);
     }
+
+private:
+    // The step's turn as a rotation, made again only when `rotation` changes.
+    engine::Vec3 turnOf_{0};
+    engine::Quat turn_{1, 0, 0, 0};
 };
 
 // Pulses its own material (colour and emission) from color01 to color02 and back every 2 s.
@@ -43,6 +48,9 @@ public:
         t.field("color01", &colorChange::color01).field("color02", &colorChange::color02)
          .method("changeColor", &colorChange::changeColor);
     }
+
+private:
+    engine::Ref<engine::Renderer> renderer_;
 };
 
 // A collider in the shape of the animated mesh's pose at start; invisible when asked.

@@ -62,7 +62,11 @@ void Input::beginFrame() {
         b.up = b.releasedPending;
         b.pressedPending = b.releasedPending = false;
     };
-    for (auto& [n, b] : keys_) latch(b);
+    anyKeyUp_ = false;
+    for (auto& [n, b] : keys_) {
+        latch(b);
+        anyKeyUp_ |= b.up;
+    }
     for (auto& m : mouse_) latch(m);
     scroll_ = pendingScroll_;
     pendingScroll_ = 0;

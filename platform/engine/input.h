@@ -44,6 +44,9 @@ public:
     bool getKey(std::string_view name) const;
     bool getKeyDown(std::string_view name) const;
     bool getKeyUp(std::string_view name) const;
+    // Whether any key went up this frame: scripts that wait for one key's release check this
+    // first, as most frames release none.
+    bool anyKeyUp() const { return anyKeyUp_; }
     // "Horizontal" (a/d, left/right), "Vertical" (w/s, up/down), "Jump" (space) and any injected axis.
     float getAxis(std::string_view name) const;
     bool getMouseButton(int b) const;
@@ -68,6 +71,7 @@ private:
     Button& button(std::string_view name);
     const Button* findButton(std::string_view name) const;
     std::unordered_map<std::string, Button> keys_;
+    bool anyKeyUp_ = false;
     std::unordered_map<std::string, float> axes_;
     Button mouse_[3];
     Vec2 mousePosition_{0};

@@ -3,6 +3,7 @@
 // to that state's local rotation over the state's length (at once for a state without one).
 // A door's "OpenDoor" and "CloseDoor" are two such poses about its hinge.
 #include "platform/engine/engine.h"
+#include "platform/render/animator.h"
 
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@ public:
 
 private:
     std::string posing_; // the state whose pose is being approached
+    bool reached_ = false; // and the pose is reached: nothing to do until the state changes
     Quat from_{1, 0, 0, 0};
+    Ref<Animator> animator_;
 };
 
 } // namespace engine
