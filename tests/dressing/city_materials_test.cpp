@@ -3,8 +3,10 @@
 #include "dressing_world.h"
 
 #include "game/dressing/material_overrides.h"
+#include "platform/driver/driver.h"
 
 #include <set>
+#include <sstream>
 
 namespace dressing_testing {
 namespace {
@@ -47,6 +49,15 @@ TEST_F(CityMaterials, KerbColoursPickTheirVariantOnTheirSlotOnly) {
     curb.curbColor = CurbColor::Color::Yellow;
     curb.onValidate();
     EXPECT_EQ(offsetIn(red, 1), Vec4(0.6f, 0, 0, 0)) << "a changed colour shows at once";
+}
+
+TEST_F(CityMaterials, TheDriversSetShowsANewKerbColourAtOnce) {
+    auto& kerb = piece("Kerb");
+    build([&] { kerb.object().addComponent<CurbColor>().materialIndex = 1; });
+    std::istringstream script("set \"#Kerb:CurbColor.curbColor\" 2\n");
+    std::ostringstream answers;
+    ASSERT_EQ(driver::runScript(world, script, answers), 0) << answers.str();
+    EXPECT_EQ(offsetIn(kerb, 1), Vec4(0.8f, 0, 0, 0));
 }
 
 TEST_F(CityMaterials, GreyKerbsShowTheThreeGreyVariantsAndNothingElse) {
