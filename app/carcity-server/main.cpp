@@ -1,0 +1,59 @@
+// carcity-server: the room server on its own. Prints {"listening": PORT} once it takes
+// connections, figures every --stats seconds, and ends cleanly on SIGINT or SIGTERM.
+#include "app/carcity-server/server_options.h"
+
+#include <chrono>
+#include <csignal>
+#include <iostream>
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+extern "C" void onSignal(int) { stopRequested = 1; }
+
+void printStats(const network::ServerStats& s) {
+    const double secs = s.seconds > 0 ? s.seconds : 1;
+    std::cout << "{\"stats\": {\"players\": " << s.players << ", \"rooms\": " << s.rooms
+              << ", \"messagesInPerSecond\": " << double(s.messagesIn) / secs << ", \"messagesOutPerSecond\": " << double(s.messagesOut) / secs
+              << ", \"bytesInPerSecond\": " << double(s.bytesIn) / secs << ", \"bytesOutPerSecond\": " << double(s.bytesOut) / secs
+              << ", \"badMessages\": " << s.badMessages << ", \"rateLimited\": " << s.rateLimited
+              << ", \"p50Micros\": " << s.p50Micros << ", \"p99Micros\": " << s.p99Micros << "}}" << std::endl;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    app::ServerLaunch launch;
+    try {
+        launch = app::parseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "carcity-server: " << e.what() << "\n" << app::kServerUsage;
+        return 2;
+    }
+    if (launch.help) {
+        std::cout << app::kServerUsage;
+        return 0;
+    }
+    network::RoomServer server(launch.server);
+    try {
+        server.start();
+    } catch (const std::exception& e) {
+        std::cerr << "carcity-server: " << e.what() << std::endl;
+        return 1;
+    }
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::cout << "{\"listening\": " << server.port() << "}" << std::endl;
+    auto lastStats = std::chrono::steady_clock::now();
+    while (!stopRequested) {
+        server.poll(50);
+        const auto now = std::chrono::steady_clock::now();
+        if (launch.statsSeconds > 0 && std::chrono::duration<double>(now - lastStats).count() >= launch.statsSeconds) {
+            lastStats = now;
+            printStats(server.takeStats());
+        }
+    }
+    server.stop();
+    if (launch.server.logLevel >= 1) std::cerr << "carcity-server: stopped" << std::endl;
+    return 0;
+}

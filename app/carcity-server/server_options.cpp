@@ -1,0 +1,50 @@
+#include "app/carcity-server/server_options.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace app {
+
+const char* const kServerUsage =
+    "usage: carcity-server [--port N] [--bind ADDR] [--max-rooms N] [--max-players N]\n"
+    "                      [--log-level quiet|info|debug] [--stats SECONDS]\n";
+
+namespace {
+long number(const std::string& flag, const std::string& text, long low, long high) {
+    long v = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || v < low || v > high)
+        throw std::invalid_argument(flag + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                                    ", got \"" + text + "\"");
+    return v;
+}
+} // namespace
+
+ServerLaunch parseServerOptions(const std::vector<std::string>& args) {
+    ServerLaunch out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        if (flag == "--help" || flag == "-h") {
+            out.help = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) throw std::invalid_argument(flag == "" ? "empty argument" : "unknown or incomplete option \"" + flag + "\"");
+        const std::string& value = args[++i];
+        if (flag == "--port") out.server.port = uint16_t(number(flag, value, 0, 65535));
+        else if (flag == "--bind") out.server.bindAddress = value;
+        else if (flag == "--max-rooms") out.server.maxRooms = int(number(flag, value, 1, 100000));
+        else if (flag == "--max-players") out.server.maxPlayers = int(number(flag, value, 1, 4000));
+        else if (flag == "--stats") out.statsSeconds = double(number(flag, value, 1, 86400));
+        else if (flag == "--log-level") {
+            if (value == "quiet") out.server.logLevel = 0;
+            else if (value == "info") out.server.logLevel = 1;
+            else if (value == "debug") out.server.logLevel = 2;
+            else throw std::invalid_argument("--log-level takes quiet, info or debug, got \"" + value + "\"");
+        } else {
+            throw std::invalid_argument("unknown option \"" + flag + "\"");
+        }
+    }
+    return out;
+}
+
+} // namespace app

@@ -1,0 +1,21 @@
+#pragma once
+// The command line of carcity-server.
+#include "platform/network/room_server.h"
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct ServerLaunch {
+    network::ServerOptions server;
+    double statsSeconds = 0; // 0: no figures
+    bool help = false;
+};
+
+// Throws std::invalid_argument naming the flag or value that is wrong.
+ServerLaunch parseServerOptions(const std::vector<std::string>& args);
+
+extern const char* const kServerUsage;
+
+} // namespace app

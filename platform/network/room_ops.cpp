@@ -1,0 +1,430 @@
+// The room server's operations: greeting, lobbies, rooms, players, objects, calls and streams.
+// Each checks who is asking before it changes anything.
+#include "platform/network/regions.h"
+#include "platform/network/room_server_state.h"
+
+#include <sys/random.h>
+
+#include <algorithm>
+
+namespace network {
+
+namespace {
+
+constexpr size_t kMaxNameBytes = 64;     // nicknames, room names, scene names, method names
+constexpr size_t kMaxUserIdBytes = 128;
+constexpr size_t kMaxPathBytes = 128;    // template resource paths
+constexpr size_t kMaxPropKeys = 32;
+constexpr int kMaxRoomPlayers = 64;
+constexpr int kMaxTtlMs = 300'000;
+constexpr size_t kMaxObjectsPerRoom = 4096;
+constexpr size_t kTokenBytes = 16;
+
+bool fits(const std::string& s, size_t max, bool mayBeEmpty = false) { return s.size() <= max && (mayBeEmpty || !s.empty()); }
+
+Bytes randomToken() {
+    Bytes t(kTokenBytes);
+    size_t got = 0;
+    while (got < t.size()) {
+        const ssize_t n = getrandom(t.data() + got, t.size() - got, 0);
+        if (n > 0) got += size_t(n);
+    }
+    return t;
+}
+
+// Compares every byte, so the time taken tells nothing about where a guess went wrong.
+bool sameToken(const Bytes& a, const Bytes& b) {
+    if (a.size() != b.size()) return false;
+    uint8_t diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff |= uint8_t(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+} // namespace
+
+Room* RoomServer::State::findRoom(const std::string& region, const std::string& name) {
+    auto r = regions.find(region);
+    if (r == regions.end()) return nullptr;
+    auto it = r->second.rooms.find(name);
+    return it == r->second.rooms.end() ? nullptr : it->second.get();
+}
+
+NetArray RoomServer::State::roomListEntry(const Room& room, bool removed) const {
+    return {room.name, int32_t(room.players.size()), int32_t(room.maxPlayers), room.open, room.visible, removed};
+}
+
+NetArray RoomServer::State::playerWire(const Player& p) const {
+    return {p.number, p.nickname, p.session != nullptr, propsToWire(p.props)};
+}
+
+NetArray RoomServer::State::objectWire(const NetObject& o) const {
+    return {o.viewId, o.path, o.creator, o.controller, o.roomObject, o.position, o.rotation};
+}
+
+int32_t RoomServer::State::controllerOf(Room& room, int32_t viewId) const {
+    if (auto it = room.objects.find(viewId); it != room.objects.end()) return it->second.controller;
+    if (isSceneView(viewId)) {
+        auto it = room.sceneViewControllers.find(viewId);
+        return it == room.sceneViewControllers.end() ? room.master : it->second;
+    }
+    return 0;
+}
+
+void RoomServer::State::roomChanged(Room& room) { regions[room.region].changed.push_back(room.name); }
+
+void RoomServer::State::handle(Session& s, const Message& m) {
+    if (m.type >= MsgType::Welcome) return countBad(s, std::string(typeName(m.type)) + " is not a client message");
+    if (m.type == MsgType::Hello) return hello(s, m);
+    if (!s.greeted) return countBad(s, std::string(typeName(m.type)) + " before Hello");
+    switch (m.type) {
+    case MsgType::SetNickname:
+        if (!fits(m[0].s(), kMaxNameBytes, true)) return fail(s, m.type, kBadArgument, "nickname longer than 64 bytes");
+        s.nickname = m[0].s();
+        if (s.room) s.room->players[s.number].nickname = s.nickname;
+        return;
+    case MsgType::JoinLobby: return joinLobby(s);
+    case MsgType::LeaveLobby:
+        s.inLobby = false;
+        return send(s, MsgType::LobbyLeft, {}, kLobbyChannel);
+    case MsgType::CreateRoom: return createRoom(s, m);
+    case MsgType::JoinRoom: {
+        if (s.room) return fail(s, m.type, kAlreadyInRoom, "already in room \"" + s.room->name + "\"");
+        Room* room = findRoom(s.region, m[0].s());
+        if (!room) return fail(s, m.type, kRoomNotFound, "no room named \"" + m[0].s() + "\"");
+        return joinRoom(s, *room);
+    }
+    case MsgType::JoinRandom: {
+        if (s.room) return fail(s, m.type, kAlreadyInRoom, "already in room \"" + s.room->name + "\"");
+        for (auto& [name, room] : regions[s.region].rooms)
+            if (room->open && room->visible && int(room->players.size()) < room->maxPlayers && room->activeCount() > 0)
+                return joinRoom(s, *room);
+        return fail(s, m.type, kNoRandomRoom, "no open room to join");
+    }
+    case MsgType::Rejoin: return rejoin(s, m);
+    default: break;
+    }
+    // Everything below happens inside a room.
+    if (!s.room) return fail(s, m.type, kNotInRoom, std::string(typeName(m.type)) + " outside a room");
+    Room& room = *s.room;
+    Player& me = room.players[s.number];
+    switch (m.type) {
+    case MsgType::LeaveRoom: return leaveRoom(s, m[0].b());
+    case MsgType::SetRoomFlags:
+        if (room.master != s.number) return fail(s, m.type, kNotMaster, "only the master client opens or hides the room");
+        room.open = m[0].b();
+        room.visible = m[1].b();
+        roomChanged(room);
+        return broadcast(room, MsgType::RoomFlags, {room.open, room.visible});
+    case MsgType::SetProps: {
+        Props changes;
+        try {
+            changes = propsFromWire(m[0].a());
+        } catch (const std::invalid_argument& e) {
+            return countBad(s, std::string("SetProps: ") + e.what());
+        }
+        for (const auto& [k, v] : changes)
+            if (!fits(k, kMaxNameBytes)) return fail(s, m.type, kBadArgument, "property names are 1 to 64 bytes");
+        mergeProps(me.props, changes);
+        if (me.props.size() > kMaxPropKeys) {
+            me.props.resize(kMaxPropKeys);
+            return fail(s, m.type, kBadArgument, "a player holds at most 32 properties");
+        }
+        return broadcast(room, MsgType::PlayerProps, {s.number, propsToWire(changes)});
+    }
+    case MsgType::LoadScene:
+        if (room.master != s.number) return fail(s, m.type, kNotMaster, "only the master client loads the room's scene");
+        if (!fits(m[0].s(), kMaxNameBytes)) return fail(s, m.type, kBadArgument, "scene names are 1 to 64 bytes");
+        room.scene = m[0].s();
+        return broadcast(room, MsgType::SceneLoad, {room.scene}, s.number);
+    case MsgType::Instantiate: {
+        const int32_t id = m[0].i();
+        NetObject o{id, m[1].s(), s.number, s.number, m[4].b(), m[2].v3(), m[3].q()};
+        ReturnCode code{};
+        std::string why;
+        if (blockOwner(id) != s.number || id % kViewBlock == 0) code = kBadView, why = "view id " + std::to_string(id) + " is not this player's to use";
+        else if (room.objects.count(id)) code = kBadView, why = "view id " + std::to_string(id) + " is taken";
+        else if (!fits(o.path, kMaxPathBytes)) code = kBadArgument, why = "template paths are 1 to 128 bytes";
+        else if (o.roomObject && room.master != s.number) code = kNotMaster, why = "only the master client creates room objects";
+        else if (room.objects.size() >= kMaxObjectsPerRoom) code = kBadArgument, why = "the room holds too many objects";
+        if (code) {
+            send(s, MsgType::Destroyed, {id}); // the creator takes back its own copy
+            return fail(s, m.type, code, why);
+        }
+        if (o.roomObject) o.controller = room.master;
+        room.objects.emplace(id, o);
+        return broadcast(room, MsgType::Instantiated, objectWire(o), s.number);
+    }
+    case MsgType::Destroy: {
+        auto it = room.objects.find(m[0].i());
+        if (it == room.objects.end()) return fail(s, m.type, kBadView, "no object with view id " + std::to_string(m[0].i()));
+        if (it->second.controller != s.number) {
+            send(s, MsgType::Instantiated, objectWire(it->second)); // the refused remover gets its copy back
+            return fail(s, m.type, kNotController, "only the client that controls an object removes it");
+        }
+        const int32_t id = it->first;
+        room.objects.erase(it);
+        std::erase_if(room.buffered, [&](const BufferedCall& c) { return c.viewId == id; });
+        return broadcast(room, MsgType::Destroyed, {id}, s.number);
+    }
+    case MsgType::TakeOwnership: {
+        const int32_t id = m[0].i();
+        if (auto it = room.objects.find(id); it != room.objects.end()) it->second.controller = s.number;
+        else if (isSceneView(id)) room.sceneViewControllers[id] = s.number;
+        else return fail(s, m.type, kBadView, "no object with view id " + std::to_string(id));
+        return broadcast(room, MsgType::OwnerChanged, {id, s.number});
+    }
+    case MsgType::Rpc: {
+        const int32_t id = m[0].i();
+        const std::string& method = m[1].s();
+        if (!fits(method, kMaxNameBytes)) return fail(s, m.type, kBadArgument, "method names are 1 to 64 bytes");
+        // Calls on created objects come from their controller; a scene object's view (the chat)
+        // takes calls from everyone in the room.
+        if (!isSceneView(id)) {
+            auto it = room.objects.find(id);
+            if (it == room.objects.end()) return fail(s, m.type, kBadView, "no object with view id " + std::to_string(id));
+            if (it->second.controller != s.number)
+                return fail(s, m.type, kNotController, method + ": only the client that controls the object calls it");
+        }
+        if (m[3].b()) {
+            room.buffered.push_back({id, method, s.number, m[4].a()});
+            while (room.buffered.size() > options.maxBufferedCalls) room.buffered.pop_front();
+        }
+        return broadcast(room, MsgType::RpcCall, {id, method, s.number, m[4].a()}, s.number);
+    }
+    case MsgType::State:
+        // A stream from a client that no longer controls the view is an ownership change in
+        // flight: dropped, not counted as bad.
+        if (controllerOf(room, m[0].i()) != s.number) return;
+        return broadcast(room, MsgType::StateUpdate, {m[0].i(), m[1].i(), m[2].a()}, s.number, kStateChannel);
+    default: return countBad(s, std::string(typeName(m.type)) + " is not handled here");
+    }
+}
+
+void RoomServer::State::hello(Session& s, const Message& m) {
+    if (s.greeted) return countBad(s, "a second Hello");
+    if (m[0].s() != options.appId || m[1].s() != options.gameVersion)
+        return refuse(s, kWrongVersion, "this server serves " + options.appId + " version " + options.gameVersion + ", not " +
+                                            m[0].s().substr(0, 64) + " version " + m[1].s().substr(0, 64));
+    if (!isRegionCode(m[4].s())) return refuse(s, kBadRegion, "unknown region \"" + m[4].s().substr(0, 64) + "\"");
+    if (!fits(m[2].s(), kMaxNameBytes, true) || !fits(m[3].s(), kMaxUserIdBytes, true))
+        return refuse(s, kBadArgument, "nickname or user id too long");
+    s.greeted = true;
+    s.nickname = m[2].s();
+    s.userId = m[3].s();
+    s.region = m[4].s();
+    log(2, "connection " + std::to_string(s.id) + " is \"" + s.nickname + "\" in " + s.region);
+    int players = 0;
+    for (const auto& [id, other] : sessions) players += other->greeted;
+    send(s, MsgType::Welcome, {s.region, players, roomCount()});
+}
+
+void RoomServer::State::joinLobby(Session& s) {
+    s.inLobby = true;
+    send(s, MsgType::LobbyJoined, {}, kLobbyChannel);
+    NetArray list;
+    for (auto& [name, room] : regions[s.region].rooms)
+        if (room->visible) list.push_back(roomListEntry(*room, false));
+    // Long lists go in several messages, each within the size cap.
+    for (size_t i = 0; i < list.size() || i == 0; i += 100) {
+        NetArray part(list.begin() + long(std::min(i, list.size())), list.begin() + long(std::min(i + 100, list.size())));
+        send(s, MsgType::RoomList, {std::move(part)}, kLobbyChannel);
+        if (list.empty()) break;
+    }
+}
+
+void RoomServer::State::createRoom(Session& s, const Message& m) {
+    const std::string& name = m[0].s();
+    const bool joinOrCreate = m[5].b();
+    if (s.room) return fail(s, m.type, kAlreadyInRoom, "already in room \"" + s.room->name + "\"");
+    if (!fits(name, kMaxNameBytes)) return fail(s, m.type, kBadArgument, "room names are 1 to 64 bytes");
+    if (Room* existing = findRoom(s.region, name)) {
+        if (joinOrCreate) return joinRoom(s, *existing);
+        return fail(s, m.type, kRoomExists, "a room named \"" + name + "\" already exists");
+    }
+    const int maxPlayers = m[1].i() == 0 ? options.defaultMaxPlayers : m[1].i();
+    const int ttl = m[2].i() < 0 ? options.defaultPlayerTtlMs : m[2].i();
+    if (maxPlayers < 1 || maxPlayers > kMaxRoomPlayers) return fail(s, m.type, kBadArgument, "a room holds 1 to 64 players");
+    if (ttl > kMaxTtlMs) return fail(s, m.type, kBadArgument, "the player time-to-live is at most 300000 ms");
+    if (roomCount() >= options.maxRooms) return fail(s, m.type, kServerFull, "the server holds no more rooms");
+    auto room = std::make_unique<Room>();
+    room->name = name;
+    room->region = s.region;
+    room->maxPlayers = maxPlayers;
+    room->ttlMs = ttl;
+    room->open = m[3].b();
+    room->visible = m[4].b();
+    Room& r = *room;
+    regions[s.region].rooms.emplace(name, std::move(room));
+    log(2, "room \"" + name + "\" created in " + s.region);
+    joinRoom(s, r);
+}
+
+void RoomServer::State::joinRoom(Session& s, Room& room) {
+    if (!room.open) return fail(s, MsgType::JoinRoom, kRoomClosed, "room \"" + room.name + "\" is closed");
+    if (int(room.players.size()) >= room.maxPlayers) return fail(s, MsgType::JoinRoom, kRoomFull, "room \"" + room.name + "\" is full");
+    if (room.nextNumber >= kMaxPlayerNumber) return fail(s, MsgType::JoinRoom, kRoomFull, "room \"" + room.name + "\" has seen too many players");
+    Player p;
+    p.number = room.nextNumber++;
+    p.nickname = s.nickname;
+    p.session = &s;
+    p.token = randomToken();
+    room.players.emplace(p.number, p);
+    s.room = &room;
+    s.number = p.number;
+    s.inLobby = false;
+    if (room.master == 0) room.master = p.number;
+    NetArray players, objects;
+    for (auto& [n, other] : room.players) players.push_back(playerWire(other));
+    for (auto& [id, o] : room.objects) objects.push_back(objectWire(o));
+    send(s, MsgType::RoomJoined, {room.name, room.maxPlayers, room.ttlMs, room.open, room.visible, room.scene, room.master,
+                                  p.number, p.token, std::move(players), std::move(objects)});
+    for (const BufferedCall& c : room.buffered) send(s, MsgType::RpcCall, {c.viewId, c.method, c.sender, c.args});
+    broadcast(room, MsgType::PlayerEntered, playerWire(room.players[p.number]), p.number);
+    roomChanged(room);
+}
+
+void RoomServer::State::rejoin(Session& s, const Message& m) {
+    if (s.room) return fail(s, m.type, kAlreadyInRoom, "already in room \"" + s.room->name + "\"");
+    Room* room = findRoom(s.region, m[0].s());
+    if (!room) return fail(s, m.type, kRoomNotFound, "no room named \"" + m[0].s() + "\"");
+    auto seat = std::find_if(room->players.begin(), room->players.end(), [&](auto& kv) { return sameToken(kv.second.token, m[1].bytes()); });
+    if (seat == room->players.end()) return fail(s, m.type, kBadToken, "no seat in room \"" + room->name + "\" for this token");
+    Player& p = seat->second;
+    if (p.session) {
+        // The old connection has not timed out yet: the token proves this is the same player.
+        Session& old = *p.session;
+        old.room = nullptr;
+        ENetPeer* peer = old.peer;
+        dropSession(old, true);
+        enet_peer_disconnect_now(peer, 0);
+    } else {
+        broadcast(*room, MsgType::PlayerEntered, {p.number, s.nickname, true, propsToWire(p.props)}, p.number);
+    }
+    p.session = &s;
+    p.nickname = s.nickname;
+    s.room = room;
+    s.number = p.number;
+    s.inLobby = false;
+    switchMasterIfNeeded(*room);
+    NetArray players, objects;
+    for (auto& [n, other] : room->players) players.push_back(playerWire(other));
+    for (auto& [id, o] : room->objects) objects.push_back(objectWire(o));
+    send(s, MsgType::RoomJoined, {room->name, room->maxPlayers, room->ttlMs, room->open, room->visible, room->scene, room->master,
+                                  p.number, p.token, std::move(players), std::move(objects)});
+    for (const BufferedCall& c : room->buffered) send(s, MsgType::RpcCall, {c.viewId, c.method, c.sender, c.args});
+}
+
+void RoomServer::State::leaveRoom(Session& s, bool inactive) {
+    Room& room = *s.room;
+    const int32_t number = s.number;
+    s.room = nullptr;
+    s.number = 0;
+    if (s.peer && s.peer->state == ENET_PEER_STATE_CONNECTED) send(s, MsgType::LeftRoom, {});
+    Player& p = room.players[number];
+    if (inactive && room.ttlMs > 0) {
+        p.session = nullptr;
+        p.inactiveUntil = Clock::now() + std::chrono::milliseconds(room.ttlMs);
+        broadcast(room, MsgType::PlayerLeft, {number, true});
+        switchMasterIfNeeded(room);
+        roomChanged(room);
+    } else {
+        removePlayer(room, number);
+    }
+}
+
+void RoomServer::State::removePlayer(Room& room, int32_t number) {
+    room.players.erase(number);
+    // The player's own objects go with him, with the calls buffered on them.
+    for (auto it = room.objects.begin(); it != room.objects.end();) {
+        if (it->second.creator == number && !it->second.roomObject) {
+            const int32_t id = it->first;
+            std::erase_if(room.buffered, [&](const BufferedCall& c) { return c.viewId == id; });
+            broadcast(room, MsgType::Destroyed, {id});
+            it = room.objects.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    broadcast(room, MsgType::PlayerLeft, {number, false});
+    switchMasterIfNeeded(room);
+    roomChanged(room);
+    removeRoomIfEmpty(room);
+}
+
+void RoomServer::State::switchMasterIfNeeded(Room& room) {
+    auto current = room.players.find(room.master);
+    if (current != room.players.end() && current->second.session) return;
+    int32_t next = 0;
+    for (auto& [n, p] : room.players)
+        if (p.session) { next = n; break; }
+    if (next == room.master) return;
+    const int32_t old = room.master;
+    room.master = next;
+    if (next == 0) return;
+    broadcast(room, MsgType::MasterSwitched, {next});
+    // Room objects, and objects left by a player who is gone, follow the master client.
+    for (auto& [id, o] : room.objects) {
+        const bool ownerGone = !room.players.count(o.controller) || !room.players[o.controller].session;
+        if ((o.roomObject && o.controller == old) || ownerGone) {
+            o.controller = next;
+            broadcast(room, MsgType::OwnerChanged, {id, next});
+        }
+    }
+}
+
+void RoomServer::State::removeRoomIfEmpty(Room& room) {
+    if (!room.players.empty()) return;
+    log(2, "room \"" + room.name + "\" removed");
+    Region& region = regions[room.region];
+    const std::string name = room.name;
+    region.changed.push_back(name);
+    region.rooms.erase(name); // `room` is gone from here on
+}
+
+void RoomServer::State::expireInactive(TimePoint now) {
+    for (auto& [code, region] : regions) {
+        std::vector<std::pair<std::string, int32_t>> expired;
+        for (auto& [name, room] : region.rooms)
+            for (auto& [n, p] : room->players)
+                if (!p.session && p.inactiveUntil <= now) expired.emplace_back(name, n);
+        // Removing the last player removes the room: look it up again each time.
+        for (auto& [name, n] : expired)
+            if (auto it = region.rooms.find(name); it != region.rooms.end()) removePlayer(*it->second, n);
+    }
+}
+
+void RoomServer::State::sendRoomLists() {
+    for (auto& [code, region] : regions) {
+        if (region.changed.empty()) continue;
+        std::sort(region.changed.begin(), region.changed.end());
+        region.changed.erase(std::unique(region.changed.begin(), region.changed.end()), region.changed.end());
+        NetArray list;
+        for (const std::string& name : region.changed) {
+            auto it = region.rooms.find(name);
+            if (it == region.rooms.end()) list.push_back(NetArray{name, 0, 0, false, false, true});
+            else list.push_back(roomListEntry(*it->second, false));
+        }
+        region.changed.clear();
+        for (size_t i = 0; i < list.size(); i += 100) {
+            NetArray part(list.begin() + long(i), list.begin() + long(std::min(i + 100, list.size())));
+            const Bytes bytes = encode(MsgType::RoomList, {std::move(part)});
+            ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+            for (auto& [id, s] : sessions)
+                if (s->inLobby && s->region == code && enet_peer_send(s->peer, kLobbyChannel, packet) == 0) {
+                    ++stats.messagesOut;
+                    stats.bytesOut += bytes.size();
+                }
+            if (packet->referenceCount == 0) enet_packet_destroy(packet);
+        }
+    }
+}
+
+void RoomServer::State::sendStats() {
+    int players = 0;
+    for (const auto& [id, s] : sessions) players += s->greeted;
+    const int rooms = roomCount();
+    for (auto& [id, s] : sessions)
+        if (s->inLobby) send(*s, MsgType::Stats, {players, rooms}, kLobbyChannel);
+}
+
+} // namespace network

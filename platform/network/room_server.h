@@ -1,0 +1,97 @@
+#pragma once
+// The room server: lobbies per region, rooms of players, networked objects, remote calls and
+// state streams, over ENet. It trusts no client: every message is checked on arrival, and the
+// server alone decides who controls an object. Single-threaded: poll() does all the work, on
+// whatever thread calls it (carcity-server's main thread, or a ServerThread inside carcity).
+#include "platform/network/wire.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace network {
+
+struct ServerOptions {
+    std::string bindAddress = "127.0.0.1";
+    uint16_t port = 7777;        // 0: any free port (port() tells which)
+    int maxRooms = 1000;
+    int maxPlayers = 4000;       // connections on the whole server
+    std::string appId = "carcity";
+    std::string gameVersion = "100";
+    // Defaults of a room created without options.
+    int defaultMaxPlayers = 6;
+    int defaultPlayerTtlMs = 0;
+    // Remote calls a room keeps for latecomers; the oldest goes when a new one would pass it.
+    size_t maxBufferedCalls = 1000;
+    // A peer may send this many messages a second (with a burst of twice as many); more are dropped.
+    double messagesPerSecond = 400;
+    // A peer that sends more bad messages than this within one second is disconnected.
+    int maxBadPerSecond = 20;
+    // A connection that stops answering counts as lost after this long.
+    int peerTimeoutMs = 5000;
+    // Room-list changes go to lobby members at most this often.
+    int roomListIntervalMs = 100;
+    int logLevel = 1; // 0 quiet, 1 notices, 2 every connection and room
+};
+
+// Running totals and the handling-time distribution since the last takeStats().
+struct ServerStats {
+    int players = 0, rooms = 0;
+    uint64_t messagesIn = 0, messagesOut = 0, bytesIn = 0, bytesOut = 0;
+    uint64_t badMessages = 0, rateLimited = 0, disconnectedForAbuse = 0;
+    double seconds = 0;               // of the interval
+    double p50Micros = 0, p99Micros = 0; // message received to its replies handed to the socket
+};
+
+class RoomServer {
+public:
+    explicit RoomServer(ServerOptions options);
+    ~RoomServer();
+    RoomServer(const RoomServer&) = delete;
+    RoomServer& operator=(const RoomServer&) = delete;
+
+    // Binds the socket; throws std::runtime_error naming the address when it cannot.
+    void start();
+    uint16_t port() const;
+    // Handles traffic for up to timeoutMs (returns sooner once idle work is done).
+    void poll(int timeoutMs);
+    // Says goodbye to every peer; the server then holds no connections.
+    void stop();
+
+    ServerStats takeStats();
+    int playersOnline() const;
+    int roomsOnline() const;
+    uint64_t badMessagesTotal() const;
+    const ServerOptions& options() const;
+
+    struct State; // the rooms and sessions (room_server_state.h)
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+// A RoomServer on a thread of its own: what carcity starts inside itself, and what tests use.
+class ServerThread {
+public:
+    // Starts the server (throws when it cannot bind) and its thread.
+    explicit ServerThread(ServerOptions options);
+    ~ServerThread();
+    uint16_t port() const { return port_; }
+    // Takes the figures from the server's thread.
+    ServerStats stats();
+    uint64_t badMessagesTotal() const { return bad_.load(); }
+
+private:
+    RoomServer server_;
+    uint16_t port_ = 0;
+    std::atomic<bool> stop_{false}, wantStats_{false};
+    std::atomic<uint64_t> bad_{0};
+    ServerStats lastStats_;
+    std::atomic<bool> statsReady_{false};
+    std::thread thread_;
+};
+
+} // namespace network

@@ -1,0 +1,132 @@
+#pragma once
+// Inside the room server: sessions (one per connection), regions with their rooms, players,
+// networked objects and buffered calls. Only room_server.cpp and room_ops.cpp see this.
+#include "platform/network/latency_histogram.h"
+#include "platform/network/room_server.h"
+#include "platform/network/view_ids.h"
+
+#include <enet/enet.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+namespace network {
+
+using Clock = std::chrono::steady_clock;
+using TimePoint = Clock::time_point;
+
+struct Room;
+
+struct Session {
+    uint32_t id = 0;
+    ENetPeer* peer = nullptr;
+    bool greeted = false;
+    std::string nickname, userId, region;
+    bool inLobby = false;
+    Room* room = nullptr;
+    int32_t number = 0;
+    // Rate limit: a bucket of messages refilled at messagesPerSecond.
+    double budget = 0;
+    TimePoint refilled{};
+    // Bad messages within the current one-second window.
+    int bad = 0;
+    TimePoint badWindow{};
+};
+
+struct Player {
+    int32_t number = 0;
+    std::string nickname;
+    Props props;
+    Session* session = nullptr; // null while inactive
+    Bytes token;
+    TimePoint inactiveUntil{};
+};
+
+struct NetObject {
+    int32_t viewId = 0;
+    std::string path;
+    int32_t creator = 0, controller = 0;
+    bool roomObject = false;
+    glm::vec3 position{0};
+    glm::quat rotation{1, 0, 0, 0};
+};
+
+struct BufferedCall {
+    int32_t viewId = 0;
+    std::string method;
+    int32_t sender = 0;
+    NetArray args;
+};
+
+struct Room {
+    std::string name, region;
+    int maxPlayers = 6, ttlMs = 0;
+    bool open = true, visible = true;
+    std::string scene;
+    int32_t master = 0, nextNumber = 1;
+    std::map<int32_t, Player> players;
+    std::map<int32_t, NetObject> objects;
+    std::map<int32_t, int32_t> sceneViewControllers; // views of scene objects that changed hands
+    std::deque<BufferedCall> buffered;
+    int activeCount() const;
+};
+
+struct Region {
+    std::map<std::string, std::unique_ptr<Room>> rooms;
+    std::vector<std::string> changed; // room names to announce to the lobby (removed ones too)
+};
+
+struct RoomServer::State {
+    ServerOptions options;
+    ENetHost* host = nullptr;
+    uint32_t nextSessionId = 1;
+    std::unordered_map<uint32_t, std::unique_ptr<Session>> sessions;
+    std::map<std::string, Region> regions;
+    std::mt19937_64 random{std::random_device{}()};
+    TimePoint lastListSend{}, lastStatsSend{}, lastExpiry{};
+
+    // Figures of the current interval.
+    ServerStats stats;
+    TimePoint statsSince = Clock::now();
+    uint64_t badTotal = 0;
+    LatencyHistogram handling;
+    std::vector<TimePoint> batchArrivals; // receive times of the messages handled this batch
+
+    // ---- transport (room_server.cpp)
+    void send(Session& s, MsgType type, NetArray fields, uint8_t channel = kRoomChannel);
+    // One packet to every active player of the room except `except` (a player number, 0: none).
+    void broadcast(Room& room, MsgType type, NetArray fields, int32_t except = 0, uint8_t channel = kRoomChannel);
+    void fail(Session& s, MsgType op, ReturnCode code, const std::string& message);
+    void refuse(Session& s, ReturnCode code, const std::string& message);
+    void countBad(Session& s, const std::string& why);
+    void dropSession(Session& s, bool goodbye);
+    void log(int level, const std::string& line) const;
+
+    // ---- operations (room_ops.cpp)
+    void handle(Session& s, const Message& m);
+    void hello(Session& s, const Message& m);
+    void joinLobby(Session& s);
+    void createRoom(Session& s, const Message& m);
+    void joinRoom(Session& s, Room& room);
+    void rejoin(Session& s, const Message& m);
+    void leaveRoom(Session& s, bool inactive);
+    void removePlayer(Room& room, int32_t number);
+    void switchMasterIfNeeded(Room& room);
+    void roomChanged(Room& room);
+    void removeRoomIfEmpty(Room& room);
+    void expireInactive(TimePoint now);
+    void sendRoomLists();
+    void sendStats();
+    NetArray roomListEntry(const Room& room, bool removed) const;
+    NetArray playerWire(const Player& p) const;
+    NetArray objectWire(const NetObject& o) const;
+    int32_t controllerOf(Room& room, int32_t viewId) const;
+    Room* findRoom(const std::string& region, const std::string& name);
+    int roomCount() const;
+};
+
+} // namespace network
