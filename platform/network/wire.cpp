@@ -175,7 +175,7 @@ Decoded decode(const uint8_t* data, size_t size) {
     auto schema = schemas().find(data[1]);
     if (schema == schemas().end()) { out.error = "unknown message type " + std::to_string(data[1]); return out; }
     try {
-        const msgpack::unpack_limit limit(kMaxArrayItems, 0, kMaxStringBytes, kMaxStringBytes, 16, kMaxNesting);
+        const msgpack::unpack_limit limit(kMaxArrayItems, 0, kMaxStringBytes, kMaxStringBytes, 32, kMaxNesting);
         size_t offset = 0;
         const char* body = reinterpret_cast<const char*>(data + 2);
         msgpack::object_handle handle = msgpack::unpack(body, size - 2, offset, nullptr, nullptr, limit);

@@ -1,0 +1,165 @@
+// Networked objects, remote calls, state streams and rejoining, through a real server.
+#include "net_test_support.h"
+#include "platform/network/view_ids.h"
+
+#include <gtest/gtest.h>
+
+using namespace network;
+using nettest::Network;
+using nettest::Peer;
+
+namespace {
+Peer& inRoom(Network& net, const std::string& nick, int ttlMs = 0) {
+    Peer& p = net.connected(nick);
+    p.client.createRoom("Room", {6, ttlMs, true, true}, true);
+    EXPECT_TRUE(net.until([&] { return p.client.inRoom(); }));
+    return p;
+}
+int32_t spawn(Peer& p, const std::string& path, bool roomObject = false) {
+    ObjectInfo o;
+    o.viewId = p.client.allocateViewId();
+    o.path = path;
+    o.roomObject = roomObject;
+    p.client.instantiate(o);
+    return o.viewId;
+}
+} // namespace
+
+TEST(Objects, LatecomersGetLiveObjectsAndBufferedCallsInOrder) {
+    Network net;
+    Peer& a = inRoom(net, "Ann");
+    const int32_t chatView = 7; // a scene object's view
+    const int32_t pickup = spawn(a, "Money_Tavik", true);
+    const int32_t car = spawn(a, "Netlyn Vehicles/Car3");
+    for (int i = 0; i < 10; ++i) a.client.rpc(chatView, "RPCChat", false, true, {std::string("Ann"), std::to_string(i)});
+    a.client.rpc(car, "CarBodyColorRPC", false, false, {int32_t(4)}); // not buffered
+    a.client.rpc(pickup, "DestrotObjectsAll", false, true, {});
+    const int32_t gone = spawn(a, "Bullet_Tavik");
+    a.client.rpc(gone, "Boom", false, true, {});
+    a.client.destroy(gone); // its buffered call goes with it
+    net.settle(0.1);
+
+    Peer& b = inRoom(net, "Bob");
+    ASSERT_TRUE(net.until([&] { return b.rec.saw("rpc DestrotObjectsAll"); }));
+    ASSERT_EQ(b.rec.joinedObjects.size(), 2u);
+    EXPECT_EQ(b.rec.joinedObjects[0].viewId, pickup);
+    EXPECT_TRUE(b.rec.joinedObjects[0].roomObject);
+    EXPECT_EQ(b.rec.joinedObjects[1].path, "Netlyn Vehicles/Car3");
+    std::vector<std::string> chat;
+    for (auto& e : b.rec.events)
+        if (e.rfind("rpc RPCChat", 0) == 0) chat.push_back(e);
+    ASSERT_EQ(chat.size(), 10u);
+    EXPECT_EQ(chat.front(), "rpc RPCChat Ann 0");
+    EXPECT_EQ(chat.back(), "rpc RPCChat Ann 9");
+    EXPECT_FALSE(b.rec.saw("rpc CarBodyColorRPC 4"));
+    EXPECT_FALSE(b.rec.saw("rpc Boom"));
+}
+
+TEST(Objects, OnlyTheControllerRemovesCallsOrStreamsAndOwnershipMovesOnRequest) {
+    Network net;
+    Peer& a = inRoom(net, "Ann");
+    Peer& b = inRoom(net, "Bob");
+    const int32_t car = spawn(a, "Netlyn Vehicles/Car0");
+    ASSERT_TRUE(net.until([&] { return b.rec.saw("created " + std::to_string(car)); }));
+
+    // Bob is not the controller: his removal, call and stream are refused; his forged id too.
+    b.client.destroy(car);
+    ASSERT_TRUE(net.until([&] { return b.rec.lastFailCode == kNotController; }));
+    b.rec.lastFailCode = 0;
+    b.client.rpc(car, "SirenCalistir", false, false, {int32_t(2)});
+    ASSERT_TRUE(net.until([&] { return b.rec.lastFailCode == kNotController; }));
+    b.client.sendState(car, 1, {glm::vec3(9, 9, 9)});
+    ObjectInfo forged;
+    forged.viewId = 1 * kViewBlock + 999; // Ann's block
+    forged.path = "Car";
+    b.client.instantiate(forged);
+    ASSERT_TRUE(net.until([&] { return b.rec.lastFailCode == kBadView && b.rec.saw("destroyed " + std::to_string(forged.viewId)); }));
+    net.settle(0.1);
+    EXPECT_EQ(a.rec.states, 0);
+    EXPECT_FALSE(a.rec.saw("rpc SirenCalistir 2"));
+    EXPECT_FALSE(a.rec.saw("destroyed " + std::to_string(car)));
+
+    // Once Bob takes the object over, Ann is the one refused.
+    b.client.takeOwnership(car);
+    ASSERT_TRUE(net.until([&] { return a.rec.saw("owner " + std::to_string(car) + " 2"); }));
+    b.client.sendState(car, 5, {glm::vec3(1, 2, 3), glm::quat(1, 0, 0, 0)});
+    ASSERT_TRUE(net.until([&] { return a.rec.states == 1 && a.rec.lastStateSeq == 5; }));
+    b.client.destroy(car);
+    ASSERT_TRUE(net.until([&] { return a.rec.saw("destroyed " + std::to_string(car)); }));
+}
+
+TEST(Objects, PlayerObjectsGoWithTheirOwnerAndRoomObjectsStayWithTheMaster) {
+    Network net;
+    Peer& a = inRoom(net, "Ann");
+    Peer& b = inRoom(net, "Bob");
+    const int32_t mine = spawn(a, "Netlyn Vehicles/Car1");
+    const int32_t pickup = spawn(a, "Golds_Tavik", true);
+    const int32_t notMaster = spawn(b, "Golds_Tavik", true);
+    ASSERT_TRUE(net.until([&] { return b.rec.saw("created " + std::to_string(pickup)) && b.rec.lastFailCode == kNotMaster; }));
+    EXPECT_TRUE(b.rec.saw("destroyed " + std::to_string(notMaster)));
+    a.client.disconnect(); // a goodbye: gone for good
+    ASSERT_TRUE(net.until([&] { return b.rec.saw("destroyed " + std::to_string(mine)) && b.rec.saw("master 2"); }));
+    EXPECT_FALSE(b.rec.saw("destroyed " + std::to_string(pickup)));
+    EXPECT_TRUE(b.rec.saw("owner " + std::to_string(pickup) + " 2"));
+}
+
+TEST(Objects, InactivePlayerKeepsSeatAndObjectsWithinTheTimeToLiveOnly) {
+    Network net;
+    Peer& a = inRoom(net, "Ann", 400);
+    Peer& b = inRoom(net, "Bob");
+    const int32_t car = spawn(b, "Netlyn Vehicles/Car2");
+    b.client.leaveRoom(true);
+    ASSERT_TRUE(net.until([&] { return a.rec.saw("left 2 inactive") && b.rec.saw("leftroom"); }));
+    EXPECT_FALSE(a.client.room()->players.at(2).active);
+
+    // A lost connection back within the time-to-live: the same number, the same car.
+    Peer& c = inRoom(net, "Cem");
+    const int32_t cemCar = spawn(c, "Netlyn Vehicles/Car5");
+    ASSERT_TRUE(net.until([&] { return a.rec.saw("created " + std::to_string(cemCar)); }));
+    c.client.drop();
+    ASSERT_TRUE(net.until([&] { return !c.client.connected(); }));
+    ASSERT_TRUE(c.client.reconnectAndRejoin());
+    ASSERT_TRUE(net.until([&] { return c.client.inRoom(); }));
+    EXPECT_EQ(c.client.room()->localNumber, 3);
+    ASSERT_EQ(c.rec.joinedObjects.size(), 2u);
+    EXPECT_FALSE(a.rec.saw("destroyed " + std::to_string(cemCar)));
+    EXPECT_GT(c.client.allocateViewId(), cemCar); // no id is used twice
+
+    // Bob's seat ran out: his car went with it.
+    ASSERT_TRUE(net.until([&] { return a.rec.saw("left 2") && a.rec.saw("destroyed " + std::to_string(car)); }));
+    EXPECT_EQ(a.client.room()->players.count(2), 0u);
+}
+
+TEST(Objects, RejoiningNeedsTheSeatsOwnToken) {
+    Network net;
+    Peer& a = inRoom(net, "Ann", 5000);
+    Peer& b = inRoom(net, "Bob", 5000);
+    b.client.drop();
+    // Another client guessing at Bob's seat with a made-up token gets nothing.
+    Peer& thief = net.connected("Thief");
+    thief.client.sendRaw(encode(MsgType::Rejoin, {std::string("Room"), Bytes(16, 0)}), kRoomChannel, true);
+    ASSERT_TRUE(net.until([&] { return thief.rec.lastFailCode == kBadToken; }));
+    EXPECT_FALSE(thief.client.inRoom());
+    // Bob himself takes it back before the server even noticed him gone.
+    ASSERT_TRUE(b.client.reconnectAndRejoin());
+    ASSERT_TRUE(net.until([&] { return b.client.inRoom(); }));
+    EXPECT_EQ(b.client.room()->localNumber, 2);
+    EXPECT_EQ(a.client.room()->players.size(), 2u);
+}
+
+TEST(Objects, StreamsSurviveLossAndLag) {
+    Network net;
+    Peer& a = inRoom(net, "Ann");
+    Peer& b = inRoom(net, "Bob");
+    const int32_t car = spawn(a, "Netlyn Vehicles/Car4");
+    b.client.setLoss(30);
+    b.client.setLag(50);
+    for (int seq = 1; seq <= 100; ++seq) {
+        a.client.sendState(car, seq, {glm::vec3(float(seq), 0, 0)});
+        net.settle(0.002);
+    }
+    a.client.rpc(car, "CarAvatarRPC", false, false, {int32_t(3)});
+    ASSERT_TRUE(net.until([&] { return b.rec.saw("rpc CarAvatarRPC 3"); })); // reliable traffic gets through
+    EXPECT_GT(b.rec.states, 20);
+    EXPECT_LT(b.rec.states, 100);
+}
