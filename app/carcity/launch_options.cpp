@@ -1,5 +1,7 @@
 #include "app/carcity/launch_options.h"
 
+#include "platform/network/network_service.h"
+
 #include "platform/store/profile_store.h"
 
 #include <charconv>
@@ -12,6 +14,7 @@ namespace app {
 const char* const kUsage =
     "usage: carcity [--headless] [--script FILE|-] [--profile PATH|:memory:] [--seed N] [--fps N] [--assets DIR]\n"
     "               [--width N] [--height N] [--fullscreen] [--fps-cap N] [--screenshot PATH] [--telemetry FILE]\n"
+    "               [--server HOST:PORT] [--pace fast|real]\n"
     "  --headless        run without a window, obeying the driver script (- reads standard input)\n"
     "  --script FILE     the driver script; without --headless it runs in the window\n"
     "  --profile PATH    the profile file (default: $XDG_DATA_HOME/carcity/profile.db); :memory: keeps nothing\n"
@@ -22,7 +25,9 @@ const char* const kUsage =
     "  --fullscreen      the window covers the screen\n"
     "  --fps-cap N       the window draws at most N frames a second (default: the display's rate)\n"
     "  --screenshot PATH the window writes a PNG of what it shows after the script, or when it closes\n"
-    "  --telemetry FILE  writes a CSV row of the player's car every physics step\n";
+    "  --telemetry FILE  writes a CSV row of the player's car every physics step\n"
+    "  --server H:P      the room server for every region (default: assets/data/network.json)\n"
+    "  --pace fast|real  headless frames as fast as they go, or at wall-clock speed (default: real while online)\n";
 
 namespace {
 uint64_t parseSeed(const std::string& v) {
@@ -96,6 +101,12 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
         } else if (flag == "--telemetry") {
             o.telemetry = value();
             if (o.telemetry->empty()) throw std::invalid_argument("--telemetry needs a file path");
+        } else if (flag == "--server") o.server = network::parseServerAddress(value());
+        else if (flag == "--pace") {
+            const std::string p = value();
+            if (p == "fast") o.pace = driver::DriverOptions::Pace::Fast;
+            else if (p == "real") o.pace = driver::DriverOptions::Pace::Real;
+            else throw std::invalid_argument("--pace takes fast or real, got \"" + p + "\"");
         } else throw std::invalid_argument("unknown option \"" + args[i] + "\"");
     }
     if (o.help) return o;
@@ -105,6 +116,10 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
     if (o.headless && o.screenshot) throw std::invalid_argument("--screenshot needs the window; it does nothing with --headless");
     if (o.headless && o.fpsCap > 0) throw std::invalid_argument("--fps-cap needs the window; headless frames follow --fps");
     return o;
+}
+
+void applyNetworkOptions(const LaunchOptions& options, engine::World& world) {
+    if (options.server) network::netOf(world).settings().override_ = options.server;
 }
 
 } // namespace app

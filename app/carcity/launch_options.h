@@ -1,5 +1,7 @@
 #pragma once
 // The command line of the carcity executable.
+#include "platform/driver/driver.h"
+#include "platform/network/network_settings.h"
 #include "platform/runtime/game_world.h"
 
 #include <optional>
@@ -24,7 +26,13 @@ struct LaunchOptions {
     std::optional<std::string> screenshot;
     // A CSV file of the player's car, one row per physics step, across restarts.
     std::optional<std::string> telemetry;
+    // --server HOST:PORT in place of every region's address; --pace of headless frames.
+    std::optional<network::ServerAddress> server;
+    driver::DriverOptions::Pace pace = driver::DriverOptions::Pace::Auto;
 };
+
+// Applies the network options to a world of this launch (each world `restart` makes, too).
+void applyNetworkOptions(const LaunchOptions& options, engine::World& world);
 
 // Throws std::invalid_argument naming the flag or value that is wrong. `--profile` defaults
 // to the player's profile file; `--profile :memory:` keeps nothing. Without `--headless` the

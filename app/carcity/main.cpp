@@ -76,11 +76,13 @@ int play(const app::LaunchOptions& options, std::istream& script) {
         w.services().screenWidth = options.width;
         w.services().screenHeight = options.height;
         w.services().fullScreen = options.fullscreen;
+        app::applyNetworkOptions(options, w);
         return w;
     };
     telemetry->attach(screen(session->world()));
     driver::DriverOptions driverOptions;
     driverOptions.fps = options.fps;
+    driverOptions.pace = options.pace;
     driverOptions.restart = [&]() -> engine::World& { return telemetry->attach(screen(session->relaunch())); };
     const int status = driver::runScript(session->world(), script, std::cout, driverOptions);
     session->shutdown();

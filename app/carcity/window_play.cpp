@@ -41,6 +41,7 @@ int playInWindow(const LaunchOptions& options, std::istream* script) {
         return kCannotStart;
     }
     win->attach(telemetry->attach(session->world()));
+    applyNetworkOptions(options, session->world());
     if (!win->audioNotice().empty()) std::cerr << "carcity: " << win->audioNotice() << std::endl;
 
     int status = 0;
@@ -50,6 +51,7 @@ int playInWindow(const LaunchOptions& options, std::istream* script) {
         d.restart = [&]() -> engine::World& {
             engine::World& next = telemetry->attach(session->relaunch());
             win->attach(next);
+            applyNetworkOptions(options, next);
             return next;
         };
         d.frameShown = [&](engine::World& world) {

@@ -25,6 +25,10 @@ struct DriverOptions {
     // `screenshot` is an error.
     std::function<bool(engine::World&)> frameShown;
     std::function<void(engine::World&, const std::string& path)> screenshot;
+    // Headless frames run as fast as they can, except while the game is on the network, when
+    // they keep to the wall clock so the server and the other players see the same time pass.
+    enum class Pace { Auto, Fast, Real };
+    Pace pace = Pace::Auto;
 };
 
 // Runs the script to its end or to `quit` (status 0), or to its first error (kScriptFailed,

@@ -4,6 +4,7 @@
 #include "platform/driver/driver.h"
 #include "platform/driver/script_line.h"
 
+#include <chrono>
 #include <ostream>
 #include <set>
 #include <string>
@@ -63,6 +64,13 @@ private:
     // service_commands.cpp
     void ad(const Args&);
     void calendar(const Args&);
+    // net_commands.cpp
+    void net(const Args&);
+    void until(const Args&);
+    void awaitNet(const Args&);
+    void awaitPlayers(const Args&);
+    // Waits out the rest of a frame's wall-clock time when frames are paced.
+    void pace();
 
     engine::World* world_;
     std::ostream& out_;
@@ -70,6 +78,7 @@ private:
     bool quit_ = false;
     std::set<int> touchesDown_;
     std::vector<std::string> carriedLog_; // unread lines of a world that `restart` replaced
+    std::chrono::steady_clock::time_point nextFrameDue_{};
 };
 
 } // namespace driver

@@ -31,6 +31,7 @@ long long framesFor(double seconds, double fps, const Word& w, const std::string
 void Interpreter::advance(long long count) {
     for (long long i = 0; i < count && !quit_; ++i) {
         world().frame(frameSeconds());
+        pace();
         if (!showFrame()) quit_ = true;
     }
 }
@@ -67,6 +68,8 @@ void Interpreter::wait(const Args& a) {
 }
 
 void Interpreter::await(const Args& a) {
+    if (!a[0].quoted && a[0].text == "net") return awaitNet(a);
+    if (!a[0].quoted && a[0].text == "players") return awaitPlayers(a);
     if (a[0].quoted || a[0].text != "scene") throw DriverError("unknown await \"" + a[0].text + "\"; usage: await scene NAME [SECONDS]");
     const std::string& name = a[1].text;
     if (!world().hasScene(name)) throw DriverError("no scene named \"" + name + "\"");
@@ -80,6 +83,7 @@ void Interpreter::await(const Args& a) {
             throw DriverError(why);
         }
         world().frame(frameSeconds());
+        pace();
         if (!showFrame()) quit_ = true;
     }
 }

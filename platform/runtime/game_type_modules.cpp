@@ -7,6 +7,7 @@
 #include "game/menu_extras/menu_extras.h"
 #include "game/profile/profile_types.h"
 #include "platform/minimap/minimap.h"
+#include "platform/network/network_service.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -21,6 +22,7 @@ std::vector<engine::TypeModule> gameTypeModules() {
         engine::registerPhysicsTypes,
         vehicle::registerVehicleTypes, // after physics: cars stand on its types
         minimap::registerMiniMapTypes,
+        network::registerNetworkTypes,
         game::registerProfileTypes,
         game::registerMenuTypes,
         game::registerMenuExtraTypes,
