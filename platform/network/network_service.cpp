@@ -233,7 +233,7 @@ engine::SceneObject* NetworkService::create(const ObjectInfo& o) {
     }
     if (!object) {
         // Without the template here the object still exists, so its id, calls and stream line up.
-        object = &world_->createObject(o.path + "(Clone)");
+        object = &world_->createObject(o.path.substr(o.path.rfind('/') + 1) + "(Clone)");
         object->setPosition(o.position);
         object->setRotation(o.rotation);
     }
