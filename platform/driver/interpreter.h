@@ -69,6 +69,7 @@ private:
     void until(const Args&);
     void awaitNet(const Args&);
     void awaitPlayers(const Args&);
+    void awaitRoom(const Args&);
     // Waits out the rest of a frame's wall-clock time when frames are paced.
     void pace();
 

@@ -212,4 +212,17 @@ void Interpreter::awaitPlayers(const Args& a) {
     }
 }
 
+void Interpreter::awaitRoom(const Args& a) {
+    network::NetworkService& n = network::netOf(world());
+    const std::string& name = a[1].text;
+    const double limit = secondsArg(a, 2, 30);
+    const long long maxFrames = std::llround(limit * options_.fps);
+    for (long long i = 0; !n.rooms().count(name) && !quit_; ++i) {
+        if (i >= maxFrames)
+            throw DriverError("room \"" + name + "\" not in the lobby's list after " + std::to_string(limit) + " s" +
+                              (n.inLobby() ? "" : " (not in a lobby: net lobby joins one)"));
+        advance(1);
+    }
+}
+
 } // namespace driver

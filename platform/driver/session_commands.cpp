@@ -70,6 +70,7 @@ void Interpreter::wait(const Args& a) {
 void Interpreter::await(const Args& a) {
     if (!a[0].quoted && a[0].text == "net") return awaitNet(a);
     if (!a[0].quoted && a[0].text == "players") return awaitPlayers(a);
+    if (!a[0].quoted && a[0].text == "room") return awaitRoom(a);
     if (a[0].quoted || a[0].text != "scene") throw DriverError("unknown await \"" + a[0].text + "\"; usage: await scene NAME [SECONDS]");
     const std::string& name = a[1].text;
     if (!world().hasScene(name)) throw DriverError("no scene named \"" + name + "\"");
