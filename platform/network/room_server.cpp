@@ -169,7 +169,11 @@ void RoomServer::poll(int timeoutMs) {
             }
             if (++handled >= kBatch) break;
             got = enet_host_check_events(s.host, &event);
-            if (got == 0) got = enet_host_service(s.host, &event, 0);
+            if (got == 0) {
+                // Replies go out before more is read, so a busy socket never holds them back.
+                s.flushAndTime();
+                got = enet_host_service(s.host, &event, 0);
+            }
         }
         const TimePoint now2 = Clock::now();
         if (now2 - s.lastExpiry >= std::chrono::milliseconds(50)) {
@@ -184,11 +188,15 @@ void RoomServer::poll(int timeoutMs) {
             s.lastStatsSend = now2;
             s.sendStats();
         }
-        enet_host_flush(s.host);
-        const TimePoint sent = Clock::now();
-        for (TimePoint t : s.batchArrivals) s.handling.add(sent - t);
-        s.batchArrivals.clear();
+        s.flushAndTime();
     } while (Clock::now() < deadline);
+}
+
+void RoomServer::State::flushAndTime() {
+    enet_host_flush(host);
+    const TimePoint sent = Clock::now();
+    for (TimePoint t : batchArrivals) handling.add(sent - t);
+    batchArrivals.clear();
 }
 
 void RoomServer::stop() {

@@ -105,6 +105,8 @@ struct RoomServer::State {
     void countBad(Session& s, const std::string& why);
     void dropSession(Session& s, bool goodbye);
     void log(int level, const std::string& line) const;
+    // Hands every queued reply to the socket and records how long its message waited.
+    void flushAndTime();
 
     // ---- operations (room_ops.cpp)
     void handle(Session& s, const Message& m);
