@@ -3,7 +3,7 @@
 // processes of their own, so their CPU time and memory are theirs alone.
 //
 //   ./build/bench/network/bench_network --benchmark_filter=Rooms/600
-#include "platform/network/net_client.h"
+#include "platform/network/wire.h"
 #include "platform/network/enet_setup.h"
 
 #include <benchmark/benchmark.h>
@@ -108,76 +108,145 @@ void startEchoServer(Server& s, uint16_t port) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
-struct Bot {
-    NetClient client;
-    int32_t view = 0;
-    int32_t seq = 0;
+// Simulated players, many ENet peers to a host and one host to a thread, so that the load
+// generator is lighter than the server it loads.
+struct BotPeer {
+    ENetPeer* peer = nullptr;
+    bool greeted = false, joined = false, asked = false;
+    int32_t view = 0, seq = 0;
 };
 
-// Runs `players` bots against the server for `seconds`, streaming at kRate; in room mode they
-// first meet in rooms of six and each creates its car.
-void drive(std::vector<std::unique_ptr<Bot>>& bots, uint16_t port, bool rooms, double seconds, std::atomic<bool>& measuring) {
-    ConnectSettings cs;
-    cs.port = port;
-    for (auto& b : bots) b->client.connect(cs);
-    const int threads = 6;
-    auto each = [&](auto&& f) {
-        std::vector<std::thread> pool;
-        for (int t = 0; t < threads; ++t)
-            pool.emplace_back([&, t] {
-                for (size_t i = size_t(t); i < bots.size(); i += threads) f(*bots[i], i);
-            });
-        for (auto& th : pool) th.join();
-    };
-    auto pumpUntil = [&](auto&& ready, double limit) {
-        const auto end = Clock::now() + std::chrono::duration<double>(limit);
-        std::atomic<bool> all{false};
-        while (!all && Clock::now() < end) {
-            std::atomic<int> notReady{0};
-            each([&](Bot& b, size_t i) { b.client.service(0); if (!ready(b, i)) ++notReady; });
-            all = notReady == 0;
+class BotHost {
+public:
+    BotHost(uint16_t port, size_t count, size_t firstIndex, bool rooms, std::vector<std::atomic<bool>>& roomReady)
+        : rooms_(rooms), first_(firstIndex), roomReady_(roomReady) {
+        host_ = enet_host_create(nullptr, count, kChannelCount, 0, 0);
+        if (!host_) throw std::runtime_error("bot host");
+        ENetAddress a{};
+        enet_address_set_host_ip(&a, "127.0.0.1");
+        a.port = port;
+        peers_.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            peers_[i].peer = enet_host_connect(host_, &a, kChannelCount, 0);
+            peers_[i].peer->data = &peers_[i];
         }
-    };
-    if (rooms) {
-        pumpUntil([](Bot& b, size_t) { return b.client.connected(); }, 60);
-        each([](Bot& b, size_t i) { if (i % kRoomSize == 0) b.client.createRoom("R" + std::to_string(i / kRoomSize), {kRoomSize, 0, true, true}); });
-        pumpUntil([](Bot& b, size_t i) { return i % kRoomSize != 0 || b.client.inRoom(); }, 60);
-        each([](Bot& b, size_t i) { if (i % kRoomSize != 0) b.client.joinRoom("R" + std::to_string(i / kRoomSize)); });
-        pumpUntil([](Bot& b, size_t) { return b.client.inRoom(); }, 60);
-        each([](Bot& b, size_t) {
-            ObjectInfo o;
-            o.viewId = b.client.allocateViewId();
-            o.path = "Netlyn Vehicles/Car3";
-            b.client.instantiate(o);
-            b.view = o.viewId;
-        });
-    } else {
-        pumpUntil([](Bot& b, size_t) { return b.client.state() != ClientState::Connecting; }, 60);
     }
-    // Streams: every bot sends a pose kRate times a second, spread over the period.
-    const auto start = Clock::now();
-    const auto end = start + std::chrono::duration<double>(seconds + 2);
+    ~BotHost() {
+        for (auto& p : peers_) enet_peer_reset(p.peer);
+        enet_host_destroy(host_);
+    }
+    size_t size() const { return peers_.size(); }
+    size_t ready() const {
+        size_t n = 0;
+        for (auto& p : peers_) n += rooms_ ? p.joined : p.greeted;
+        return n;
+    }
+    void send(BotPeer& p, MsgType t, NetArray f, uint8_t channel = kRoomChannel) {
+        const Bytes b = encode(t, std::move(f));
+        enet_peer_send(p.peer, channel, enet_packet_create(b.data(), b.size(), channel == kStateChannel ? 0 : ENET_PACKET_FLAG_RELIABLE));
+    }
+    // Handles what arrived; the room steps follow the server's answers.
+    void service() {
+        ENetEvent e;
+        while (enet_host_service(host_, &e, 0) > 0) {
+            auto* p = static_cast<BotPeer*>(e.peer->data);
+            if (e.type == ENET_EVENT_TYPE_CONNECT) {
+                if (rooms_) send(*p, MsgType::Hello, {"carcity", "100", "bot", "", "eu"});
+                else p->greeted = true;
+            } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                if (rooms_ && !p->joined && e.packet->dataLength > 1) {
+                    const MsgType t = MsgType(e.packet->data[1]);
+                    if (t == MsgType::Welcome) p->greeted = true;
+                    if (t == MsgType::RoomJoined) {
+                        Decoded d = decode(e.packet->data, e.packet->dataLength);
+                        const int32_t number = d.message->fields[7].i();
+                        p->view = number * 1'000'000 + 1;
+                        send(*p, MsgType::Instantiate, {p->view, "Netlyn Vehicles/Car3", glm::vec3(0), glm::quat(1, 0, 0, 0), false});
+                        p->joined = true;
+                        const size_t index = first_ + size_t(p - peers_.data());
+                        if (index % kRoomSize == 0) roomReady_[index / kRoomSize] = true;
+                    }
+                }
+                enet_packet_destroy(e.packet);
+            }
+        }
+        if (!rooms_) return;
+        for (size_t i = 0; i < peers_.size(); ++i) {
+            BotPeer& p = peers_[i];
+            const size_t index = first_ + i;
+            if (!p.greeted || p.asked) continue;
+            const std::string room = "R" + std::to_string(index / kRoomSize);
+            if (index % kRoomSize == 0) send(p, MsgType::CreateRoom, {room, kRoomSize, 0, true, true, false}), p.asked = true;
+            else if (roomReady_[index / kRoomSize]) send(p, MsgType::JoinRoom, {room}), p.asked = true;
+        }
+    }
+    // One slice of the peers each millisecond: real players do not all send at the same instant.
+    void stream(size_t slice, size_t slices) {
+        for (size_t i = slice; i < peers_.size(); i += slices) {
+            BotPeer& p = peers_[i];
+            const float x = float(++p.seq);
+            send(p, MsgType::State, {p.view, p.seq, NetArray{glm::vec3(x, 0, 1), glm::quat(1, 0, 0, 0)}}, kStateChannel);
+        }
+        enet_host_flush(host_);
+    }
+
+private:
+    ENetHost* host_ = nullptr;
+    std::vector<BotPeer> peers_;
+    bool rooms_;
+    size_t first_;
+    std::vector<std::atomic<bool>>& roomReady_;
+};
+
+// Runs `players` bots against the server: they meet in rooms of six (room mode) and then stream
+// at kRate for `seconds`; `measuring` is raised once every bot is streaming.
+void drive(int players, uint16_t port, bool rooms, double seconds, std::atomic<bool>& measuring) {
+    ensureEnet();
+    const int threads = 6;
+    std::vector<std::atomic<bool>> roomReady(size_t(players / kRoomSize + 1));
+    std::vector<std::unique_ptr<BotHost>> hosts;
+    const size_t per = size_t((players + threads - 1) / threads);
+    // Hosts hold whole rooms, so a room's creator and joiners share one host's order.
+    const size_t perRounded = (per + kRoomSize - 1) / kRoomSize * kRoomSize;
+    for (size_t first = 0; first < size_t(players); first += perRounded)
+        hosts.push_back(std::make_unique<BotHost>(port, std::min(perRounded, size_t(players) - first), first, rooms, roomReady));
+    std::atomic<size_t> readyCount{0};
+    std::atomic<bool> stop{false};
     measuring = false;
     std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back([&, t] {
-            const auto period = std::chrono::duration<double>(1.0 / kRate);
-            auto next = Clock::now();
-            while (Clock::now() < end) {
-                for (size_t i = size_t(t); i < bots.size(); i += threads) {
-                    Bot& b = *bots[i];
-                    const float x = float(++b.seq);
-                    const NetArray pose = {glm::vec3(x, 0, 1), glm::quat(1, 0, 0, 0)};
-                    if (rooms) b.client.sendState(b.view, b.seq, pose);
-                    else b.client.sendRaw(encode(MsgType::State, {b.view, b.seq, pose}), kStateChannel, false);
-                    b.client.service(0);
+    for (auto& h : hosts)
+        pool.emplace_back([&, host = h.get()] {
+            bool counted = false;
+            const auto limit = Clock::now() + std::chrono::seconds(120);
+            while (!(readyCount.load() == hosts.size()) && Clock::now() < limit) {
+                host->service();
+                if (!counted && host->ready() == host->size()) {
+                    counted = true;
+                    ++readyCount;
                 }
-                next += std::chrono::duration_cast<Clock::duration>(period);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            const size_t slices = size_t(1000 / kRate); // a slice a millisecond
+            const auto tick = std::chrono::milliseconds(1);
+            auto next = Clock::now();
+            for (size_t slice = 0; !stop; slice = (slice + 1) % slices) {
+                host->stream(slice, slices);
+                host->service();
+                next += tick;
                 std::this_thread::sleep_until(next);
             }
         });
+    const auto giveUp = Clock::now() + std::chrono::seconds(100);
+    while (readyCount.load() < hosts.size() && Clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (readyCount.load() < hosts.size()) {
+        size_t ready = 0;
+        for (auto& h : hosts) ready += h->ready();
+        std::fprintf(stderr, "only %zu of %d simulated players got ready\n", ready, players);
+    }
     std::this_thread::sleep_for(std::chrono::seconds(2)); // settle before measuring
     measuring = true;
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    stop = true;
     for (auto& th : pool) th.join();
 }
 
@@ -190,8 +259,6 @@ void BM_RoomServerLoad(benchmark::State& state) {
         Server room;
         startRoomServer(room);
         const double idleRss = rssMiB(room.pid);
-        std::vector<std::unique_ptr<Bot>> bots;
-        for (int i = 0; i < players; ++i) bots.push_back(std::make_unique<Bot>());
         std::atomic<bool> measuring{false};
         double cpu0 = 0;
         auto t0 = Clock::now();
@@ -200,7 +267,7 @@ void BM_RoomServerLoad(benchmark::State& state) {
             cpu0 = cpuSeconds(room.pid);
             t0 = Clock::now();
         });
-        drive(bots, room.port, true, seconds, measuring);
+        drive(players, room.port, true, seconds, measuring);
         watcher.join();
         const double roomCpu = (cpuSeconds(room.pid) - cpu0) / std::chrono::duration<double>(Clock::now() - t0).count();
         const double loadedRss = rssMiB(room.pid);
@@ -221,12 +288,10 @@ void BM_RoomServerLoad(benchmark::State& state) {
                 p99 = l["p99Micros"];
                 p50 = l["p50Micros"];
             }
-        bots.clear();
 
         // The bare echo server, the same streams.
         Server echo;
         startEchoServer(echo, uint16_t(room.port + 1));
-        for (int i = 0; i < players; ++i) bots.push_back(std::make_unique<Bot>());
         measuring = false;
         double echoCpu0 = 0;
         auto e0 = Clock::now();
@@ -235,10 +300,9 @@ void BM_RoomServerLoad(benchmark::State& state) {
             echoCpu0 = cpuSeconds(echo.pid);
             e0 = Clock::now();
         });
-        drive(bots, echo.port, false, seconds, measuring);
+        drive(players, echo.port, false, seconds, measuring);
         echoWatcher.join();
         const double echoCpu = (cpuSeconds(echo.pid) - echoCpu0) / std::chrono::duration<double>(Clock::now() - e0).count();
-        bots.clear();
 
         state.counters["players"] = players;
         state.counters["in_msgs_per_s"] = inPerSecond;
@@ -256,4 +320,4 @@ void BM_RoomServerLoad(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_RoomServerLoad)->Arg(100)->Arg(600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_RoomServerLoad)->Arg(100)->Arg(300)->Arg(600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
