@@ -5,6 +5,7 @@
 #include "platform/driver/script_line.h"
 
 #include <chrono>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -70,6 +71,7 @@ private:
     void awaitNet(const Args&);
     void awaitPlayers(const Args&);
     void awaitRoom(const Args&);
+    void awaitUntil(const std::function<bool()>& done, double limit, const std::function<std::string()>& why);
     // Waits out the rest of a frame's wall-clock time when frames are paced.
     void pace();
 

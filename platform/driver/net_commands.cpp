@@ -8,6 +8,7 @@
 #include "platform/network/network_service.h"
 
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace driver {
@@ -183,46 +184,41 @@ void Interpreter::until(const Args& a) {
     }
 }
 
+// Advances frames until `done`; after `limit` seconds an error that `why` words.
+void Interpreter::awaitUntil(const std::function<bool()>& done, double limit, const std::function<std::string()>& why) {
+    const long long maxFrames = std::llround(limit * options_.fps);
+    for (long long i = 0; !done() && !quit_; ++i) {
+        if (i >= maxFrames) throw DriverError(why() + " after " + std::to_string(limit) + " s");
+        advance(1);
+    }
+}
+
 void Interpreter::awaitNet(const Args& a) {
     network::NetworkService& n = network::netOf(world());
     const std::string& want = a[1].text;
-    const double limit = secondsArg(a, 2, 30);
-    const long long maxFrames = std::llround(limit * options_.fps);
-    for (long long i = 0; n.clientStateName() != want && !quit_; ++i) {
-        if (i >= maxFrames) {
-            std::string why = "network state " + want + " not reached after " + std::to_string(limit) + " s (state: " + n.clientStateName() + ")";
-            if (!n.client().lastRefusal().empty()) why += "; " + n.client().lastRefusal();
-            throw DriverError(why);
-        }
-        advance(1);
-    }
+    awaitUntil([&] { return n.clientStateName() == want; }, secondsArg(a, 2, 30), [&] {
+        std::string why = "network state " + want + " not reached (state: " + n.clientStateName() + ")";
+        if (!n.client().lastRefusal().empty()) why += "; " + n.client().lastRefusal();
+        return why;
+    });
 }
 
 void Interpreter::awaitPlayers(const Args& a) {
     network::NetworkService& n = network::netOf(world());
     const long long want = wordToJson(a[1], WordKind::Int, "the player count").get<long long>();
-    const double limit = secondsArg(a, 2, 30);
-    const long long maxFrames = std::llround(limit * options_.fps);
     auto count = [&] { return n.room() ? (long long)n.room()->players.size() : 0; };
-    for (long long i = 0; count() != want && !quit_; ++i) {
-        if (i >= maxFrames)
-            throw DriverError(std::to_string(want) + " players not in the room after " + std::to_string(limit) + " s (" + std::to_string(count()) +
-                              (n.room() ? " in \"" + n.room()->name + "\")" : ", not in a room)"));
-        advance(1);
-    }
+    awaitUntil([&] { return count() == want; }, secondsArg(a, 2, 30), [&] {
+        return std::to_string(want) + " players not in the room (" + std::to_string(count()) +
+               (n.room() ? " in \"" + n.room()->name + "\")" : ", not in a room)");
+    });
 }
 
 void Interpreter::awaitRoom(const Args& a) {
     network::NetworkService& n = network::netOf(world());
     const std::string& name = a[1].text;
-    const double limit = secondsArg(a, 2, 30);
-    const long long maxFrames = std::llround(limit * options_.fps);
-    for (long long i = 0; !n.rooms().count(name) && !quit_; ++i) {
-        if (i >= maxFrames)
-            throw DriverError("room \"" + name + "\" not in the lobby's list after " + std::to_string(limit) + " s" +
-                              (n.inLobby() ? "" : " (not in a lobby: net lobby joins one)"));
-        advance(1);
-    }
+    awaitUntil([&] { return n.rooms().count(name) > 0; }, secondsArg(a, 2, 30), [&] {
+        return "room \"" + name + "\" not in the lobby's list" + (n.inLobby() ? "" : " (not in a lobby: net lobby joins one)");
+    });
 }
 
 } // namespace driver

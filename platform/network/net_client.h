@@ -46,15 +46,6 @@ struct PlayerInfo {
     const NetValue* prop(std::string_view key) const;
 };
 
-struct ObjectInfo {
-    int32_t viewId = 0;
-    std::string path;
-    int32_t creator = 0, controller = 0;
-    bool roomObject = false;
-    glm::vec3 position{0};
-    glm::quat rotation{1, 0, 0, 0};
-};
-
 struct RoomOptions {
     int maxPlayers = 0;    // 0: the server's default
     int playerTtlMs = -1;  // -1: the server's default

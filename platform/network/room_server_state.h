@@ -46,14 +46,7 @@ struct Player {
     TimePoint inactiveUntil{};
 };
 
-struct NetObject {
-    int32_t viewId = 0;
-    std::string path;
-    int32_t creator = 0, controller = 0;
-    bool roomObject = false;
-    glm::vec3 position{0};
-    glm::quat rotation{1, 0, 0, 0};
-};
+using NetObject = ObjectInfo;
 
 struct BufferedCall {
     int32_t viewId = 0;

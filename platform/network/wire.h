@@ -120,6 +120,16 @@ struct Decoded {
 };
 Decoded decode(const uint8_t* data, size_t size);
 
+// A networked object as the room keeps it and the wire carries it.
+struct ObjectInfo {
+    int32_t viewId = 0;
+    std::string path;
+    int32_t creator = 0, controller = 0;
+    bool roomObject = false;
+    glm::vec3 position{0};
+    glm::quat rotation{1, 0, 0, 0};
+};
+
 // Player properties travel as a flat array of key, value pairs with string keys.
 using Props = std::vector<std::pair<std::string, NetValue>>;
 NetArray propsToWire(const Props& props);
