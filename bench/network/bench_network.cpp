@@ -122,12 +122,11 @@ public:
         : rooms_(rooms), first_(firstIndex), roomReady_(roomReady) {
         host_ = enet_host_create(nullptr, count, kChannelCount, 0, 0);
         if (!host_) throw std::runtime_error("bot host");
-        ENetAddress a{};
-        enet_address_set_host_ip(&a, "127.0.0.1");
-        a.port = port;
+        enet_address_set_host_ip(&address_, "127.0.0.1");
+        address_.port = port;
         peers_.resize(count);
         for (size_t i = 0; i < count; ++i) {
-            peers_[i].peer = enet_host_connect(host_, &a, kChannelCount, 0);
+            peers_[i].peer = enet_host_connect(host_, &address_, kChannelCount, 0);
             peers_[i].peer->data = &peers_[i];
         }
     }
@@ -153,6 +152,11 @@ public:
             if (e.type == ENET_EVENT_TYPE_CONNECT) {
                 if (rooms_) send(*p, MsgType::Hello, {"carcity", "100", "bot", "", "eu"});
                 else p->greeted = true;
+            } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+                // A handshake lost on a busy machine: try again.
+                *p = BotPeer{};
+                p->peer = enet_host_connect(host_, &address_, kChannelCount, 0);
+                p->peer->data = p;
             } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
                 if (rooms_ && !p->joined && e.packet->dataLength > 1) {
                     const MsgType t = MsgType(e.packet->data[1]);
@@ -192,6 +196,7 @@ public:
 
 private:
     ENetHost* host_ = nullptr;
+    ENetAddress address_{};
     std::vector<BotPeer> peers_;
     bool rooms_;
     size_t first_;

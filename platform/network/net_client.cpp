@@ -88,6 +88,13 @@ bool NetClient::reconnectAndRejoin() {
     return true;
 }
 
+bool NetClient::rejoin() {
+    if (rejoinRoom_.empty() || rejoinToken_.empty() || !connected() || room_) return false;
+    state_ = ClientState::Joining;
+    send(MsgType::Rejoin, {rejoinRoom_, rejoinToken_});
+    return true;
+}
+
 void NetClient::disconnect() {
     if (!peer_ || state_ == ClientState::Disconnected || state_ == ClientState::Disconnecting) return;
     rejoinRoom_.clear();
@@ -285,8 +292,12 @@ void NetClient::dispatch(const Message& m) {
     case MsgType::LeftRoom:
         if (!room_) break;
         room_.reset();
-        rejoinRoom_.clear();
-        rejoinToken_.clear();
+        // A seat left as an inactive player can be taken back with its token.
+        if (!leavingInactive_) {
+            rejoinRoom_.clear();
+            rejoinToken_.clear();
+        }
+        leavingInactive_ = false;
         state_ = ClientState::ConnectedToMaster;
         l.onLeftRoom();
         break;
@@ -397,6 +408,7 @@ void NetClient::joinRandomRoom() {
 void NetClient::leaveRoom(bool becomeInactive) {
     if (!room_) return;
     state_ = ClientState::Leaving;
+    leavingInactive_ = becomeInactive && room_->ttlMs > 0;
     send(MsgType::LeaveRoom, {becomeInactive});
 }
 

@@ -103,6 +103,9 @@ public:
     // Connects again with the last settings and, once in, takes back the seat of the room it
     // was in with its token. False when there is no seat to take back.
     bool reconnectAndRejoin();
+    // Takes back the seat left as an inactive player, while still connected. False when there
+    // is none to take back.
+    bool rejoin();
     // Handles traffic; waits at most waitMs for the first message.
     void service(int waitMs = 0);
 
@@ -176,6 +179,7 @@ private:
     std::string rejoinRoom_;
     Bytes rejoinToken_;
     bool rejoinPending_ = false;
+    bool leavingInactive_ = false;
     int32_t viewCounter_ = 0;
     double lossPercent_ = 0;
     int lagMs_ = 0;

@@ -151,7 +151,7 @@ bool NetworkService::reconnect() { return startConnect(region_); }
 
 bool NetworkService::reconnectAndRejoin() {
     ensureRunner();
-    return client_.reconnectAndRejoin();
+    return client_.state() == ClientState::Disconnected ? client_.reconnectAndRejoin() : client_.rejoin();
 }
 
 // ---- lobby and rooms

@@ -56,6 +56,8 @@ public:
     const std::string& currentRegion() const { return region_; }
     void disconnect();
     bool reconnect();
+    // Back into the seat kept for this player: after a lost connection (connecting again first),
+    // or after leaving the room as an inactive player.
     bool reconnectAndRejoin();
     bool isConnected() const { return client_.connected(); }
     bool inLobby() const { return client_.inLobby(); }

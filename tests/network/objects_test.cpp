@@ -111,6 +111,13 @@ TEST(Objects, InactivePlayerKeepsSeatAndObjectsWithinTheTimeToLiveOnly) {
     b.client.leaveRoom(true);
     ASSERT_TRUE(net.until([&] { return a.rec.saw("left 2 inactive") && b.rec.saw("leftroom"); }));
     EXPECT_FALSE(a.client.room()->players.at(2).active);
+    // Bob comes back into his seat, then leaves it again.
+    ASSERT_TRUE(b.client.rejoin());
+    ASSERT_TRUE(net.until([&] { return b.client.inRoom(); }));
+    EXPECT_EQ(b.client.room()->localNumber, 2);
+    EXPECT_EQ(b.rec.joinedObjects.size(), 1u);
+    b.client.leaveRoom(true);
+    ASSERT_TRUE(net.until([&] { return !b.client.inRoom() && b.client.state() == ClientState::ConnectedToMaster; }));
 
     // A lost connection back within the time-to-live: the same number, the same car.
     Peer& c = inRoom(net, "Cem");
