@@ -6,6 +6,7 @@
 #include "platform/driver/value_json.h"
 #include "platform/driver/word_values.h"
 #include "platform/network/network_service.h"
+#include "platform/network/regions.h"
 
 #include <cmath>
 #include <functional>
@@ -107,6 +108,11 @@ void Interpreter::net(const Args& a) {
     };
     if (is(op, "connect")) {
         need(1, 2, "net connect [REGION]");
+        if (a.size() == 2 && !network::isRegionCode(a[1].text)) {
+            std::string codes;
+            for (auto c : network::kRegionCodes) codes += (codes.empty() ? "" : ", ") + std::string(c);
+            throw DriverError("unknown region \"" + a[1].text + "\"; the regions are " + codes);
+        }
         if (n.nickname().empty()) n.setNickname(world().prefs().getString("UserName"));
         ok(a.size() == 2 ? n.connectToRegion(a[1].text) : n.connectUsingSettings(), "net connect");
     } else if (is(op, "disconnect")) {
