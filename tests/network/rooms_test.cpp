@@ -118,8 +118,8 @@ TEST(Rooms, SceneOfTheMasterIsLoadedByOthersAndLatecomers) {
     Peer& b = inRoom(net, "B", "S", false);
     b.client.loadScene("Elsewhere"); // not the master: refused
     a.client.loadScene("MultiplayerMode");
-    ASSERT_TRUE(net.until([&] { return b.rec.saw("scene MultiplayerMode"); }));
-    EXPECT_EQ(b.rec.lastFailCode, kNotMaster);
+    ASSERT_TRUE(net.until([&] { return b.rec.saw("scene MultiplayerMode") && b.rec.lastFailCode == kNotMaster; }));
+    EXPECT_FALSE(a.rec.saw("scene Elsewhere"));
     Peer& c = inRoom(net, "C", "S", false);
     EXPECT_EQ(c.client.room()->scene, "MultiplayerMode");
 }
