@@ -321,6 +321,9 @@ void NetClient::dispatch(const Message& m) {
             l.onPlayerLeft(p, m[1].b());
             break;
         }
+        case MsgType::PlayerRenamed:
+            if (auto it = r.players.find(m[0].i()); it != r.players.end()) it->second.nickname = m[1].s();
+            break;
         case MsgType::MasterSwitched:
             r.master = m[0].i();
             l.onMasterSwitched(r.master);

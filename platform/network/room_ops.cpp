@@ -80,7 +80,10 @@ void RoomServer::State::handle(Session& s, const Message& m) {
     case MsgType::SetNickname:
         if (!fits(m[0].s(), kMaxNameBytes, true)) return fail(s, m.type, kBadArgument, "nickname longer than 64 bytes");
         s.nickname = m[0].s();
-        if (s.room) s.room->players[s.number].nickname = s.nickname;
+        if (s.room) {
+            s.room->players[s.number].nickname = s.nickname;
+            broadcast(*s.room, MsgType::PlayerRenamed, {s.number, s.nickname}, s.number);
+        }
         return;
     case MsgType::JoinLobby: return joinLobby(s);
     case MsgType::LeaveLobby:

@@ -66,6 +66,7 @@ const std::unordered_map<uint8_t, Schema>& schemas() {
         add(MsgType::StateUpdate, "StateUpdate", {K::Int, K::Int, K::Array});
         add(MsgType::Stats, "Stats", {K::Int, K::Int});
         add(MsgType::LeftRoom, "LeftRoom", {});
+        add(MsgType::PlayerRenamed, "PlayerRenamed", {K::Int, K::String});
         return t;
     }();
     return table;

@@ -93,6 +93,7 @@ enum class MsgType : uint8_t {
     StateUpdate,      // viewId, seq, values
     Stats,            // playersOnline, roomsOnline
     LeftRoom,         //
+    PlayerRenamed,    // number, nickname
 };
 
 std::string_view typeName(MsgType t);

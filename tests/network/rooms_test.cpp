@@ -29,6 +29,8 @@ TEST(Rooms, PlayersAreNumberedInJoiningOrderAndMasterIsHandedOn) {
     EXPECT_TRUE(a.client.room()->isMaster());
     ASSERT_TRUE(net.until([&] { return a.client.room()->players.size() == 3 && b.client.room()->players.size() == 3; }));
     EXPECT_EQ(c.client.room()->players.at(1).nickname, "Ann");
+    b.client.setNickname("Bobby"); // a script renaming its player inside the room
+    ASSERT_TRUE(net.until([&] { return c.client.room()->players.at(2).nickname == "Bobby"; }));
 
     a.client.leaveRoom(false);
     ASSERT_TRUE(net.until([&] { return b.rec.saw("master 2") && c.rec.saw("master 2") && c.rec.saw("left 1"); }));
