@@ -255,6 +255,21 @@ void drive(int players, uint16_t port, bool rooms, double seconds, std::atomic<b
     for (auto& th : pool) th.join();
 }
 
+// Cores the server process used while the players streamed.
+double coresWhileStreaming(pid_t server, int players, uint16_t port, bool rooms, double seconds) {
+    std::atomic<bool> measuring{false};
+    double cpu0 = 0;
+    auto t0 = Clock::now();
+    std::thread watcher([&] {
+        while (!measuring) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        cpu0 = cpuSeconds(server);
+        t0 = Clock::now();
+    });
+    drive(players, port, rooms, seconds, measuring);
+    watcher.join();
+    return (cpuSeconds(server) - cpu0) / std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
 void BM_RoomServerLoad(benchmark::State& state) {
     const int rooms = int(state.range(0));
     const int players = rooms * kRoomSize;
@@ -264,19 +279,8 @@ void BM_RoomServerLoad(benchmark::State& state) {
         Server room;
         startRoomServer(room);
         const double idleRss = rssMiB(room.pid);
-        std::atomic<bool> measuring{false};
-        double cpu0 = 0;
-        auto t0 = Clock::now();
-        std::thread watcher([&] {
-            while (!measuring) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            cpu0 = cpuSeconds(room.pid);
-            t0 = Clock::now();
-        });
-        drive(players, room.port, true, seconds, measuring);
-        watcher.join();
-        const double roomCpu = (cpuSeconds(room.pid) - cpu0) / std::chrono::duration<double>(Clock::now() - t0).count();
+        const double roomCpu = coresWhileStreaming(room.pid, players, room.port, true, seconds);
         const double loadedRss = rssMiB(room.pid);
-        // The last full stats line of the loaded run.
         double p99 = 0, p50 = 0, outPerSecond = 0, inPerSecond = 0;
         kill(room.pid, SIGTERM);
         char line[4096];
@@ -297,17 +301,7 @@ void BM_RoomServerLoad(benchmark::State& state) {
         // The bare echo server, the same streams.
         Server echo;
         startEchoServer(echo, uint16_t(room.port + 1));
-        measuring = false;
-        double echoCpu0 = 0;
-        auto e0 = Clock::now();
-        std::thread echoWatcher([&] {
-            while (!measuring) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            echoCpu0 = cpuSeconds(echo.pid);
-            e0 = Clock::now();
-        });
-        drive(players, echo.port, false, seconds, measuring);
-        echoWatcher.join();
-        const double echoCpu = (cpuSeconds(echo.pid) - echoCpu0) / std::chrono::duration<double>(Clock::now() - e0).count();
+        const double echoCpu = coresWhileStreaming(echo.pid, players, echo.port, false, seconds);
 
         state.counters["players"] = players;
         state.counters["in_msgs_per_s"] = inPerSecond;

@@ -248,26 +248,26 @@ engine::SceneObject* NetworkService::create(const ObjectInfo& o) {
     return object;
 }
 
-engine::SceneObject* NetworkService::instantiate(const std::string& path, const engine::Vec3& position, const engine::Quat& rotation) {
-    if (!client_.inRoom()) {
-        world_->log().write("Cannot create \"" + path + "\" on the network outside a room");
+engine::SceneObject* NetworkService::createNetworked(const std::string& path, const engine::Vec3& position,
+                                                     const engine::Quat& rotation, bool roomObject) {
+    if (!client_.inRoom() || (roomObject && !isMasterClient())) {
+        world_->log().write("Cannot create \"" + path + "\" on the network: " +
+                            (client_.inRoom() ? "only the master client creates room objects" : "not in a room"));
         return nullptr;
     }
-    ObjectInfo o{client_.allocateViewId(), path, localNumber(), localNumber(), false, position, rotation};
+    // The id is this player's own (view_ids.h), so the copy exists here at once.
+    ObjectInfo o{client_.allocateViewId(), path, localNumber(), localNumber(), roomObject, position, rotation};
     known_[o.viewId] = o;
     client_.instantiate(o);
     return create(o);
 }
 
+engine::SceneObject* NetworkService::instantiate(const std::string& path, const engine::Vec3& position, const engine::Quat& rotation) {
+    return createNetworked(path, position, rotation, false);
+}
+
 engine::SceneObject* NetworkService::instantiateRoomObject(const std::string& path, const engine::Vec3& position, const engine::Quat& rotation) {
-    if (!isMasterClient()) {
-        world_->log().write("Only the master client creates room objects (\"" + path + "\")");
-        return nullptr;
-    }
-    ObjectInfo o{client_.allocateViewId(), path, localNumber(), localNumber(), true, position, rotation};
-    known_[o.viewId] = o;
-    client_.instantiate(o);
-    return create(o);
+    return createNetworked(path, position, rotation, true);
 }
 
 bool NetworkService::destroy(engine::SceneObject& object) {

@@ -133,6 +133,7 @@ private:
     bool startConnect(const std::string& region);
     void ensureRunner();
     engine::SceneObject* create(const ObjectInfo& o);
+    engine::SceneObject* createNetworked(const std::string& path, const engine::Vec3& position, const engine::Quat& rotation, bool roomObject);
     void materialise();
     void sendStreams();
     void retryPendingCalls();
