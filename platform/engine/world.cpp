@@ -22,7 +22,7 @@ void World::shutdown() {
     processRemovals();
     routines_.clear();
     objects_.clear();
-    store_->flush();
+    store_->flushAndWait();
 }
 
 // ---------------------------------------------------------------- objects
@@ -315,8 +315,8 @@ void World::applyPendingScene() {
         return;
     }
     lastSceneError_.clear();
-    // A scene load is a natural save point.
-    store_->flush();
+    // A scene load is a natural save point: everything is on disk before the next scene starts.
+    store_->flushAndWait();
     for (auto& o : objects_)
         if (!o->parent() && !o->keptAcrossLoads_) destroy(*o);
     processRemovals();

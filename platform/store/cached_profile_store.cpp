@@ -1,17 +1,18 @@
 #include "platform/store/cached_profile_store.h"
 
-#include <cstdio>
-
 namespace store::detail {
 
 namespace {
 const std::string kEmptyString;
 }
 
-CachedProfileStore::CachedProfileStore(ValueMap values, std::unique_ptr<ProfileDatabase> database)
-    : values_(std::move(values)), database_(std::move(database)) {}
+CachedProfileStore::CachedProfileStore(ValueMap values, std::unique_ptr<ProfileWriter> writer)
+    : values_(std::move(values)), writer_(std::move(writer)) {}
 
-CachedProfileStore::~CachedProfileStore() { flush(); }
+CachedProfileStore::~CachedProfileStore() {
+    flush();
+    writer_.reset(); // stores what it was given before it stops
+}
 
 const StoredValue* CachedProfileStore::find(std::string_view key) const {
     auto it = values_.find(key);
@@ -43,7 +44,7 @@ void CachedProfileStore::write(std::string_view key, T value) {
         return;
     }
     it->second.value.assign(value);
-    if (database_ && !it->second.pending) {
+    if (writer_ && !it->second.pending) {
         it->second.pending = true;
         pending_.push_back(&*it);
     }
@@ -51,17 +52,20 @@ void CachedProfileStore::write(std::string_view key, T value) {
 
 void CachedProfileStore::flush() {
     if (pending_.empty()) return;
-    secondsPending_ = 0.0; // a failed flush waits a whole interval before trying again
-    std::string error;
-    if (!database_->write(pending_, error)) {
-        // The game checks no errors; keep the keys pending so nothing is lost, and say it once.
-        if (!failureReported_) std::fprintf(stderr, "carcity: could not save the profile, will retry: %s\n", error.c_str());
-        failureReported_ = true;
-        return;
+    secondsPending_ = 0.0;
+    WriteBatch batch;
+    batch.reserve(pending_.size());
+    for (ValueMap::value_type* entry : pending_) {
+        batch.push_back({entry->first, entry->second.value});
+        entry->second.pending = false;
     }
-    for (ValueMap::value_type* entry : pending_) entry->second.pending = false;
     pending_.clear();
-    failureReported_ = false;
+    writer_->submit(std::move(batch));
+}
+
+void CachedProfileStore::flushAndWait() {
+    flush();
+    if (writer_) writer_->waitUntilStored();
 }
 
 void CachedProfileStore::tick(double elapsedSeconds) {

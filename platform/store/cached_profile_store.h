@@ -1,8 +1,8 @@
 #pragma once
-// The one ProfileStore implementation: values live in a hash map; with a database behind it,
-// written keys are remembered and flushed to it in one transaction.
-#include "platform/store/profile_database.h"
+// The one ProfileStore implementation: values live in a hash map; with a writer behind it,
+// written keys are remembered and handed to it, copied, at each flush.
 #include "platform/store/profile_store.h"
+#include "platform/store/profile_writer.h"
 #include "platform/store/stored_value.h"
 
 #include <memory>
@@ -11,8 +11,8 @@ namespace store::detail {
 
 class CachedProfileStore final : public ProfileStore {
 public:
-    // Without a database the store is memory only: nothing is pending and flush does nothing.
-    CachedProfileStore(ValueMap values, std::unique_ptr<ProfileDatabase> database);
+    // Without a writer the store is memory only: nothing is pending and flush does nothing.
+    CachedProfileStore(ValueMap values, std::unique_ptr<ProfileWriter> writer);
     ~CachedProfileStore() override;
 
     int32_t getInt(std::string_view key) const override;
@@ -24,8 +24,9 @@ public:
     void setString(std::string_view key, std::string_view value) override { write(key, value); }
 
     void flush() override;
+    void flushAndWait() override;
     void tick(double elapsedSeconds) override;
-    bool dirty() const override { return !pending_.empty(); }
+    bool dirty() const override { return !pending_.empty() || (writer_ && writer_->busy()); }
 
 private:
     const StoredValue* find(std::string_view key) const;
@@ -33,10 +34,9 @@ private:
     void write(std::string_view key, T value);
 
     ValueMap values_;
-    std::unique_ptr<ProfileDatabase> database_;
+    std::unique_ptr<ProfileWriter> writer_;
     PendingList pending_;
     double secondsPending_ = 0.0;
-    bool failureReported_ = false;
 };
 
 } // namespace store::detail

@@ -1,8 +1,10 @@
 // Opening a profile: every way a file can be unusable ends in a working store and, where the
-// player should know, a notice. A file that is not a valid store is moved aside, never overwritten.
+// player should know, a notice. A file that is not a valid store is moved aside, never
+// overwritten; a file that cannot be written still gives its values.
 #include "platform/store/cached_profile_store.h"
 #include "platform/store/file_moves.h"
 #include "platform/store/profile_database.h"
+#include "platform/store/profile_lock.h"
 #include "platform/store/profile_store.h"
 
 #include <cstdlib>
@@ -89,18 +91,47 @@ std::string listOf(const std::vector<fs::path>& paths) {
     return text;
 }
 
+// Names the damaged values, which read as their defaults; "" when there are none.
+std::string damageNotice(const fs::path& path, const std::vector<std::string>& damaged, bool setAside) {
+    if (damaged.empty()) return "";
+    constexpr size_t kListed = 10;
+    std::string list;
+    for (size_t i = 0; i < damaged.size() && i < kListed; ++i) list += (i ? "; " : "") + damaged[i];
+    if (damaged.size() > kListed) list += "; and " + std::to_string(damaged.size() - kListed) + " more";
+    return "The profile file " + quoted(path) + " holds " + std::to_string(damaged.size()) +
+           (damaged.size() == 1 ? " damaged value" : " damaged values") + ", read as the default" +
+           (setAside ? " and kept aside in its table damaged_entries" : "") + ": " + list + ".";
+}
+
+OpenResult writableStore(const fs::path& path, ProfileDatabase::Opened opened, ProfileLock lock, std::string notice) {
+    notice = joined(notice, damageNotice(path, opened.damaged, true));
+    auto writer = std::make_unique<ProfileWriter>(std::move(opened.db), std::move(lock));
+    return {std::make_unique<CachedProfileStore>(std::move(opened.values), std::move(writer)), std::move(notice)};
+}
+
+// For a file this store must not write: its values, in a store that saves nothing.
+OpenResult readOnlyStore(const fs::path& path, const std::string& why, std::string notice) {
+    ProfileDatabase::Opened opened = ProfileDatabase::openReadOnly(path);
+    const std::string what = "The profile file " + quoted(path) + " " + why;
+    if (opened.verdict != FileVerdict::Usable)
+        return memoryStore({}, joined(notice, what + ", and it " + opened.reason + "." + kNotSaved));
+    notice = joined(notice, what + "; its values are loaded" + (opened.caveat.empty() ? "" : ", but " + opened.caveat) +
+                                "." + kNotSaved);
+    return memoryStore(std::move(opened.values), joined(notice, damageNotice(path, opened.damaged, false)));
+}
+
 // Opens a file that passed or needs no checks any more; `notice` is what has happened so far.
-OpenResult openChecked(const fs::path& path, std::string notice) {
+OpenResult openChecked(const fs::path& path, ProfileLock lock, std::string notice) {
     ProfileDatabase::Opened opened = ProfileDatabase::open(path);
     if (opened.verdict != FileVerdict::Usable)
         return memoryStore({}, joined(notice, "The new profile file " + quoted(path) + " " + opened.reason + "." + kNotSaved));
-    return {std::make_unique<CachedProfileStore>(std::move(opened.values), std::move(opened.db)), std::move(notice)};
+    return writableStore(path, std::move(opened), std::move(lock), std::move(notice));
 }
 
-OpenResult createAndOpen(const fs::path& path, std::string notice) {
+OpenResult createAndOpen(const fs::path& path, ProfileLock lock, std::string notice) {
     if (std::string error; !ProfileDatabase::create(path, error))
         return memoryStore({}, joined(notice, "Cannot create the profile file " + quoted(path) + ": " + error + "." + kNotSaved));
-    return openChecked(path, std::move(notice));
+    return openChecked(path, std::move(lock), std::move(notice));
 }
 
 } // namespace
@@ -115,41 +146,48 @@ OpenResult openProfileStore(const fs::path& path) {
     }
 
     const fs::file_status status = fs::status(path, error);
+    if (fs::is_directory(status))
+        return memoryStore({}, "The profile path " + quoted(path) + " is a folder, not a file." + kNotSaved);
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        return memoryStore({}, "The profile path " + quoted(path) + " is not a regular file." + kNotSaved);
+
+    // Without the lock nothing may be created, moved or written; where no lock can be made
+    // at all, nothing can be written either and the open finds out why.
+    ProfileLock::Outcome outcome{};
+    std::string lockReason;
+    ProfileLock lock = ProfileLock::tryLock(path, outcome, lockReason);
+    if (outcome == ProfileLock::Outcome::HeldByOther) {
+        if (!fs::exists(status)) return memoryStore({}, "The profile file " + quoted(path) + " " + lockReason + "." + kNotSaved);
+        return readOnlyStore(path, lockReason, "");
+    }
+
     if (!fs::exists(status)) {
-        if (!hasLeftoverSidecars(path)) return createAndOpen(path, "");
+        if (!hasLeftoverSidecars(path)) return createAndOpen(path, std::move(lock), "");
         // Journal files without their store: SQLite would apply them to the new one.
         SetAside aside = setAside(path, "leftover");
         if (!aside.error.empty())
             return memoryStore({}, "Files left beside the missing profile " + quoted(path) + " are in the way: " +
                                        aside.error + "." + kNotSaved);
-        return createAndOpen(path, "Files left beside the missing profile file were moved to " + listOf(aside.moved) +
-                                       " so that a fresh profile can start.");
+        return createAndOpen(path, std::move(lock),
+                             "Files left beside the missing profile file were moved to " + listOf(aside.moved) +
+                                 " so that a fresh profile can start.");
     }
-    if (fs::is_directory(status))
-        return memoryStore({}, "The profile path " + quoted(path) + " is a folder, not a file." + kNotSaved);
-    if (!fs::is_regular_file(status))
-        return memoryStore({}, "The profile path " + quoted(path) + " is not a regular file." + kNotSaved);
 
     ProfileDatabase::Opened opened = ProfileDatabase::open(path);
     switch (opened.verdict) {
-    case FileVerdict::Usable:
-        if (!opened.db)
-            return memoryStore(std::move(opened.values), "The profile file " + quoted(path) + " " + opened.reason + "." +
-                                                             kNotSaved);
-        return {std::make_unique<CachedProfileStore>(std::move(opened.values), std::move(opened.db)), ""};
-    case FileVerdict::Unavailable:
-        return memoryStore({}, "The profile file " + quoted(path) + " " + opened.reason + "." + kNotSaved);
-    case FileVerdict::NotAStore:
-        break;
+    case FileVerdict::Usable: return writableStore(path, std::move(opened), std::move(lock), "");
+    case FileVerdict::Unavailable: return readOnlyStore(path, opened.reason, "");
+    case FileVerdict::NotAStore: break;
     }
 
     SetAside aside = setAside(path, "broken");
     const std::string what = "The profile file " + quoted(path) + " " + opened.reason;
     if (!aside.error.empty())
         return memoryStore({}, what + ", and setting it aside failed: " + aside.error + "." + kNotSaved);
-    return createAndOpen(path, what + "; it was moved to " + quoted(aside.target) +
-                                   (aside.moved.size() > 1 ? " (with its journal files)" : "") +
-                                   " so that a fresh profile can start.");
+    return createAndOpen(path, std::move(lock),
+                         what + "; it was moved to " + quoted(aside.target) +
+                             (aside.moved.size() > 1 ? " (with its journal files)" : "") +
+                             " so that a fresh profile can start.");
 }
 
 std::unique_ptr<ProfileStore> makeMemoryStore() { return std::make_unique<CachedProfileStore>(ValueMap{}, nullptr); }

@@ -1,10 +1,12 @@
 #include "platform/store/profile_database.h"
 
 #include "platform/store/file_moves.h"
+#include "platform/store/row_checksum.h"
 
 #include <sqlite3.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -17,18 +19,32 @@ namespace store::detail {
 void SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 void StatementFinalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
+struct ValueFreer { void operator()(sqlite3_value* v) const { sqlite3_value_free(v); } };
+using OwnedValue = std::unique_ptr<sqlite3_value, ValueFreer>;
+
+// A row that failed its checks, copied as it was read so that it can be kept aside.
+struct DamagedRow {
+    std::array<OwnedValue, 4> columns; // key, kind, value, checksum
+    std::string description;
+};
+
 namespace {
 
-// A writer in another process (a second copy of the game) holds the lock only for a few
-// milliseconds; waiting longer would stall a frame for nothing, the flush simply retries.
-constexpr int kBusyTimeoutMs = 100;
+// Only the writer thread and a game starting up wait here, never a frame; another program
+// holding the lock gets this long before a write is retried.
+constexpr int kBusyTimeoutMs = 250;
+// After a checkpoint the WAL starts again from its beginning; a burst larger than this is
+// cut back to it, so the file does not keep the size of its largest burst.
+constexpr int64_t kWalSizeLimitBytes = 1 << 20;
 
 constexpr const char* kCreateSchema =
     "CREATE TABLE entries ("
     " key TEXT PRIMARY KEY NOT NULL,"
     " kind INTEGER NOT NULL,"
     // No declared type, so SQLite never converts a value: text stays text, 1.0 stays real.
-    " value"
+    " value,"
+    // rowChecksum of the other three; NULL for a row written by a build without checksums.
+    " checksum INTEGER"
     ") WITHOUT ROWID";
 
 FileVerdict verdictFor(int resultCode) {
@@ -64,6 +80,45 @@ int queryOne(sqlite3* db, const char* sql, Read&& read) {
     return SQLITE_OK;
 }
 
+std::string_view bytesOf(sqlite3_stmt* row, int column) {
+    const void* data = sqlite3_column_blob(row, column);
+    return {static_cast<const char*>(data), static_cast<size_t>(sqlite3_column_bytes(row, column))};
+}
+
+DiskValue diskValueOf(sqlite3_stmt* row, int column) {
+    DiskValue v;
+    v.type = sqlite3_column_type(row, column);
+    switch (v.type) {
+    case SQLITE_INTEGER: v.integer = sqlite3_column_int64(row, column); break;
+    case SQLITE_FLOAT: v.real = sqlite3_column_double(row, column); break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: v.bytes = bytesOf(row, column); break;
+    default: break;
+    }
+    return v;
+}
+
+DiskValue diskValueOf(const StoredValue& value) {
+    DiskValue v;
+    v.type = SQLITE_NULL; // SQLite stores NaN as NULL
+    switch (value.kind) {
+    case ValueKind::Int:
+        v.type = SQLITE_INTEGER;
+        v.integer = value.intValue;
+        break;
+    case ValueKind::Float:
+        if (std::isnan(value.floatValue)) break;
+        v.type = SQLITE_FLOAT;
+        v.real = value.floatValue;
+        break;
+    case ValueKind::String:
+        v.type = SQLITE_TEXT;
+        v.bytes = value.stringValue;
+        break;
+    }
+    return v;
+}
+
 std::string describeKey(std::string_view key) {
     constexpr size_t kShown = 40;
     std::string shown(key.substr(0, kShown));
@@ -71,15 +126,28 @@ std::string describeKey(std::string_view key) {
     return "\"" + shown + "\"";
 }
 
+struct Loaded {
+    ValueMap values;
+    std::vector<DamagedRow> damaged;
+    std::vector<std::string> unchecked; // keys of rows without a checksum
+};
+
 // Checks one row of `entries` and stores it; returns why it is unreadable, or "".
-std::string loadRow(sqlite3_stmt* row, ValueMap& values) {
-    if (sqlite3_column_type(row, 0) != SQLITE_TEXT) return "a key that is not text";
-    std::string key(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)),
-                    static_cast<size_t>(sqlite3_column_bytes(row, 0)));
+std::string loadRow(sqlite3_stmt* row, Loaded& loaded) {
+    if (sqlite3_column_type(row, 0) != SQLITE_TEXT) return "a row whose key is not text";
+    std::string key(bytesOf(row, 0));
     const std::string where = "key " + describeKey(key);
     if (sqlite3_column_type(row, 1) != SQLITE_INTEGER) return where + " has no kind";
     const int64_t kind = sqlite3_column_int64(row, 1);
     const int valueType = sqlite3_column_type(row, 2);
+
+    const int checksumType = sqlite3_column_type(row, 3);
+    if (checksumType == SQLITE_INTEGER) {
+        if (sqlite3_column_int64(row, 3) != rowChecksum(key, kind, diskValueOf(row, 2)))
+            return where + " does not match its checksum";
+    } else if (checksumType != SQLITE_NULL) {
+        return where + " has a damaged checksum";
+    }
 
     Slot slot;
     switch (kind) {
@@ -92,24 +160,53 @@ std::string loadRow(sqlite3_stmt* row, ValueMap& values) {
         break;
     }
     case static_cast<int64_t>(ValueKind::Float):
-        // SQLite stores NaN as NULL.
         if (valueType == SQLITE_NULL) slot.value.assign(std::numeric_limits<float>::quiet_NaN());
         else if (valueType == SQLITE_FLOAT) slot.value.assign(static_cast<float>(sqlite3_column_double(row, 2)));
         else return where + " holds no float";
         break;
     case static_cast<int64_t>(ValueKind::String):
         if (valueType != SQLITE_TEXT) return where + " holds no string";
-        slot.value.assign(std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(row, 2)),
-                                           static_cast<size_t>(sqlite3_column_bytes(row, 2))));
+        slot.value.assign(bytesOf(row, 2));
         break;
     default:
         return where + " has unknown kind " + std::to_string(kind);
     }
-    if (!values.emplace(std::move(key), std::move(slot)).second) return where + " appears twice";
+    if (loaded.values.contains(key)) return where + " appears twice";
+    if (checksumType == SQLITE_NULL) loaded.unchecked.push_back(key);
+    loaded.values.emplace(std::move(key), std::move(slot));
     return {};
 }
 
+void keepDamaged(sqlite3_stmt* row, std::string description, Loaded& loaded) {
+    DamagedRow damaged;
+    for (int column = 0; column < 4; ++column) damaged.columns[column].reset(sqlite3_value_dup(sqlite3_column_value(row, column)));
+    damaged.description = std::move(description);
+    loaded.damaged.push_back(std::move(damaged));
+}
+
+// Percent-encodes a path for an SQLite URI filename.
+std::string uriOf(const std::filesystem::path& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) uri += static_cast<char>(c);
+        else uri += {'%', kHex[c >> 4], kHex[c & 15]};
+    }
+    return uri;
+}
+
 } // namespace
+
+ProfileDatabase::ProfileDatabase(Connection connection) : connection_(std::move(connection)) {
+    sqlite3_wal_hook(connection_.get(), &ProfileDatabase::onWalCommit, this);
+}
+
+ProfileDatabase::~ProfileDatabase() = default;
+
+int ProfileDatabase::onWalCommit(void* self, sqlite3*, const char*, int pages) {
+    static_cast<ProfileDatabase*>(self)->walPages_ = pages;
+    return SQLITE_OK;
+}
 
 FileVerdict ProfileDatabase::inspectHeader(const std::filesystem::path& path, std::string& reason) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -144,33 +241,31 @@ FileVerdict ProfileDatabase::inspectHeader(const std::filesystem::path& path, st
     return FileVerdict::Usable;
 }
 
-ProfileDatabase::Opened ProfileDatabase::open(const std::filesystem::path& path) {
-    Opened result;
+namespace {
+
+// Checks and loads an opened file; with `writable`, also readies it for writes and repairs
+// what the checks found.
+ProfileDatabase::Opened load(Connection connection, bool writable,
+                             std::unique_ptr<ProfileDatabase> (*makeWriter)(Connection, const Loaded&, std::string&)) {
+    ProfileDatabase::Opened result;
+    sqlite3* raw = connection.get();
     auto fail = [&](FileVerdict verdict, std::string reason) {
         result.verdict = verdict;
         result.reason = std::move(reason);
         result.values.clear();
+        result.damaged.clear();
         return std::move(result);
     };
     // Turns an SQLite failure into a verdict and a reason that reads after "The profile file X".
-    auto failSqlite = [&](int rc, sqlite3* db) {
+    auto failSqlite = [&](int rc) {
         const FileVerdict verdict = verdictFor(rc);
-        const std::string detail = db ? errorOf(db) : sqlite3_errstr(rc);
-        return fail(verdict, (verdict == FileVerdict::NotAStore ? "is damaged: " : "cannot be used: ") + detail);
+        return fail(verdict, (verdict == FileVerdict::NotAStore ? "is damaged: " : "cannot be used: ") + errorOf(raw));
     };
-
-    if (FileVerdict verdict = inspectHeader(path, result.reason); verdict != FileVerdict::Usable)
-        return fail(verdict, result.reason);
-
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    Connection connection(raw);
-    if (rc != SQLITE_OK) return failSqlite(rc, raw);
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
 
     int64_t version = 0;
-    rc = queryOne(raw, "PRAGMA user_version", [&](sqlite3_stmt* s) { version = sqlite3_column_int64(s, 0); });
-    if (rc != SQLITE_OK) return failSqlite(rc, raw);
+    int rc = queryOne(raw, "PRAGMA user_version", [&](sqlite3_stmt* s) { version = sqlite3_column_int64(s, 0); });
+    if (rc != SQLITE_OK) return failSqlite(rc);
     // Older versions would be migrated here, step by step; there are none yet.
     if (version != kSchemaVersion)
         return fail(FileVerdict::NotAStore, "has schema version " + std::to_string(version) +
@@ -180,47 +275,121 @@ ProfileDatabase::Opened ProfileDatabase::open(const std::filesystem::path& path)
     rc = queryOne(raw, "PRAGMA quick_check(1)", [&](sqlite3_stmt* s) {
         check = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     });
-    if (rc != SQLITE_OK) return failSqlite(rc, raw);
+    if (rc != SQLITE_OK) return failSqlite(rc);
     if (check != "ok") return fail(FileVerdict::NotAStore, "is damaged: " + check);
 
     Statement select;
     rc = prepare(raw, "SELECT key, kind, value FROM entries", select);
     if (rc == SQLITE_ERROR) return fail(FileVerdict::NotAStore, "has no profile table: " + errorOf(raw));
-    if (rc != SQLITE_OK) return failSqlite(rc, raw);
-    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-        if (std::string bad = loadRow(select.get(), result.values); !bad.empty())
-            return fail(FileVerdict::NotAStore, "has an unreadable row: " + bad);
+    if (rc != SQLITE_OK) return failSqlite(rc);
+    // A file from a build before checksums gets the column; read-only, its rows read unchecked.
+    rc = prepare(raw, "SELECT key, kind, value, checksum FROM entries", select);
+    if (rc == SQLITE_ERROR && writable && sqlite3_db_readonly(raw, "main") != 1) {
+        rc = sqlite3_exec(raw, "ALTER TABLE entries ADD COLUMN checksum INTEGER", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return failSqlite(rc);
+        rc = prepare(raw, "SELECT key, kind, value, checksum FROM entries", select);
+    } else if (rc == SQLITE_ERROR) {
+        rc = prepare(raw, "SELECT key, kind, value, NULL FROM entries", select);
     }
-    if (rc != SQLITE_DONE) return failSqlite(rc, raw);
+    if (rc != SQLITE_OK) return failSqlite(rc);
+
+    Loaded loaded;
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+        if (std::string bad = loadRow(select.get(), loaded); !bad.empty()) keepDamaged(select.get(), std::move(bad), loaded);
+    }
+    if (rc != SQLITE_DONE) return failSqlite(rc);
     select.reset();
 
+    if (writable) {
+        std::string error;
+        result.db = makeWriter(std::move(connection), loaded, error);
+        if (!result.db) return fail(FileVerdict::Unavailable, "cannot be written: " + error);
+    }
     result.verdict = FileVerdict::Usable;
-    if (sqlite3_db_readonly(raw, "main") == 1) {
-        result.reason = "is read-only";
+    result.values = std::move(loaded.values);
+    for (DamagedRow& row : loaded.damaged) result.damaged.push_back(std::move(row.description));
+    return result;
+}
+
+} // namespace
+
+ProfileDatabase::Opened ProfileDatabase::open(const std::filesystem::path& path) {
+    Opened result;
+    if (FileVerdict verdict = inspectHeader(path, result.reason); verdict != FileVerdict::Usable) {
+        result.verdict = verdict;
         return result;
     }
-    // WAL: a commit is one append, and a crash at any point leaves the last commit intact.
-    // NORMAL skips the fsync per commit: a killed process loses nothing committed, and a
-    // power cut loses at most the commits since the last checkpoint (about a second) but
-    // never corrupts the file.
-    std::string journalMode;
-    rc = queryOne(raw, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* s) {
-        journalMode = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    });
-    if (rc == SQLITE_OK) rc = sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return failSqlite(rc, raw);
-    // Checkpoints move to a thread of their own; where SQLite was built without threads, or
-    // the file system refuses WAL (then a rollback journal keeps it safe), it does them itself.
-    const bool checkpointInBackground = journalMode == "wal" && sqlite3_threadsafe() != 0;
-    if (checkpointInBackground) {
-        rc = sqlite3_exec(raw, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return failSqlite(rc, raw);
+    if (sqlite3_threadsafe() == 0) {
+        result.reason = "cannot be written: this SQLite library is built without threads";
+        return result;
     }
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    Connection connection(raw);
+    if (rc != SQLITE_OK) {
+        result.verdict = verdictFor(rc);
+        result.reason = "cannot be used: " + (raw ? errorOf(raw) : std::string(sqlite3_errstr(rc)));
+        return result;
+    }
+    return load(std::move(connection), true, [](Connection c, const Loaded& loaded, std::string& error) {
+        sqlite3* db = c.get();
+        if (sqlite3_db_readonly(db, "main") == 1) {
+            error = "the file is read-only";
+            return std::unique_ptr<ProfileDatabase>();
+        }
+        // WAL: a commit is one append, and a crash at any point leaves the last commit intact.
+        // NORMAL skips the fsync per commit: a killed process loses nothing committed, and a
+        // power cut loses at most the commits since the last checkpoint (about a second) but
+        // never corrupts the file.
+        std::string journalMode;
+        int rc = queryOne(db, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* s) {
+            journalMode = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        });
+        // The writer thread checkpoints on its own schedule; where the file system refuses
+        // WAL, a rollback journal keeps the file safe and needs none.
+        const std::string pragmas = "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=" +
+                                    std::to_string(kWalSizeLimitBytes);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            error = errorOf(db);
+            return std::unique_ptr<ProfileDatabase>();
+        }
+        std::unique_ptr<ProfileDatabase> database(new ProfileDatabase(std::move(c)));
+        if (!database->prepareWrites(error)) return std::unique_ptr<ProfileDatabase>();
+        if ((!loaded.damaged.empty() || !loaded.unchecked.empty()) &&
+            !database->repair(loaded.values, loaded.damaged, loaded.unchecked, error))
+            return std::unique_ptr<ProfileDatabase>();
+        return database;
+    });
+}
 
-    std::unique_ptr<ProfileDatabase> db(new ProfileDatabase(std::move(connection)));
-    if (std::string error; !db->prepareWrites(error)) return fail(FileVerdict::Unavailable, "cannot be used: " + error);
-    if (checkpointInBackground) db->checkpointer_ = std::make_unique<BackgroundCheckpointer>(path);
-    result.db = std::move(db);
+ProfileDatabase::Opened ProfileDatabase::openReadOnly(const std::filesystem::path& path) {
+    Opened result;
+    if (FileVerdict verdict = inspectHeader(path, result.reason); verdict != FileVerdict::Usable) {
+        result.verdict = verdict;
+        return result;
+    }
+    auto attempt = [](const std::string& name, int flags) {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+        Connection connection(raw);
+        if (rc != SQLITE_OK) {
+            Opened failed;
+            failed.verdict = verdictFor(rc);
+            failed.reason = "cannot be read: " + (raw ? errorOf(raw) : std::string(sqlite3_errstr(rc)));
+            return failed;
+        }
+        return load(std::move(connection), false, nullptr);
+    };
+    result = attempt(path.string(), SQLITE_OPEN_READONLY);
+    if (result.verdict != FileVerdict::Unavailable) return result;
+    // SQLite reads a WAL file only through its shared-memory file beside it, which a read-only
+    // folder or a full disk cannot hold; the main file alone holds every checkpointed write.
+    result = attempt(uriOf(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    std::error_code error;
+    const std::filesystem::path wal = withSuffix(path, "-wal");
+    if (result.verdict == FileVerdict::Usable && std::filesystem::file_size(wal, error) > 0 && !error)
+        result.caveat = "its latest changes, in " + wal.string() + ", cannot be read";
     return result;
 }
 
@@ -267,7 +436,8 @@ bool ProfileDatabase::create(const std::filesystem::path& path, std::string& err
 bool ProfileDatabase::prepareWrites(std::string& error) {
     sqlite3* db = connection_.get();
     if (prepare(db, "BEGIN IMMEDIATE", begin_) != SQLITE_OK ||
-        prepare(db, "INSERT OR REPLACE INTO entries (key, kind, value) VALUES (?1, ?2, ?3)", upsert_) != SQLITE_OK ||
+        prepare(db, "INSERT OR REPLACE INTO entries (key, kind, value, checksum) VALUES (?1, ?2, ?3, ?4)", upsert_) !=
+            SQLITE_OK ||
         prepare(db, "COMMIT", commit_) != SQLITE_OK || prepare(db, "ROLLBACK", rollback_) != SQLITE_OK) {
         error = errorOf(db);
         return false;
@@ -283,39 +453,77 @@ bool ProfileDatabase::run(const Statement& statement, std::string& error) {
     return false;
 }
 
-bool ProfileDatabase::write(const PendingList& pending, std::string& error) {
-    if (!run(begin_, error)) return false;
+bool ProfileDatabase::upsert(std::string_view key, const StoredValue& value, std::string& error) {
     sqlite3_stmt* upsert = upsert_.get();
-    for (const ValueMap::value_type* entry : pending) {
-        const std::string& key = entry->first;
-        const StoredValue& value = entry->second.value;
-        // SQLITE_STATIC: the bytes outlive the step, and every step rebinds all three.
-        sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(upsert, 2, static_cast<int>(value.kind));
-        switch (value.kind) {
-        case ValueKind::Int: sqlite3_bind_int(upsert, 3, value.intValue); break;
-        case ValueKind::Float:
-            if (std::isnan(value.floatValue)) sqlite3_bind_null(upsert, 3);
-            else sqlite3_bind_double(upsert, 3, value.floatValue);
-            break;
-        case ValueKind::String:
-            sqlite3_bind_text(upsert, 3, value.stringValue.data(), static_cast<int>(value.stringValue.size()),
-                              SQLITE_STATIC);
-            break;
-        }
-        if (!run(upsert_, error)) {
+    const DiskValue disk = diskValueOf(value);
+    // SQLITE_STATIC: the bytes outlive the step, and every step rebinds all four.
+    sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(upsert, 2, static_cast<int>(value.kind));
+    switch (disk.type) {
+    case SQLITE_INTEGER: sqlite3_bind_int64(upsert, 3, disk.integer); break;
+    case SQLITE_FLOAT: sqlite3_bind_double(upsert, 3, disk.real); break;
+    case SQLITE_TEXT: sqlite3_bind_text(upsert, 3, disk.bytes.data(), static_cast<int>(disk.bytes.size()), SQLITE_STATIC); break;
+    default: sqlite3_bind_null(upsert, 3); break;
+    }
+    sqlite3_bind_int64(upsert, 4, rowChecksum(key, static_cast<int64_t>(value.kind), disk));
+    return run(upsert_, error);
+}
+
+bool ProfileDatabase::write(const WriteBatch& batch, std::string& error) {
+    if (!run(begin_, error)) return false;
+    for (const PendingWrite& write : batch) {
+        if (!upsert(write.key, write.value, error)) {
             std::string ignored;
             run(rollback_, ignored);
             return false;
         }
     }
-    if (run(commit_, error)) {
-        if (checkpointer_) checkpointer_->commitHappened();
-        return true;
-    }
+    if (run(commit_, error)) return true;
     std::string ignored;
     run(rollback_, ignored);
     return false;
+}
+
+bool ProfileDatabase::repair(const ValueMap& values, const std::vector<DamagedRow>& damaged,
+                             const std::vector<std::string>& uncheckedKeys, std::string& error) {
+    sqlite3* db = connection_.get();
+    auto abandon = [&] {
+        error = errorOf(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    };
+    if (!run(begin_, error)) return false;
+    if (!damaged.empty()) {
+        if (sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS damaged_entries (key, kind, value, checksum, found TEXT)", nullptr,
+                         nullptr, nullptr) != SQLITE_OK)
+            return abandon();
+        Statement keep;
+        if (prepare(db, "INSERT INTO damaged_entries VALUES (?1, ?2, ?3, ?4, datetime('now'))", keep) != SQLITE_OK)
+            return abandon();
+        for (const DamagedRow& row : damaged) {
+            for (int column = 0; column < 4; ++column) sqlite3_bind_value(keep.get(), column + 1, row.columns[column].get());
+            if (!run(keep, error)) return abandon();
+        }
+        // A damaged key may sort wrongly or repeat a sound one, so a damaged row cannot be
+        // found by its key: the sound rows are written again instead.
+        if (sqlite3_exec(db, "DELETE FROM entries", nullptr, nullptr, nullptr) != SQLITE_OK) return abandon();
+        for (const auto& [key, slot] : values)
+            if (!upsert(key, slot.value, error)) return abandon();
+    } else {
+        for (const std::string& key : uncheckedKeys)
+            if (!upsert(key, values.find(key)->second.value, error)) return abandon();
+    }
+    if (!run(commit_, error)) return abandon();
+    return true;
+}
+
+void ProfileDatabase::checkpoint() {
+    // PASSIVE never waits: what a reader still needs is copied next time.
+    int logPages = 0, copiedPages = 0;
+    if (sqlite3_wal_checkpoint_v2(connection_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages) ==
+            SQLITE_OK &&
+        logPages == copiedPages)
+        walPages_ = 0;
 }
 
 } // namespace store::detail

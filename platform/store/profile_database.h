@@ -1,13 +1,14 @@
 #pragma once
 // The SQLite file behind a ProfileStore: checks that a file is ours before touching it,
-// loads it, and writes batches of changed keys in one transaction each.
-#include "platform/store/background_checkpointer.h"
+// loads it, checks every row against its checksum, and writes batches of changed keys in
+// one transaction each.
 #include "platform/store/stored_value.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -16,7 +17,9 @@ namespace store::detail {
 
 // Marks the file as a carcity profile, so another program's SQLite file is never taken for ours.
 inline constexpr int32_t kApplicationId = 0x43617243; // "CarC"
-// Bump with a migration step in ProfileDatabase::open when the table changes.
+// Bump with a migration step in ProfileDatabase::open when the table changes in a way older
+// builds cannot read. Added columns and tables (the checksums) keep the version, so an older
+// build still loads and saves the file.
 inline constexpr int32_t kSchemaVersion = 1;
 
 enum class FileVerdict {
@@ -29,36 +32,55 @@ struct SqliteCloser { void operator()(sqlite3* db) const; };
 struct StatementFinalizer { void operator()(sqlite3_stmt* statement) const; };
 using Connection = std::unique_ptr<sqlite3, SqliteCloser>;
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+struct DamagedRow;
 
 class ProfileDatabase {
 public:
     struct Opened {
         FileVerdict verdict = FileVerdict::Unavailable;
         std::string reason;                   // why, when not Usable
-        std::unique_ptr<ProfileDatabase> db;  // null when not Usable or when the file is read-only
-        ValueMap values;                      // every row, also when the file is read-only
+        std::unique_ptr<ProfileDatabase> db;  // null unless Usable and opened for writing
+        ValueMap values;                      // every sound row
+        // One line per row whose value failed its checks: it reads as its default and, when
+        // the file is writable, was moved to the table damaged_entries.
+        std::vector<std::string> damaged;
+        std::string caveat;                   // what a read-only load may have missed
     };
 
     // Looks only at the first bytes, without SQLite, so a foreign file is never opened for writing.
     static FileVerdict inspectHeader(const std::filesystem::path& path, std::string& reason);
     static Opened open(const std::filesystem::path& path);
+    // Loads without writing anything, for a file this process cannot or must not write. Where
+    // SQLite cannot open it for reading either (a read-only folder, a full disk), reads the
+    // main file alone.
+    static Opened openReadOnly(const std::filesystem::path& path);
     // Builds an empty store beside `path` and moves it into place, so `path` only ever
     // holds a complete store. Fails if `path` already exists.
     static bool create(const std::filesystem::path& path, std::string& error);
 
-    // Writes every pending key in one transaction; on failure nothing is written.
-    bool write(const PendingList& pending, std::string& error);
+    ~ProfileDatabase();
+
+    // Writes the batch in one transaction; on failure nothing is written.
+    bool write(const WriteBatch& batch, std::string& error);
+    // Pages of committed writes waiting in the WAL to be copied into the file.
+    int walPages() const { return walPages_; }
+    // Copies the WAL into the file (the disk sync happens here) without waiting for anyone.
+    void checkpoint();
 
 private:
-    explicit ProfileDatabase(Connection connection) : connection_(std::move(connection)) {}
+    explicit ProfileDatabase(Connection connection);
     bool prepareWrites(std::string& error);
     bool run(const Statement& statement, std::string& error);
+    bool upsert(std::string_view key, const StoredValue& value, std::string& error);
+    // Moves damaged rows to damaged_entries and gives unchecked rows (written by an older
+    // build) their checksums, in one transaction.
+    bool repair(const ValueMap& values, const std::vector<DamagedRow>& damaged,
+                const std::vector<std::string>& uncheckedKeys, std::string& error);
+    static int onWalCommit(void* self, sqlite3*, const char*, int pages);
 
     Connection connection_;
     Statement begin_, upsert_, commit_, rollback_;
-    // Declared last so it stops first: the main connection then closes last, which
-    // checkpoints and removes the WAL.
-    std::unique_ptr<BackgroundCheckpointer> checkpointer_;
+    int walPages_ = 0;
 };
 
 } // namespace store::detail

@@ -1,6 +1,7 @@
 #pragma once
 // The ProfileStore: the game's persistent key-value store of int32, float and string values.
-// Reads and writes are in memory; dirty keys are written behind to SQLite.
+// Reads and writes are in memory; dirty keys are written behind to SQLite by a thread of
+// the store's own, so the game's thread never waits for the disk during play.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -24,11 +25,17 @@ public:
     virtual void setFloat(std::string_view key, float value) = 0;
     virtual void setString(std::string_view key, std::string_view value) = 0;
 
-    // Persists every dirty key in one transaction. No-op for a memory store or when clean.
+    // Hands a copy of every dirty key to the writer, which stores them in one transaction,
+    // and returns without waiting for it. No-op for a memory store or when clean.
     virtual void flush() = 0;
+    // Flushes and waits until the writer has stored everything handed over (or tried and
+    // failed): for save points such as a scene load and exit.
+    virtual void flushAndWait() { flush(); }
     // Called once a frame with real (unscaled) seconds elapsed; flushes when the
     // write-behind interval has passed while dirty.
     virtual void tick(double elapsedSeconds) = 0;
+    // Some write is not yet stored on disk (not yet handed over, or handed over and not yet
+    // stored, or failed and waiting to be retried).
     virtual bool dirty() const = 0;
 };
 
@@ -39,13 +46,17 @@ struct OpenResult {
 };
 
 // Opens (creating folders and file as needed) the store at `path`. A file that is not a valid
-// store is never overwritten: it is renamed beside itself and a fresh store is started.
+// store is never overwritten: it is renamed beside itself and a fresh store is started. A
+// file that cannot be written (a read-only place, a full disk, another copy of the game
+// using it) gives its values in a store that saves nothing, with a notice saying so. Damaged
+// values read as their defaults and are named in the notice.
 OpenResult openProfileStore(const std::filesystem::path& path);
 std::unique_ptr<ProfileStore> makeMemoryStore();
 // $XDG_DATA_HOME/carcity/profile.db, falling back to ~/.local/share/carcity/profile.db.
 std::filesystem::path defaultProfilePath();
 
-// Seconds between write-behind flushes while dirty.
+// Seconds between write-behind flushes while dirty: with the few milliseconds the writer
+// takes, what a killed game can lose at most.
 inline constexpr double kFlushIntervalSeconds = 0.5;
 
 } // namespace store

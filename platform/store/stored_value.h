@@ -50,4 +50,12 @@ using ValueMap = std::unordered_map<std::string, Slot, KeyHash, std::equal_to<>>
 // Map nodes never move, so pointers to them stay valid while other keys are added.
 using PendingList = std::vector<ValueMap::value_type*>;
 
+// A copy of one written key, owned by the writer thread once handed over.
+struct PendingWrite {
+    std::string key;
+    StoredValue value;
+};
+// Stored in order, so a later write of a key replaces an earlier one in the same batch.
+using WriteBatch = std::vector<PendingWrite>;
+
 } // namespace store::detail

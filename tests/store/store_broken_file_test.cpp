@@ -1,38 +1,23 @@
 // A file that is not a valid store is set aside untouched; a place that cannot hold a file
 // still gives a working store. Either way the notice says what happened.
 #include "platform/store/profile_store.h"
+#include "store_files.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace store {
 namespace {
 
+using testing::execSql;
+using testing::makeStore;
 using testing::readBytes;
 using testing::TempDir;
 using testing::writeBytes;
 namespace fs = std::filesystem;
-
-void execSql(const fs::path& path, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
-
-void makeStore(const fs::path& path, int keys = 3) {
-    auto s = openProfileStore(path).store;
-    s->setString("UserName", "Ali");
-    s->setFloat("FuelCapacity", 100.0f);
-    for (int i = 0; i < keys; ++i) s->setInt("Araba" + std::to_string(i), i);
-}
 
 // Files named "<name>.<label>-..." in `folder`, without SQLite's journal files.
 std::vector<fs::path> setAsideFiles(const fs::path& folder, const std::string& name, const std::string& label) {
@@ -109,24 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
                        execSql(p, "DROP TABLE entries");
                    },
                    "no profile table"},
-        BrokenCase{"UnknownKind",
-                   [](const fs::path& p) {
-                       makeStore(p);
-                       execSql(p, "UPDATE entries SET kind = 9 WHERE key = 'Araba1'");
-                   },
-                   "unknown kind 9"},
-        BrokenCase{"IntegerOutOfRange",
-                   [](const fs::path& p) {
-                       makeStore(p);
-                       execSql(p, "UPDATE entries SET value = 4294967296 WHERE key = 'Araba1'");
-                   },
-                   "\"Araba1\" holds no 32-bit integer"},
-        BrokenCase{"StringWithoutText",
-                   [](const fs::path& p) {
-                       makeStore(p);
-                       execSql(p, "UPDATE entries SET value = 7 WHERE key = 'UserName'");
-                   },
-                   "\"UserName\" holds no string"},
         BrokenCase{"Truncated",
                    [](const fs::path& p) {
                        makeStore(p, 2000);
@@ -207,22 +174,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    },
                                    "Cannot create the profile folder"}),
     [](const auto& info) { return info.param.name; });
-
-TEST(ReadOnlyProfile, KeepsItsValuesInMemoryAndLeavesTheFileAlone) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root can write to any file";
-    TempDir dir;
-    const fs::path path = dir / "profile.db";
-    makeStore(path);
-    const std::string original = readBytes(path);
-    ::chmod(path.c_str(), 0444);
-
-    OpenResult opened = openProfileStore(path);
-    EXPECT_NE(opened.notice.find("read-only"), std::string::npos) << opened.notice;
-    EXPECT_EQ(opened.store->getString("UserName"), "Ali");
-    opened.store->setString("UserName", "Veli");
-    opened.store.reset();
-    EXPECT_EQ(readBytes(path), original);
-}
 
 } // namespace
 } // namespace store

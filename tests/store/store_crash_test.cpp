@@ -1,4 +1,5 @@
-// A writer killed at any moment leaves a store that opens cleanly and holds a whole flush.
+// A game killed at any moment, its writer thread with it, leaves a store that opens cleanly
+// and holds a whole flush.
 #include "platform/store/profile_store.h"
 #include "temp_dir.h"
 
@@ -24,15 +25,23 @@ constexpr int32_t kChildSawANotice = -1;
 
 std::string fillerKey(int32_t round) { return "Filler" + std::to_string(round % kFillerKeys); }
 
-// Each round writes the same number under several keys and types, then flushes, by turns
-// explicitly and through tick(), and reports the round down the pipe once it is on disk.
+struct Report {
+    int32_t handedOver = 0; // the last round given to the writer
+    int32_t stored = 0;     // the last round known to be on disk
+};
+
+// Each round writes the same number under several keys and types and hands it to the writer,
+// by turns through flush() and tick(); every third round also waits until it is stored. Each
+// round is reported down the pipe.
 [[noreturn]] void writeStorm(const std::filesystem::path& path, int reportFd) {
     OpenResult opened = openProfileStore(path);
     if (!opened.notice.empty()) {
-        [[maybe_unused]] auto written = ::write(reportFd, &kChildSawANotice, sizeof kChildSawANotice);
+        const Report failed{kChildSawANotice, kChildSawANotice};
+        [[maybe_unused]] auto written = ::write(reportFd, &failed, sizeof failed);
         _exit(1);
     }
     ProfileStore& s = *opened.store;
+    Report report;
     for (int32_t round = s.getInt("Round") + 1;; ++round) {
         s.setInt("Round", round);
         s.setFloat("RoundFloat", static_cast<float>(round));
@@ -40,14 +49,18 @@ std::string fillerKey(int32_t round) { return "Filler" + std::to_string(round % 
         s.setInt(fillerKey(round), round);
         if (round % 2 == 0) s.flush();
         else s.tick(kFlushIntervalSeconds);
-        if (s.dirty()) _exit(2);
-        if (::write(reportFd, &round, sizeof round) != sizeof round) _exit(3);
+        report.handedOver = round;
+        if (round % 3 == 0) {
+            s.flushAndWait();
+            if (s.dirty()) _exit(2);
+            report.stored = round;
+        }
+        if (::write(reportFd, &report, sizeof report) != sizeof report) _exit(3);
     }
 }
 
-// Returns the last round the child reported, 0 if none.
-int32_t lastReported(int readFd) {
-    int32_t last = 0, value = 0;
+Report lastReported(int readFd) {
+    Report last, value;
     while (::read(readFd, &value, sizeof value) == sizeof value) last = value;
     return last;
 }
@@ -75,17 +88,18 @@ TEST(StoreCrashSafety, KilledWriterLeavesAValidStoreHoldingAWholeFlush) {
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with status " << WEXITSTATUS(status);
-        const int32_t reported = lastReported(pipeFds[0]);
+        const Report reported = lastReported(pipeFds[0]);
         ::close(pipeFds[0]);
-        ASSERT_NE(reported, kChildSawANotice) << "run " << run;
+        ASSERT_NE(reported.stored, kChildSawANotice) << "run " << run;
 
         OpenResult opened = openProfileStore(path);
         ASSERT_EQ(opened.notice, "") << "run " << run;
         const ProfileStore& s = *opened.store;
         const int32_t round = s.getInt("Round");
-        // Everything reported is on disk; at most the flush in flight when killed is beyond it.
-        EXPECT_GE(round, std::max(reported, previousRound)) << "run " << run;
-        EXPECT_LE(round, std::max(reported, previousRound) + 1) << "run " << run;
+        // Everything known stored is on disk; at most what was handed over, or the round in
+        // progress when killed, is beyond it.
+        EXPECT_GE(round, std::max(reported.stored, previousRound)) << "run " << run;
+        EXPECT_LE(round, std::max(reported.handedOver, previousRound) + 1) << "run " << run;
         EXPECT_EQ(s.getFloat("RoundFloat"), static_cast<float>(round));
         EXPECT_EQ(s.getString("RoundText"),
                   round == 0 ? "" : std::to_string(round) + std::string(static_cast<size_t>(round % 300), '.'));

@@ -1,0 +1,138 @@
+#include "platform/store/profile_writer.h"
+
+#include "platform/store/profile_store.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+#include <unordered_set>
+
+namespace store::detail {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Bounds what a power cut can take (commits not yet checkpointed) while keeping the disk
+// syncs to about one a second during a drive that writes fuel every physics step.
+constexpr auto kCheckpointSpacing = std::chrono::seconds(1);
+// A burst of writes is checkpointed early, so the WAL never holds more than about this
+// many pages (SQLite's own default).
+constexpr int kCheckpointPages = 1000;
+constexpr auto kRetrySpacing = std::chrono::duration<double>(kFlushIntervalSeconds);
+
+// Keeps the last write of each key, in order: a batch that keeps failing stays the size of
+// the keys it touches, however long the failure lasts.
+WriteBatch latestWrites(WriteBatch batch) {
+    std::unordered_set<std::string_view> seen;
+    WriteBatch kept;
+    for (auto it = batch.rbegin(); it != batch.rend(); ++it)
+        if (seen.insert(it->key).second) kept.push_back(std::move(*it));
+    std::reverse(kept.begin(), kept.end());
+    return kept;
+}
+
+} // namespace
+
+ProfileWriter::ProfileWriter(std::unique_ptr<ProfileDatabase> database, ProfileLock lock)
+    : database_(std::move(database)), lock_(std::move(lock)), thread_([this] { run(); }) {}
+
+ProfileWriter::~ProfileWriter() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void ProfileWriter::submit(WriteBatch batch) {
+    {
+        std::lock_guard lock(mutex_);
+        if (queued_.empty()) queued_ = std::move(batch);
+        else std::move(batch.begin(), batch.end(), std::back_inserter(queued_));
+        ++submitted_;
+    }
+    wake_.notify_one();
+}
+
+bool ProfileWriter::waitUntilStored() {
+    std::unique_lock lock(mutex_);
+    // An empty batch of its own, so that a batch that failed before is tried once more now.
+    const uint64_t target = ++submitted_;
+    wake_.notify_one();
+    tried_.wait(lock, [&] { return attempted_ >= target; });
+    return !unstored_;
+}
+
+bool ProfileWriter::busy() const {
+    std::lock_guard lock(mutex_);
+    return submitted_ != attempted_ || unstored_;
+}
+
+Clock::time_point ProfileWriter::nextTimedPass() const {
+    Clock::time_point next = Clock::time_point::max();
+    if (uncheckpointed_) next = firstUncheckpointedCommit_ + kCheckpointSpacing;
+    if (!failed_.empty()) next = std::min(next, Clock::now() + std::chrono::duration_cast<Clock::duration>(kRetrySpacing));
+    return next;
+}
+
+void ProfileWriter::run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        const Clock::time_point next = nextTimedPass();
+        auto work = [this] { return submitted_ != attempted_ || stopping_; };
+        if (next == Clock::time_point::max()) wake_.wait(lock, work);
+        else wake_.wait_until(lock, next, work);
+
+        WriteBatch batch = std::move(queued_);
+        queued_.clear();
+        const uint64_t taken = submitted_;
+        const bool stop = stopping_;
+        lock.unlock();
+
+        if (!failed_.empty()) {
+            std::move(batch.begin(), batch.end(), std::back_inserter(failed_));
+            batch = std::move(failed_);
+            failed_.clear();
+        }
+        if (!batch.empty()) store(std::move(batch));
+        if (stop && !failed_.empty()) std::fprintf(stderr, "carcity: the profile's last changes could not be saved.\n");
+        // Closing checkpoints and removes the WAL, so a stop needs no checkpoint of its own.
+        if (stop) database_.reset();
+        else checkpointIfDue(Clock::now());
+
+        lock.lock();
+        attempted_ = taken;
+        unstored_ = !failed_.empty();
+        tried_.notify_all();
+        if (stop) return;
+    }
+}
+
+void ProfileWriter::store(WriteBatch batch) {
+    std::string error;
+    if (database_->write(batch, error)) {
+        failureReported_ = false;
+        if (!uncheckpointed_ && database_->walPages() > 0) {
+            uncheckpointed_ = true;
+            firstUncheckpointedCommit_ = Clock::now();
+        }
+        return;
+    }
+    // The game checks no errors; keep the keys so nothing is lost, and say it once.
+    if (!failureReported_) std::fprintf(stderr, "carcity: could not save the profile, will retry: %s\n", error.c_str());
+    failureReported_ = true;
+    failed_ = latestWrites(std::move(batch));
+}
+
+void ProfileWriter::checkpointIfDue(Clock::time_point now) {
+    if (!uncheckpointed_) return;
+    if (database_->walPages() < kCheckpointPages && now < firstUncheckpointedCommit_ + kCheckpointSpacing) return;
+    database_->checkpoint();
+    // A reader (a second copy of the game loading the file) can hold some pages back.
+    uncheckpointed_ = database_->walPages() > 0;
+    firstUncheckpointedCommit_ = now;
+}
+
+} // namespace store::detail
