@@ -180,14 +180,29 @@ OpenResult openProfileStore(const fs::path& path) {
     case FileVerdict::NotAStore: break;
     }
 
+    // Damaged pages may still leave most rows readable, each one vouched for by its checksum.
+    ValueMap salvaged = opened.damagedStructure ? ProfileDatabase::salvage(path) : ValueMap{};
     SetAside aside = setAside(path, "broken");
     const std::string what = "The profile file " + quoted(path) + " " + opened.reason;
     if (!aside.error.empty())
-        return memoryStore({}, what + ", and setting it aside failed: " + aside.error + "." + kNotSaved);
-    return createAndOpen(path, std::move(lock),
-                         what + "; it was moved to " + quoted(aside.target) +
-                             (aside.moved.size() > 1 ? " (with its journal files)" : "") +
-                             " so that a fresh profile can start.");
+        return memoryStore(std::move(salvaged), what + ", and setting it aside failed: " + aside.error + "." + kNotSaved);
+    const std::string carried =
+        salvaged.empty() ? " so that a fresh profile can start."
+                         : "; a fresh profile starts with the " + std::to_string(salvaged.size()) +
+                               " values that could still be read and passed their checks.";
+    OpenResult result = createAndOpen(path, std::move(lock),
+                                      what + "; it was moved to " + quoted(aside.target) +
+                                          (aside.moved.size() > 1 ? " (with its journal files)" : "") + carried);
+    for (const auto& [key, slot] : salvaged) {
+        const StoredValue& v = slot.value;
+        switch (v.kind) {
+        case ValueKind::Int: result.store->setInt(key, v.intValue); break;
+        case ValueKind::Float: result.store->setFloat(key, v.floatValue); break;
+        case ValueKind::String: result.store->setString(key, v.stringValue); break;
+        }
+    }
+    result.store->flushAndWait();
+    return result;
 }
 
 std::unique_ptr<ProfileStore> makeMemoryStore() { return std::make_unique<CachedProfileStore>(ValueMap{}, nullptr); }

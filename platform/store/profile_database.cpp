@@ -259,6 +259,7 @@ ProfileDatabase::Opened load(Connection connection, bool writable,
     // Turns an SQLite failure into a verdict and a reason that reads after "The profile file X".
     auto failSqlite = [&](int rc) {
         const FileVerdict verdict = verdictFor(rc);
+        result.damagedStructure = verdict == FileVerdict::NotAStore;
         return fail(verdict, (verdict == FileVerdict::NotAStore ? "is damaged: " : "cannot be used: ") + errorOf(raw));
     };
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
@@ -276,7 +277,10 @@ ProfileDatabase::Opened load(Connection connection, bool writable,
         check = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     });
     if (rc != SQLITE_OK) return failSqlite(rc);
-    if (check != "ok") return fail(FileVerdict::NotAStore, "is damaged: " + check);
+    if (check != "ok") {
+        result.damagedStructure = true;
+        return fail(FileVerdict::NotAStore, "is damaged: " + check);
+    }
 
     Statement select;
     rc = prepare(raw, "SELECT key, kind, value FROM entries", select);
@@ -391,6 +395,20 @@ ProfileDatabase::Opened ProfileDatabase::openReadOnly(const std::filesystem::pat
     if (result.verdict == FileVerdict::Usable && std::filesystem::file_size(wal, error) > 0 && !error)
         result.caveat = "its latest changes, in " + wal.string() + ", cannot be read";
     return result;
+}
+
+ValueMap ProfileDatabase::salvage(const std::filesystem::path& path) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    Connection connection(raw);
+    Statement select;
+    if (rc != SQLITE_OK || prepare(raw, "SELECT key, kind, value, checksum FROM entries", select) != SQLITE_OK) return {};
+    Loaded loaded;
+    // Reads up to the first page SQLite cannot make sense of.
+    while (sqlite3_step(select.get()) == SQLITE_ROW) loadRow(select.get(), loaded);
+    // Only a checksum vouches for a row read from a damaged file.
+    for (const std::string& key : loaded.unchecked) loaded.values.erase(key);
+    return std::move(loaded.values);
 }
 
 bool ProfileDatabase::create(const std::filesystem::path& path, std::string& error) {

@@ -45,6 +45,7 @@ public:
         // the file is writable, was moved to the table damaged_entries.
         std::vector<std::string> damaged;
         std::string caveat;                   // what a read-only load may have missed
+        bool damagedStructure = false;        // NotAStore because SQLite found its pages damaged
     };
 
     // Looks only at the first bytes, without SQLite, so a foreign file is never opened for writing.
@@ -54,6 +55,8 @@ public:
     // SQLite cannot open it for reading either (a read-only folder, a full disk), reads the
     // main file alone.
     static Opened openReadOnly(const std::filesystem::path& path);
+    // The rows of a damaged file that SQLite can still read and whose checksums hold.
+    static ValueMap salvage(const std::filesystem::path& path);
     // Builds an empty store beside `path` and moves it into place, so `path` only ever
     // holds a complete store. Fails if `path` already exists.
     static bool create(const std::filesystem::path& path, std::string& error);

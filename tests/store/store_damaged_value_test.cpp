@@ -153,5 +153,39 @@ TEST(DamagedFile, AFlippedBitNeverChangesAValueSilently) {
     EXPECT_GT(changedWithNotice, 0) << "no flip hit a value: the test flips the wrong bytes";
 }
 
+// A page SQLite cannot read any more costs the rows on it, not the whole profile.
+TEST(DamagedFile, ADamagedPageKeepsTheRowsThatStillReadAndPassTheirChecks) {
+    TempDir dir;
+    const fs::path path = dir / "profile.db";
+    constexpr int kKeys = 2000;
+    makeStore(path, kKeys);
+    std::string bytes = readBytes(path);
+    const size_t pages = bytes.size() / 4096;
+    ASSERT_GT(pages, 10u);
+    const size_t garbled = pages / 2 * 4096;
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(garbled), bytes.begin() + static_cast<std::ptrdiff_t>(garbled + 4096), '\xa5');
+    writeBytes(path, bytes);
+
+    auto keptIn = [&](const ProfileStore& s) {
+        int kept = 0;
+        for (int i = 1; i < kKeys; ++i) {
+            const int32_t value = s.getInt("Araba" + std::to_string(i));
+            EXPECT_TRUE(value == i || value == 0) << "Araba" << i << " reads " << value;
+            kept += value == i;
+        }
+        return kept;
+    };
+    OpenResult opened = openProfileStore(path);
+    EXPECT_NE(opened.notice.find("is damaged"), std::string::npos) << opened.notice;
+    EXPECT_NE(opened.notice.find("passed their checks"), std::string::npos) << opened.notice;
+    const int kept = keptIn(*opened.store);
+    EXPECT_GT(kept, kKeys / 4);
+    opened.store.reset();
+    // The fresh file holds them: the next start is quiet and has them too.
+    OpenResult reopened = openProfileStore(path);
+    EXPECT_EQ(reopened.notice, "");
+    EXPECT_EQ(keptIn(*reopened.store), kept);
+}
+
 } // namespace
 } // namespace store
