@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -105,45 +106,75 @@ void BM_WriteChangedFloat(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteChangedFloat);
 
-void BM_FlushChangedKeys(benchmark::State& state) {
+// Flushes `state.range(0)` changed keys per iteration; only the flush is timed. With `wait`,
+// the flush is waited for until committed: what each flush cost the main thread when it
+// stored the keys itself, and what a scene load waits for now. Without, it is what a flush
+// costs the main thread: copying the keys and handing them over, while the writer stores the
+// previous batch as the next keys are written (outside the timing).
+void flushChangedKeys(benchmark::State& state, bool wait) {
     FileStore f;
-    const int keys = static_cast<int>(state.range(0));
     std::vector<std::string> names;
-    for (int i = 0; i < keys; ++i) names.push_back("Bulk" + std::to_string(i));
+    for (int i = 0; i < state.range(0); ++i) names.push_back("Car" + std::to_string(i) + "_FrontSuspensionsDistance");
     int32_t value = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        if (!wait) f.store->flushAndWait();
         ++value;
         for (const std::string& name : names) f.store->setInt(name, value);
         state.ResumeTiming();
-        f.store->flush();
+        if (wait) f.store->flushAndWait();
+        else f.store->flush();
     }
 }
+
+void BM_FlushChangedKeys(benchmark::State& state) { flushChangedKeys(state, false); }
 BENCHMARK(BM_FlushChangedKeys)->Arg(1)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// A long drive: fuel and money change and tick flushes them, thousands of times. The mean
-// is the usual cost on the main thread, the worst case includes SQLite's WAL checkpoints.
-void BM_TickFlushWorstCase(benchmark::State& state) {
-    FileStore f;
+void BM_FlushAndWaitChangedKeys(benchmark::State& state) { flushChangedKeys(state, true); }
+BENCHMARK(BM_FlushAndWaitChangedKeys)->Arg(1)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Times `step` 3,000 times and reports the mean and the worst. With range(0) set, each step
+// follows a pause of 250 µs, so that the writer has stored the last batch (as in play, where
+// flushes are half a second apart); without, the steps come back to back.
+template <class Step>
+void worstOf3000(benchmark::State& state, Step&& step) {
     double worst = 0.0, total = 0.0;
-    int64_t flushes = 0;
-    float fuel = 100.0f;
+    int64_t steps = 0;
     for (auto _ : state) {
         for (int i = 0; i < 3000; ++i) {
-            fuel -= 0.01f;
-            f.store->setFloat("FuelCapacity", fuel);
-            f.store->setInt("MoneyDolar", i);
+            if (state.range(0)) std::this_thread::sleep_for(std::chrono::microseconds(250));
             const auto start = std::chrono::steady_clock::now();
-            f.store->tick(store::kFlushIntervalSeconds);
+            step(i);
             const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             worst = std::max(worst, micros);
             total += micros;
-            ++flushes;
+            ++steps;
         }
     }
-    state.counters["mean_us"] = total / static_cast<double>(flushes);
+    state.counters["mean_us"] = total / static_cast<double>(steps);
     state.counters["worst_us"] = worst;
 }
-BENCHMARK(BM_TickFlushWorstCase)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The baseline: the worst of 3,000 reads, the stalls that the machine itself causes (other
+// threads and processes taking the core).
+void BM_ReadWorstCase(benchmark::State& state) {
+    FileStore f;
+    worstOf3000(state, [&](int) { benchmark::DoNotOptimize(f.store->getInt("MoneyDolar")); });
+}
+BENCHMARK(BM_ReadWorstCase)->Arg(0)->Arg(1)->Iterations(1)->Repetitions(15)->Unit(benchmark::kMillisecond);
+
+// A long drive: fuel and money change and tick flushes them, 3,000 times, while the writer
+// commits and checkpoints beside it: the cost of each flush on the main thread.
+void BM_TickFlushWorstCase(benchmark::State& state) {
+    FileStore f;
+    float fuel = 100.0f;
+    worstOf3000(state, [&](int i) {
+        fuel -= 0.01f;
+        f.store->setFloat("FuelCapacity", fuel);
+        f.store->setInt("MoneyDolar", i);
+        f.store->tick(store::kFlushIntervalSeconds);
+    });
+}
+BENCHMARK(BM_TickFlushWorstCase)->Arg(0)->Arg(1)->Iterations(1)->Repetitions(15)->Unit(benchmark::kMillisecond);
 
 } // namespace

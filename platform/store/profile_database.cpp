@@ -487,13 +487,15 @@ bool ProfileDatabase::upsert(std::string_view key, const StoredValue& value, std
     return run(upsert_, error);
 }
 
-bool ProfileDatabase::write(const WriteBatch& batch, std::string& error) {
+bool ProfileDatabase::write(const BatchQueue& batches, std::string& error) {
     if (!run(begin_, error)) return false;
-    for (const PendingWrite& write : batch) {
-        if (!upsert(write.key, write.value, error)) {
-            std::string ignored;
-            run(rollback_, ignored);
-            return false;
+    for (const WriteBatch& batch : batches) {
+        for (const PendingWrite& write : batch) {
+            if (!upsert(write.key, write.value, error)) {
+                std::string ignored;
+                run(rollback_, ignored);
+                return false;
+            }
         }
     }
     if (run(commit_, error)) return true;

@@ -63,8 +63,8 @@ public:
 
     ~ProfileDatabase();
 
-    // Writes the batch in one transaction; on failure nothing is written.
-    bool write(const WriteBatch& batch, std::string& error);
+    // Writes the batches in one transaction; on failure nothing is written.
+    bool write(const BatchQueue& batches, std::string& error);
     // Pages of committed writes waiting in the WAL to be copied into the file.
     int walPages() const { return walPages_; }
     // Copies the WAL into the file (the disk sync happens here) without waiting for anyone.

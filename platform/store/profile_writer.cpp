@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <pthread.h>
+#include <sched.h>
 #include <string_view>
 #include <unordered_set>
 
@@ -20,14 +22,18 @@ constexpr auto kCheckpointSpacing = std::chrono::seconds(1);
 // many pages (SQLite's own default).
 constexpr int kCheckpointPages = 1000;
 constexpr auto kRetrySpacing = std::chrono::duration<double>(kFlushIntervalSeconds);
+// How often the writer looks for batches handed over; it adds at most this to the time a
+// change takes to reach the disk.
+constexpr auto kLookSpacing = std::chrono::milliseconds(20);
 
 // Keeps the last write of each key, in order: a batch that keeps failing stays the size of
 // the keys it touches, however long the failure lasts.
-WriteBatch latestWrites(WriteBatch batch) {
+WriteBatch latestWrites(BatchQueue& batches) {
     std::unordered_set<std::string_view> seen;
     WriteBatch kept;
-    for (auto it = batch.rbegin(); it != batch.rend(); ++it)
-        if (seen.insert(it->key).second) kept.push_back(std::move(*it));
+    for (auto batch = batches.rbegin(); batch != batches.rend(); ++batch)
+        for (auto it = batch->rbegin(); it != batch->rend(); ++it)
+            if (seen.insert(it->key).second) kept.push_back(std::move(*it));
     std::reverse(kept.begin(), kept.end());
     return kept;
 }
@@ -47,13 +53,11 @@ ProfileWriter::~ProfileWriter() {
 }
 
 void ProfileWriter::submit(WriteBatch batch) {
-    {
-        std::lock_guard lock(mutex_);
-        if (queued_.empty()) queued_ = std::move(batch);
-        else std::move(batch.begin(), batch.end(), std::back_inserter(queued_));
-        ++submitted_;
-    }
-    wake_.notify_one();
+    // No wake-up: waking the writer is a system call, and the woken thread may take this
+    // thread's core at once and commit while the frame waits. The writer looks by itself.
+    std::lock_guard lock(mutex_);
+    queued_.push_back(std::move(batch));
+    ++submitted_;
 }
 
 bool ProfileWriter::waitUntilStored() {
@@ -70,33 +74,29 @@ bool ProfileWriter::busy() const {
     return submitted_ != attempted_ || unstored_;
 }
 
-Clock::time_point ProfileWriter::nextTimedPass() const {
-    Clock::time_point next = Clock::time_point::max();
-    if (uncheckpointed_) next = firstUncheckpointedCommit_ + kCheckpointSpacing;
-    if (!failed_.empty()) next = std::min(next, Clock::now() + std::chrono::duration_cast<Clock::duration>(kRetrySpacing));
-    return next;
-}
-
 void ProfileWriter::run() {
+    // A batch thread never preempts the thread that was running when it wakes: on a busy
+    // machine the game's thread keeps its core, and the writer takes its turn after it.
+    const sched_param normal{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &normal);
     std::unique_lock lock(mutex_);
     while (true) {
-        const Clock::time_point next = nextTimedPass();
-        auto work = [this] { return submitted_ != attempted_ || stopping_; };
-        if (next == Clock::time_point::max()) wake_.wait(lock, work);
-        else wake_.wait_until(lock, next, work);
-
-        WriteBatch batch = std::move(queued_);
-        queued_.clear();
+        wake_.wait_for(lock, kLookSpacing, [this] { return submitted_ != attempted_ || stopping_; });
+        std::swap(taken_, queued_); // taken_ was emptied outside the lock
         const uint64_t taken = submitted_;
+        const bool handedOver = submitted_ != attempted_;
         const bool stop = stopping_;
         lock.unlock();
 
-        if (!failed_.empty()) {
-            std::move(batch.begin(), batch.end(), std::back_inserter(failed_));
-            batch = std::move(failed_);
+        const Clock::time_point now = Clock::now();
+        // Batches that failed wait for the retry spacing, unless new ones or a wait come.
+        if (!failed_.empty() && (handedOver || stop || now >= retryAt_)) {
+            taken_.insert(taken_.begin(), std::move(failed_));
             failed_.clear();
         }
-        if (!batch.empty()) store(std::move(batch));
+        if (!taken_.empty()) store(taken_);
+        taken_.clear();
+        if (!failed_.empty()) retryAt_ = now + std::chrono::duration_cast<Clock::duration>(kRetrySpacing);
         if (stop && !failed_.empty()) std::fprintf(stderr, "carcity: the profile's last changes could not be saved.\n");
         // Closing checkpoints and removes the WAL, so a stop needs no checkpoint of its own.
         if (stop) database_.reset();
@@ -110,9 +110,9 @@ void ProfileWriter::run() {
     }
 }
 
-void ProfileWriter::store(WriteBatch batch) {
+void ProfileWriter::store(BatchQueue& batches) {
     std::string error;
-    if (database_->write(batch, error)) {
+    if (database_->write(batches, error)) {
         failureReported_ = false;
         if (!uncheckpointed_ && database_->walPages() > 0) {
             uncheckpointed_ = true;
@@ -123,7 +123,7 @@ void ProfileWriter::store(WriteBatch batch) {
     // The game checks no errors; keep the keys so nothing is lost, and say it once.
     if (!failureReported_) std::fprintf(stderr, "carcity: could not save the profile, will retry: %s\n", error.c_str());
     failureReported_ = true;
-    failed_ = latestWrites(std::move(batch));
+    failed_ = latestWrites(batches);
 }
 
 void ProfileWriter::checkpointIfDue(Clock::time_point now) {

@@ -32,8 +32,7 @@ public:
 
 private:
     void run();
-    void store(WriteBatch batch);
-    std::chrono::steady_clock::time_point nextTimedPass() const;
+    void store(BatchQueue& batches);
     void checkpointIfDue(std::chrono::steady_clock::time_point now);
 
     std::unique_ptr<ProfileDatabase> database_;
@@ -41,15 +40,19 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable wake_, tried_;
-    WriteBatch queued_;
+    // Swapped with taken_ by the writer, so both keep their capacity and a hand-over never
+    // reallocates once the queue has seen its usual length.
+    BatchQueue queued_;
     uint64_t submitted_ = 0; // batches handed over
     uint64_t attempted_ = 0; // batches tried at least once
     bool unstored_ = false;  // the writer holds batches that failed
     bool stopping_ = false;
 
     // Writer thread only.
-    WriteBatch failed_;
+    BatchQueue taken_;
+    WriteBatch failed_; // the latest write of each key in batches that failed
     bool failureReported_ = false;
+    std::chrono::steady_clock::time_point retryAt_{};
     std::chrono::steady_clock::time_point firstUncheckpointedCommit_{};
     bool uncheckpointed_ = false;
 

@@ -57,5 +57,7 @@ struct PendingWrite {
 };
 // Stored in order, so a later write of a key replaces an earlier one in the same batch.
 using WriteBatch = std::vector<PendingWrite>;
+// Batches waiting for one transaction, in the order they were handed over.
+using BatchQueue = std::vector<WriteBatch>;
 
 } // namespace store::detail
