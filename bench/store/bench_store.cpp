@@ -128,7 +128,8 @@ void flushChangedKeys(benchmark::State& state, bool wait) {
 }
 
 void BM_FlushChangedKeys(benchmark::State& state) { flushChangedKeys(state, false); }
-BENCHMARK(BM_FlushChangedKeys)->Arg(1)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+// A fixed count: each iteration also waits, untimed, for the writer.
+BENCHMARK(BM_FlushChangedKeys)->Arg(1)->Arg(10)->Arg(1000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 void BM_FlushAndWaitChangedKeys(benchmark::State& state) { flushChangedKeys(state, true); }
 BENCHMARK(BM_FlushAndWaitChangedKeys)->Arg(1)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);

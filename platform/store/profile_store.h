@@ -55,8 +55,8 @@ std::unique_ptr<ProfileStore> makeMemoryStore();
 // $XDG_DATA_HOME/carcity/profile.db, falling back to ~/.local/share/carcity/profile.db.
 std::filesystem::path defaultProfilePath();
 
-// Seconds between write-behind flushes while dirty: with the few milliseconds the writer
-// takes, what a killed game can lose at most.
+// Seconds between write-behind flushes while dirty: with the few hundredths of a second the
+// writer takes to store a batch, what a killed game can lose at most.
 inline constexpr double kFlushIntervalSeconds = 0.5;
 
 } // namespace store
