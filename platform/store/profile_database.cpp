@@ -260,7 +260,8 @@ ProfileDatabase::Opened load(Connection connection, bool writable,
     auto failSqlite = [&](int rc) {
         const FileVerdict verdict = verdictFor(rc);
         result.damagedStructure = verdict == FileVerdict::NotAStore;
-        return fail(verdict, (verdict == FileVerdict::NotAStore ? "is damaged: " : "cannot be used: ") + errorOf(raw));
+        const char* unavailable = writable ? "cannot be written: " : "cannot be read: ";
+        return fail(verdict, (verdict == FileVerdict::NotAStore ? "is damaged: " : unavailable) + errorOf(raw));
     };
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
 
@@ -332,7 +333,7 @@ ProfileDatabase::Opened ProfileDatabase::open(const std::filesystem::path& path)
     Connection connection(raw);
     if (rc != SQLITE_OK) {
         result.verdict = verdictFor(rc);
-        result.reason = "cannot be used: " + (raw ? errorOf(raw) : std::string(sqlite3_errstr(rc)));
+        result.reason = "cannot be written: " + (raw ? errorOf(raw) : std::string(sqlite3_errstr(rc)));
         return result;
     }
     return load(std::move(connection), true, [](Connection c, const Loaded& loaded, std::string& error) {

@@ -147,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                            ::chmod(folder.c_str(), 0555);
                            return dropRoot();
                        },
-                       "cannot be used"},
-        UnwritableCase{"FullDisk", fullDisk, "cannot be used"}),
+                       "cannot be written"},
+        UnwritableCase{"FullDisk", fullDisk, "cannot be written"}),
     [](const auto& info) { return info.param.name; });
 
 } // namespace
