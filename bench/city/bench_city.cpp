@@ -92,6 +92,29 @@ void BM_CityFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CityFrame)->Unit(benchmark::kMicrosecond);
 
+// The same city with the car driving in a circle: wheels spinning, the camera following, the
+// body moving every step. Each repetition drives the same 1,800 frames from the start.
+void BM_CityFrameDriving(benchmark::State& state) {
+    constexpr int kFrames = 1800;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = runtime::createGameWorld({});
+        world->prefs().setFloat("FuelCapacity", 100);
+        world->loadSceneNow("FreeCityMode1");
+        world->frames(60, kFrame);
+        world->input().setAxis("Vertical", 1);
+        world->input().setAxis("Horizontal", 0.4f);
+        state.ResumeTiming();
+        world->frames(kFrames, kFrame);
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frame"] = benchmark::Counter(double(state.iterations()) * kFrames,
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CityFrameDriving)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_NotDrifting)->Arg(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Drift)->Arg(60)->Arg(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DriftOnPlainRepeatingCalls)->Arg(60)->Arg(600)->Unit(benchmark::kMillisecond);
