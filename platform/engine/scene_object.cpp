@@ -57,7 +57,8 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
         const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
         localScale_ = Vec3(ps.x ? ws.x / ps.x : ws.x, ps.y ? ws.y / ps.y : ws.y, ps.z ? ws.z / ps.z : ws.z);
     }
-    ++poseVersion_;
+    posed();
+    world_->structureChanged();
     refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
@@ -84,38 +85,52 @@ bool SceneObject::isChildOf(const SceneObject& ancestor) const {
     return false;
 }
 
-Mat4 SceneObject::localToWorld() const {
-    Mat4 m = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
-    return parent_ ? parent_->localToWorld() * m : m;
+void SceneObject::markMoved() {
+    if (cache_.stale) return; // the children are stale already
+    cache_.stale = true;
+    for (SceneObject* c : children_) c->markMoved();
 }
 
-Vec3 SceneObject::position() const {
-    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+const SceneObject::WorldPose& SceneObject::refreshWorldPose() const {
+    const Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
+    if (parent_) {
+        const WorldPose& up = parent_->worldPose();
+        cache_.matrix = up.matrix * local;
+        cache_.rotation = glm::normalize(up.rotation * localRotation_);
+        cache_.scale = up.scale * localScale_;
+    } else {
+        cache_.matrix = local;
+        cache_.rotation = localRotation_;
+        cache_.scale = localScale_;
+    }
+    cache_.version = world_->nextPoseVersion();
+    cache_.stale = false;
+    cache_.inverseStale = true;
+    return cache_;
+}
+
+const Mat4& SceneObject::worldToLocal() const {
+    const WorldPose& pose = worldPose();
+    if (pose.inverseStale) {
+        cache_.inverse = glm::inverse(pose.matrix);
+        cache_.inverseStale = false;
+    }
+    return cache_.inverse;
 }
 
 void SceneObject::setPosition(const Vec3& p) {
     setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
 }
 
-Quat SceneObject::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
-}
-
 void SceneObject::setRotation(const Quat& q) {
     setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-}
-
-Vec3 SceneObject::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
 Vec3 SceneObject::transformPoint(const Vec3& local) const {
     return Vec3(localToWorld() * Vec4(local, 1));
 }
 
-Vec3 SceneObject::inverseTransformPoint(const Vec3& world) const {
-    return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1));
-}
+Vec3 SceneObject::inverseTransformPoint(const Vec3& world) const { return Vec3(worldToLocal() * Vec4(world, 1)); }
 
 void SceneObject::translate(const Vec3& delta, bool worldSpace) {
     setPosition(position() + (worldSpace ? delta : rotation() * delta));

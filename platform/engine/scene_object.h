@@ -56,20 +56,22 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; ++poseVersion_; }
-    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); ++poseVersion_; }
-    void setLocalScale(const Vec3& s) { localScale_ = s; ++poseVersion_; }
+    void setLocalPosition(const Vec3& p) { localPosition_ = p; posed(); }
+    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); posed(); }
+    void setLocalScale(const Vec3& s) { localScale_ = s; posed(); }
     Vec3 localEulerAngles() const { return eulerDegreesFromQuat(localRotation_); }
     void setLocalEulerAngles(const Vec3& d) { setLocalRotation(quatFromEulerDegrees(d)); }
 
-    Vec3 position() const;
+    // World values are cached and worked out again only after this object or a parent moved.
+    Vec3 position() const { return Vec3(worldPose().matrix[3]); }
     void setPosition(const Vec3& world);
-    Quat rotation() const;
+    Quat rotation() const { return worldPose().rotation; }
     void setRotation(const Quat& world);
     Vec3 eulerAngles() const { return eulerDegreesFromQuat(rotation()); }
     void setEulerAngles(const Vec3& d) { setRotation(quatFromEulerDegrees(d)); }
-    Vec3 lossyScale() const;
-    Mat4 localToWorld() const;
+    Vec3 lossyScale() const { return worldPose().scale; }
+    const Mat4& localToWorld() const { return worldPose().matrix; }
+    const Mat4& worldToLocal() const;
     Vec3 forward() const { return rotation() * kForward; }
     Vec3 right() const { return rotation() * kRight; }
     Vec3 up() const { return rotation() * kUp; }
@@ -82,6 +84,9 @@ public:
     void lookAt(const Vec3& target, const Vec3& worldUp = kUp);
     // Bumped whenever this object's own local pose is set; physics uses it to notice teleports.
     uint64_t poseVersion() const { return poseVersion_; }
+    // Changes whenever the world pose may have changed: this object's or a parent's pose was set,
+    // or the object moved to another parent. Never the same for two different poses in a World.
+    uint64_t worldPoseVersion() const { return worldPose().version; }
 
     // --- components
     const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
@@ -102,6 +107,19 @@ private:
     friend class World;
     friend class Component;
     void refreshActiveInHierarchy(bool parentActive);
+    struct WorldPose {
+        Mat4 matrix{1};
+        Mat4 inverse{1};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1};
+        uint64_t version = 0;
+        bool stale = true;        // invariant: a stale object's children are stale too
+        bool inverseStale = true;
+    };
+    void posed() { ++poseVersion_; markMoved(); }
+    void markMoved();
+    const WorldPose& worldPose() const { return cache_.stale ? refreshWorldPose() : cache_; }
+    const WorldPose& refreshWorldPose() const;
     template <class F> void visit(bool includeInactive, F&& f);
 
     World* world_;
@@ -120,6 +138,7 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
     uint64_t poseVersion_ = 0;
+    mutable WorldPose cache_;
     std::vector<std::shared_ptr<Component>> components_;
 };
 

@@ -40,6 +40,7 @@ Component& World::attach(SceneObject& o, std::shared_ptr<Component> c, const Typ
     c->object_ = &o;
     c->type_ = &type;
     o.components_.push_back(c);
+    structureChanged();
     Component& ref = *c;
     if (type.hooks & kHookFixedStep) fixedList_.push_back(&ref);
     if (type.hooks & kHookUpdate) updateList_.push_back(&ref);
@@ -70,6 +71,7 @@ void World::endBatch() {
 }
 
 void World::onComponentEnabledChanged(Component& c) {
+    structureChanged();
     if (c.removed_ || !c.object_->activeInHierarchy() || !c.created_) return;
     if (c.enabled_) {
         activate(c);
@@ -146,6 +148,7 @@ void World::destroy(Component& component) {
     }
     if (component.created_) guarded(component, "onDestroy", [&] { component.onDestroy(); });
     component.removed_ = true;
+    structureChanged();
     stopRoutines(component);
     needsCompaction_ = true;
 }
@@ -229,6 +232,7 @@ void World::removeNow(SceneObject& o) {
     for (auto& c : o.components_) destroy(*c);
     o.removed_ = true;
     o.activeInHierarchy_ = false;
+    structureChanged();
     auto& names = byName_[o.name_];
     names.erase(std::remove(names.begin(), names.end(), &o), names.end());
     auto& tags = byTag_[o.tag_];

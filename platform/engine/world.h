@@ -56,6 +56,12 @@ public:
     void setPhysics(std::unique_ptr<PhysicsSystem> p) { physics_ = std::move(p); }
     SceneSource* sceneSource() { return sceneSource_.get(); }
     void setSceneSource(std::unique_ptr<SceneSource> s) { sceneSource_ = std::move(s); }
+    // Changes whenever a component is added, removed, switched on or off, or an object changes
+    // parent: lookups that walk components and parents may keep their answer until then.
+    uint64_t structureVersion() const { return structureVersion_; }
+    void structureChanged() { ++structureVersion_; }
+    // A fresh number for each world pose that scene objects work out.
+    uint64_t nextPoseVersion() { return ++poseVersions_; }
     // Extra per-world services of other modules (vehicle settings, network ...), by type.
     template <class T> T& service();
 
@@ -210,6 +216,8 @@ private:
     std::vector<std::pair<double, std::weak_ptr<SceneObject>>> delayedDestroy_;
     bool needsCompaction_ = false;
     int batchDepth_ = 0;
+    uint64_t structureVersion_ = 0;
+    uint64_t poseVersions_ = 0;
 
     std::priority_queue<Invoke, std::vector<Invoke>, std::greater<>> invokes_;
     std::vector<Invoke> incoming_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace engine {
 
@@ -84,7 +85,11 @@ BulletPhysics::~BulletPhysics() {
     dynamics_.reset();
 }
 
-BulletPhysics* BulletPhysics::of(World& world) { return dynamic_cast<BulletPhysics*>(world.physics()); }
+BulletPhysics* BulletPhysics::of(World& world) {
+    // The class is final, so comparing the exact type is enough and much cheaper than a cast.
+    PhysicsSystem* p = world.physics();
+    return p && typeid(*p) == typeid(BulletPhysics) ? static_cast<BulletPhysics*>(p) : nullptr;
+}
 
 void BulletPhysics::adoptExisting() {
     for (const auto& o : world_->objects()) {

@@ -48,7 +48,8 @@ struct ColliderRecord {
     bool needsBuild = true;
     std::unique_ptr<btCollisionObject> object; // statics and triggers stand alone
     int childIndex = -1;                       // solids: index in the owner's compound
-    uint64_t poseStamp = 0;
+    uint64_t poseStamp = 0;                    // of the pose in its owner's frame
+    uint64_t seenWorldPose = 0;                // the object's world pose version when last checked
     bool standalone() const { return !owner || trigger; }
 };
 
@@ -68,7 +69,7 @@ struct BodyRecord {
     bool kinematic = false;
     bool structureDirty = true;
     bool inWorld = false;
-    uint64_t poseStamp = 0;
+    uint64_t poseStamp = 0; // the object's world pose version as last placed
     // Settings as last applied to Bullet.
     float mass = -1, drag = -1, angularDrag = -1;
     bool useGravity = true;

@@ -62,6 +62,9 @@ void BulletPhysics::prepare() {
             structureDirty_ = true;
             continue;
         }
+        const uint64_t seen = c.object().worldPoseVersion();
+        if (seen == r->seenWorldPose) continue; // neither it nor a parent moved
+        r->seenWorldPose = seen;
         const SceneObject* frame = r->standalone() ? nullptr : &r->owner->object();
         const uint64_t stamp = poseStamp(c.object(), frame);
         if (stamp == r->poseStamp) continue;
@@ -287,7 +290,7 @@ void BulletPhysics::rebuildBody(BodyRecord& b) {
         if (!b.wheels) b.wheels = std::make_unique<WheelSolver>(*this, b);
         b.wheels->setWheels(b.wantedWheels);
     }
-    b.poseStamp = poseStamp(obj, nullptr);
+    b.poseStamp = obj.worldPoseVersion();
     b.builtScale = pose.scale;
     b.structureDirty = false;
     rb.body_ = &b;

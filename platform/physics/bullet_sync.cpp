@@ -54,7 +54,7 @@ void BulletPhysics::syncBodies() {
         btRigidBody& body = *b->body;
         applySettings(*b, lastDt_);
         SceneObject& obj = b->object();
-        const uint64_t stamp = poseStamp(obj, nullptr);
+        const uint64_t stamp = obj.worldPoseVersion();
         if (b->kinematic && b->moveTargetSet) {
             // Travels there over the step: Bullet derives the velocity that pushes others.
             body.setWorldTransform(b->moveTarget);
@@ -84,7 +84,7 @@ void BulletPhysics::writeBack() {
         const btTransform t = body.getWorldTransform() * b->objectToBody().inverse();
         obj.setRotation(toQuat(t.getRotation()));
         obj.setPosition(toVec(t.getOrigin()));
-        b->poseStamp = poseStamp(obj, nullptr);
+        b->poseStamp = obj.worldPoseVersion();
     }
 }
 
@@ -105,7 +105,7 @@ void BulletPhysics::placeBody(BodyRecord& b, const Vec3* position, const Quat* r
     b.body->activate();
     obj.setRotation(toQuat(objectPose.getRotation()));
     obj.setPosition(toVec(objectPose.getOrigin()));
-    b.poseStamp = poseStamp(obj, nullptr);
+    b.poseStamp = obj.worldPoseVersion();
 }
 
 } // namespace engine

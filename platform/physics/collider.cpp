@@ -19,7 +19,7 @@ bool Bounds::intersects(const Bounds& o) const {
     return glm::all(glm::lessThanEqual(glm::abs(center - o.center), extents + o.extents));
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return findAttachedRigidbody(object()); }
+Rigidbody* Collider::attachedRigidbody() const { return bodyLookup_.find(object()); }
 
 namespace {
 

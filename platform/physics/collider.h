@@ -3,6 +3,7 @@
 // is static; colliders under a Rigidbody move with it as one compound body. A trigger collider
 // never pushes anything; it reports bodies entering, staying in and leaving it.
 #include "platform/engine/engine.h"
+#include "platform/physics/rigidbody.h"
 
 #include <cstdint>
 
@@ -51,6 +52,7 @@ public:
 private:
     friend class BulletPhysics;
     uint64_t physicsId_ = 0; // registration order, 0 = not registered
+    AttachedBodyLookup bodyLookup_;
 };
 
 class BoxCollider : public Collider {

@@ -181,6 +181,15 @@ Rigidbody* findAttachedRigidbody(const SceneObject& from) {
     return nullptr;
 }
 
+Rigidbody* AttachedBodyLookup::find(const SceneObject& from) const {
+    const uint64_t now = from.world().structureVersion();
+    if (now != structureVersion_) {
+        body_ = findAttachedRigidbody(from);
+        structureVersion_ = now;
+    }
+    return body_;
+}
+
 void Rigidbody::bind(TypeBuilder<Rigidbody>& t) {
     t.field("mass", &Rigidbody::mass)
         .field("drag", &Rigidbody::drag)

@@ -89,8 +89,18 @@ private:
     Vec3 centerOfMass_{0};
 };
 
-// The enabled body that moves `from`: on the object itself or its nearest parent. Called on hot
-// paths (wheel poses every frame), so it walks the components without allocating.
+// The enabled body that moves `from`: on the object itself or its nearest parent.
 Rigidbody* findAttachedRigidbody(const SceneObject& from);
+
+// findAttachedRigidbody's answer for one object, kept until the world's components or parents
+// change: wheels ask for it every frame.
+class AttachedBodyLookup {
+public:
+    Rigidbody* find(const SceneObject& from) const;
+
+private:
+    mutable Rigidbody* body_ = nullptr;
+    mutable uint64_t structureVersion_ = ~0ull;
+};
 
 } // namespace engine

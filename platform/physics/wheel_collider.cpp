@@ -28,7 +28,7 @@ bool WheelCollider::getGroundHit(WheelHit& hit) const {
     return true;
 }
 
-Rigidbody* WheelCollider::attachedRigidbody() const { return findAttachedRigidbody(object()); }
+Rigidbody* WheelCollider::attachedRigidbody() const { return bodyLookup_.find(object()); }
 
 void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
     const SceneObject& self = object();

@@ -9,6 +9,7 @@
 // lower along the car's down axis. The wheel rolls forward along the object's +Z (steered by
 // steerAngle about the car's up axis) and its axle is the object's +X.
 #include "platform/engine/engine.h"
+#include "platform/physics/rigidbody.h"
 
 #include <cstdint>
 
@@ -102,6 +103,7 @@ private:
     float sprungMass_ = 0;
     uint64_t solverToken_ = 0;  // registration in the physics world, 0 = none
     bool missingBodyReported_ = false;
+    AttachedBodyLookup bodyLookup_;
 };
 
 // Wheel settings travel as JSON objects with the field names above, e.g.

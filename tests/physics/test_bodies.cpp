@@ -196,3 +196,27 @@ TEST(Bodies, ColliderParentedUnderABodyRidesWithIt) {
     EXPECT_NEAR(crate.position().x, 2.0f, 0.05f);
     EXPECT_NEAR(s.physics().raycast({2, 10, 0}, {0, -1, 0})->point.y, 1.5f, 1e-3f) << "the crate's shape moved too";
 }
+
+TEST(Bodies, AttachedRigidbodyFollowsBodiesAndParentsAsTheyChange) {
+    Scene s;
+    SceneObject& car = s.world.createObject("Car");
+    SceneObject& trailer = s.body("Trailer", {0, 0, 5}, {1, 1, 1});
+    SceneObject& axle = s.world.createObject("Axle", &car);
+    auto& wheel = s.world.createObject("Wheel", &axle).addComponent<WheelCollider>();
+    auto& crate = *s.box("Crate", {0, 1, 0}, {1, 1, 1}, false, &axle).getComponent<Collider>();
+    auto expectBody = [&](Rigidbody* want, const char* after) {
+        EXPECT_EQ(wheel.attachedRigidbody(), want) << after;
+        EXPECT_EQ(crate.attachedRigidbody(), want) << after;
+    };
+    expectBody(nullptr, "nothing above");
+    auto& carBody = car.addComponent<Rigidbody>();
+    expectBody(&carBody, "a body added to the grandparent");
+    auto& axleBody = axle.addComponent<Rigidbody>();
+    expectBody(&axleBody, "a nearer body added");
+    axleBody.setEnabled(false);
+    expectBody(&carBody, "the nearer one switched off");
+    axle.setParent(&trailer);
+    expectBody(trailer.getComponent<Rigidbody>(), "moved under another body");
+    s.world.destroy(*trailer.getComponent<Rigidbody>());
+    expectBody(nullptr, "that body removed");
+}
