@@ -35,10 +35,16 @@ std::shared_ptr<Material> Material::clone(std::string newName) const {
 std::shared_ptr<Asset> AssetLibrary::getAny(std::type_index kind, const std::string& name) {
     auto& table = assets_[kind];
     if (auto it = table.find(name); it != table.end()) return it->second;
+    auto& used = used_[kind];
+    if (auto it = used.find(name); it != used.end()) {
+        if (auto alive = it->second.lock()) return alive;
+        used.erase(it);
+    }
     if (auto g = generators_.find(kind); g != generators_.end()) {
         for (auto& gen : g->second) {
-            if (auto made = gen(name, *this)) {
-                table[name] = made;
+            if (auto made = gen.make(name, *this)) {
+                if (gen.keep == Keep::Always) table[name] = made;
+                else used[name] = made;
                 return made;
             }
         }
@@ -50,6 +56,9 @@ std::vector<std::string> AssetLibrary::names(std::type_index kind) const {
     std::vector<std::string> out;
     if (auto it = assets_.find(kind); it != assets_.end())
         for (auto& [n, a] : it->second) out.push_back(n);
+    if (auto it = used_.find(kind); it != used_.end())
+        for (auto& [n, a] : it->second)
+            if (!a.expired()) out.push_back(n);
     std::sort(out.begin(), out.end());
     return out;
 }

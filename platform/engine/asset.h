@@ -84,9 +84,11 @@ public:
 };
 
 // Named assets of every kind. A name not yet known is offered to the generators of its kind,
-// in registration order; the first that makes it wins and the result is kept.
+// in registration order; the first that makes it wins and the result is kept: for good, or, from
+// a generator whose results are shared and kept elsewhere, for as long as anyone holds it.
 class AssetLibrary {
 public:
+    enum class Keep { Always, WhileUsed };
     template <class A>
     using Generator = std::function<std::shared_ptr<A>(const std::string& name, AssetLibrary&)>;
 
@@ -100,18 +102,22 @@ public:
         assets_[typeid(A)][n] = std::move(asset);
     }
     template <class A>
-    void addGenerator(Generator<A> g) {
-        generators_[typeid(A)].push_back([g = std::move(g)](const std::string& n, AssetLibrary& lib) -> std::shared_ptr<Asset> {
+    void addGenerator(Generator<A> g, Keep keep = Keep::Always) {
+        generators_[typeid(A)].push_back({[g = std::move(g)](const std::string& n, AssetLibrary& lib) -> std::shared_ptr<Asset> {
             return g(n, lib);
-        });
+        }, keep});
     }
     std::shared_ptr<Asset> getAny(std::type_index kind, const std::string& name);
     // Names of assets of one kind that exist now (generated ones only once asked for).
     std::vector<std::string> names(std::type_index kind) const;
 
 private:
-    using AnyGenerator = std::function<std::shared_ptr<Asset>(const std::string&, AssetLibrary&)>;
+    struct AnyGenerator {
+        std::function<std::shared_ptr<Asset>(const std::string&, AssetLibrary&)> make;
+        Keep keep;
+    };
     std::unordered_map<std::type_index, std::unordered_map<std::string, std::shared_ptr<Asset>>> assets_;
+    std::unordered_map<std::type_index, std::unordered_map<std::string, std::weak_ptr<Asset>>> used_;
     std::unordered_map<std::type_index, std::vector<AnyGenerator>> generators_;
 };
 

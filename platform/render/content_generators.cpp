@@ -1,5 +1,7 @@
 #include "platform/render/content_generators.h"
 
+#include "platform/render/content_cache.h"
+
 namespace engine {
 
 namespace content {
@@ -20,12 +22,27 @@ std::shared_ptr<Material> makeMaterial(const std::string& name, AssetLibrary& li
 
 } // namespace content
 
+namespace {
+
+// Pictures, meshes and sounds never change once made, so every World shares them; materials are
+// each World's own, since scripts change them.
+template <class A, class Make>
+void addShared(AssetLibrary& library, Make make) {
+    library.addGenerator<A>(
+        [make](const std::string& n, AssetLibrary& lib) {
+            return content::ContentCache::process().get<A>(n, [&] { return make(n, lib); });
+        },
+        AssetLibrary::Keep::WhileUsed);
+}
+
+} // namespace
+
 void installContentGenerators(AssetLibrary& library) {
-    library.addGenerator<Texture>([](const std::string& n, AssetLibrary&) { return content::makeTexture(n); });
-    library.addGenerator<Sprite>(content::makeSprite);
-    library.addGenerator<SpriteSet>(content::makeSpriteSet);
-    library.addGenerator<Mesh>([](const std::string& n, AssetLibrary&) { return content::makeMesh(n); });
-    library.addGenerator<AudioClip>([](const std::string& n, AssetLibrary&) { return content::makeSound(n); });
+    addShared<Texture>(library, [](const std::string& n, AssetLibrary&) { return content::makeTexture(n); });
+    addShared<Sprite>(library, content::makeSprite);
+    addShared<SpriteSet>(library, content::makeSpriteSet);
+    addShared<Mesh>(library, [](const std::string& n, AssetLibrary&) { return content::makeMesh(n); });
+    addShared<AudioClip>(library, [](const std::string& n, AssetLibrary&) { return content::makeSound(n); });
     library.addGenerator<Material>(content::makeMaterial);
 }
 

@@ -49,7 +49,8 @@ public:
     void set(int x, int y, const Color& c) {
         uint8_t* p = &texture_->rgba[(size_t(y) * size_t(size()) + size_t(x)) * 4];
         const float channel[4] = {c.r, c.g, c.b, c.a};
-        for (int i = 0; i < 4; ++i) p[i] = uint8_t(std::lround(std::clamp(channel[i], 0.f, 1.f) * 255.f));
+        // Rounds half up, as lround does for these non-negative values, without the library call.
+        for (int i = 0; i < 4; ++i) p[i] = uint8_t(std::clamp(channel[i], 0.f, 1.f) * 255.f + 0.5f);
     }
 
     // Fills each pixel with f(u, v): u, v in [0, 1) at pixel centres, v = 0 on the top row.
