@@ -13,8 +13,8 @@ namespace app {
 
 const char* const kUsage =
     "usage: carcity [--headless] [--script FILE|-] [--profile PATH|:memory:] [--seed N] [--fps N] [--assets DIR]\n"
-    "               [--width N] [--height N] [--fullscreen] [--fps-cap N] [--screenshot PATH] [--telemetry FILE]\n"
-    "               [--server HOST:PORT] [--pace fast|real]\n"
+    "               [--width N] [--height N] [--fullscreen] [--fps-cap N] [--render-scale S|auto] [--screenshot PATH]\n"
+    "               [--telemetry FILE] [--server HOST:PORT] [--pace fast|real]\n"
     "  --headless        run without a window, obeying the driver script (- reads standard input)\n"
     "  --script FILE     the driver script; without --headless it runs in the window\n"
     "  --profile PATH    the profile file (default: $XDG_DATA_HOME/carcity/profile.db); :memory: keeps nothing\n"
@@ -24,6 +24,8 @@ const char* const kUsage =
     "  --width N, --height N   the window's size in pixels (default 1280 x 720; headless: the screen the game sees)\n"
     "  --fullscreen      the window covers the screen\n"
     "  --fps-cap N       the window draws at most N frames a second (default: the display's rate)\n"
+    "  --render-scale S  the 3D scene is drawn at S (0.1 to 1) of the window's resolution, the UI at full;\n"
+    "                    auto (the default) is full on a GPU and lower on a software renderer, to hold 60 fps\n"
     "  --screenshot PATH the window writes a PNG of what it shows after the script, or when it closes\n"
     "  --telemetry FILE  writes a CSV row of the player's car every physics step\n"
     "  --server H:P      the room server for every region (default: assets/data/network.json)\n"
@@ -55,11 +57,20 @@ int parseSize(const std::string& flag, const std::string& v) {
     return n;
 }
 
+float parseRenderScale(const std::string& v) {
+    if (v == "auto") return 0;
+    char* end = nullptr;
+    const double s = std::strtod(v.c_str(), &end);
+    if (v.empty() || end != v.c_str() + v.size() || !std::isfinite(s) || s < 0.1 || s > 1)
+        throw std::invalid_argument("--render-scale takes a number from 0.1 to 1, or auto, got \"" + v + "\"");
+    return float(s);
+}
+
 } // namespace
 
 LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
     LaunchOptions o;
-    bool profileGiven = false;
+    bool profileGiven = false, renderScaleGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string flag = args[i];
         std::optional<std::string> inlineValue;
@@ -95,6 +106,10 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
         else if (flag == "--height") o.height = parseSize(flag, value());
         else if (flag == "--fullscreen") noValue(), o.fullscreen = true;
         else if (flag == "--fps-cap") o.fpsCap = parseFps(flag, value());
+        else if (flag == "--render-scale") {
+            o.renderScale = parseRenderScale(value());
+            renderScaleGiven = true;
+        }
         else if (flag == "--screenshot") {
             o.screenshot = value();
             if (o.screenshot->empty()) throw std::invalid_argument("--screenshot needs a file path");
@@ -115,6 +130,7 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
     if (o.headless && !o.script) throw std::invalid_argument("--headless needs --script FILE (or - for standard input)");
     if (o.headless && o.screenshot) throw std::invalid_argument("--screenshot needs the window; it does nothing with --headless");
     if (o.headless && o.fpsCap > 0) throw std::invalid_argument("--fps-cap needs the window; headless frames follow --fps");
+    if (o.headless && renderScaleGiven) throw std::invalid_argument("--render-scale needs the window; headless nothing is drawn");
     return o;
 }
 

@@ -29,6 +29,8 @@ struct LaunchOptions {
     // --server HOST:PORT in place of every region's address; --pace of headless frames.
     std::optional<network::ServerAddress> server;
     driver::DriverOptions::Pace pace = driver::DriverOptions::Pace::Auto;
+    // Window only: the 3D scene's share of the window's resolution; 0 chooses by the renderer.
+    float renderScale = 0;
 };
 
 // Applies the network options to a world of this launch (each world `restart` makes, too).

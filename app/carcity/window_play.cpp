@@ -29,6 +29,7 @@ int playInWindow(const LaunchOptions& options, std::istream* script) {
     w.height = options.height;
     w.fullscreen = options.fullscreen;
     w.fpsCap = options.fpsCap;
+    w.renderScale = options.renderScale;
     // A script runs as fast as it can be drawn, and opens nothing on the desktop.
     w.vsync = !script;
     w.openUrls = !script;

@@ -6,6 +6,7 @@
 #include "game/city/city_types.h"
 #include "platform/minimap/minimap.h"
 #include "platform/physics/physics.h"
+#include "platform/render/content_cache.h"
 #include "platform/runtime/game_world.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/vehicle.h"
@@ -114,6 +115,41 @@ void BM_CityFrameDriving(benchmark::State& state) {
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CityFrameDriving)->Unit(benchmark::kMillisecond);
+
+// A player's scene changes in a fresh World: into the garage, then into the city, each with its
+// first frame (where the city places the car). "Cold" empties the process's generated content
+// first, as at the game's start; warm is every later visit.
+void BM_SceneChange(benchmark::State& state) {
+    const bool cold = state.range(0) != 0;
+    double garage = 0, city = 0;
+    auto& content = engine::content::ContentCache::process();
+    const size_t limit = content.byteLimit();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = runtime::createGameWorld({});
+        world->prefs().setFloat("FuelCapacity", 100);
+        if (cold) {
+            content.setByteLimit(0);
+            content.setByteLimit(limit);
+        }
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        world->loadSceneNow("Garage_Scene");
+        world->frame(kFrame);
+        auto mid = std::chrono::steady_clock::now();
+        world->loadSceneNow("FreeCityMode1");
+        world->frame(kFrame);
+        auto end = std::chrono::steady_clock::now();
+        garage += std::chrono::duration<double>(mid - start).count();
+        city += std::chrono::duration<double>(end - mid).count();
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["garage_ms"] = garage * 1e3 / double(state.iterations());
+    state.counters["city_ms"] = city * 1e3 / double(state.iterations());
+}
+BENCHMARK(BM_SceneChange)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_NotDrifting)->Arg(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Drift)->Arg(60)->Arg(600)->Unit(benchmark::kMillisecond);

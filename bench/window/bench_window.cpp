@@ -1,6 +1,7 @@
 // Frame time in the window at 1280 x 720: the menu (garage) and the city with the player's car
 // driving, each as a whole game frame (scripts, physics, drawing, presenting) and as the drawing
-// alone, against an empty frame (clearing and showing the window) as the baseline.
+// alone, against an empty frame (clearing and showing the window) as the baseline. The argument
+// is the scene's render scale in percent; 0 is the automatic choice.
 // Needs a display; without one every benchmark reports that it was skipped.
 #include "platform/ads/advert_service.h"
 #include "platform/calendar/daily_reward_calendar.h"
@@ -27,7 +28,7 @@ struct Rig {
     std::string error;
 
     // An empty scene name: a world with nothing in it, the baseline of clearing and showing a frame.
-    explicit Rig(const std::string& scene) {
+    Rig(const std::string& scene, float renderScale) {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
             error = "no display (run under xvfb-run)";
             return;
@@ -38,6 +39,7 @@ struct Rig {
             window::WindowOptions o;
             o.vsync = false;
             o.openUrls = false;
+            o.renderScale = renderScale;
             win.emplace(o);
             engine::World& w = world();
             win->attach(w);
@@ -70,7 +72,7 @@ double processCpuSeconds() {
 
 void runFrames(benchmark::State& state, const std::string& scene, bool simulate, bool drive = false,
                const std::function<void(engine::World&)>& overlay = {}) {
-    Rig rig(scene);
+    Rig rig(scene, float(state.range(0)) / 100);
     if (!rig.error.empty()) {
         state.SkipWithError(rig.error.c_str());
         return;
@@ -95,6 +97,7 @@ void runFrames(benchmark::State& state, const std::string& scene, bool simulate,
     state.counters["glows"] = s.glows;
     state.counters["particles"] = s.particles;
     state.counters["texts"] = s.texts;
+    state.counters["render_scale"] = rig.win->renderScale();
 }
 
 void BM_EmptyFrame(benchmark::State& state) { runFrames(state, "", true); }
@@ -114,13 +117,13 @@ void BM_MenuVideoFrame(benchmark::State& state) {
 void BM_CityFrame(benchmark::State& state) { runFrames(state, "FreeCityMode1", true, true); }
 void BM_CityDrawOnly(benchmark::State& state) { runFrames(state, "FreeCityMode1", false); }
 
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_MenuDrawOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_MenuCalendarFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_MenuVideoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_CityFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_CityDrawOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_EmptyFrame)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_MenuFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_MenuDrawOnly)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_MenuCalendarFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_MenuVideoFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_CityFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_CityDrawOnly)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 } // namespace
 

@@ -12,9 +12,60 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 
 namespace window {
+
+namespace {
+
+// The off-screen picture the 3D scene is drawn into when it is drawn below full resolution.
+struct SceneTarget {
+    GLuint framebuffer = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+
+    void bindSized(int w, int h) {
+        if (w != width || h != height) {
+            release();
+            glGenFramebuffers(1, &framebuffer);
+            glGenRenderbuffers(1, &color);
+            glGenRenderbuffers(1, &depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, color);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glBindRenderbuffer(GL_RENDERBUFFER, depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+            width = w;
+            height = h;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    }
+    void release() {
+        if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+        if (color) glDeleteRenderbuffers(1, &color);
+        if (depth) glDeleteRenderbuffers(1, &depth);
+        framebuffer = color = depth = 0;
+        width = height = 0;
+    }
+};
+
+bool isSoftwareRenderer() {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "Software"})
+        if (renderer.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
+} // namespace
+
+float automaticRenderScale(bool softwareRenderer, int width, int height) {
+    const double pixels = double(std::max(width, 1)) * double(std::max(height, 1));
+    if (!softwareRenderer || pixels <= kSoftwareScenePixels) return 1;
+    return float(std::sqrt(kSoftwareScenePixels / pixels));
+}
 
 struct GameWindow::Parts {
     SDL_Window* window = nullptr;
@@ -34,9 +85,12 @@ struct GameWindow::Parts {
     std::chrono::steady_clock::time_point nextFrame = std::chrono::steady_clock::now();
     double lastGarbageCollection = 0;
     bool textInputOn = false;
+    bool softwareRenderer = false;
+    SceneTarget scene;
 
     ~Parts() {
         // GL objects go before their context.
+        scene.release();
         world.reset();
         builder.reset();
         uiRenderer.reset();
@@ -71,6 +125,7 @@ GameWindow::GameWindow(const WindowOptions& options) : options_(options), parts_
     if (epoxy_gl_version() < 33) throw WindowError("OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
                                                    std::to_string(epoxy_gl_version() % 10));
     SDL_GL_SetSwapInterval(options.vsync && options.fpsCap <= 0 ? 1 : 0);
+    p.softwareRenderer = isSoftwareRenderer();
     try {
         p.font = std::make_unique<UiFont>();
         p.cache = std::make_unique<GpuCache>();
@@ -93,6 +148,14 @@ engine::Vec2 GameWindow::drawableSize() const {
     SDL_GL_GetDrawableSize(parts_->window, &w, &h);
     return {float(std::max(w, 1)), float(std::max(h, 1))};
 }
+
+float GameWindow::renderScale() const {
+    if (options_.renderScale > 0) return std::min(options_.renderScale, 1.0f);
+    const engine::Vec2 size = drawableSize();
+    return automaticRenderScale(parts_->softwareRenderer, int(size.x), int(size.y));
+}
+
+bool GameWindow::softwareRenderer() const { return parts_->softwareRenderer; }
 
 ScreenGeometry GameWindow::geometry() const {
     int w = 0, h = 0;
@@ -169,9 +232,23 @@ void GameWindow::draw(engine::World& world) {
             p.builder->mapPictures[m.map] = p.world->drawMap(p.frame, m, size);
         }
     p.world->releaseUnusedMaps();
-    glViewport(0, 0, GLsizei(screen.x), GLsizei(screen.y));
     p.ui.setCaretVisible(std::fmod(world.time().unscaledTime(), 1.0) < 0.55);
-    p.world->draw(p.frame, screen, world.time().time(), p.ui.state());
+    const float scale = renderScale();
+    if (scale < 1) {
+        // The scene's pixels are what a software renderer pays for; the UI stays sharp.
+        const int w = std::max(1, int(std::lround(screen.x * scale))), h = std::max(1, int(std::lround(screen.y * scale)));
+        p.scene.bindSized(w, h);
+        glViewport(0, 0, w, h);
+        p.world->draw(p.frame, screen, world.time().time(), p.ui.state());
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, GLint(screen.x), GLint(screen.y), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else {
+        p.scene.release();
+    }
+    glViewport(0, 0, GLsizei(screen.x), GLsizei(screen.y));
+    if (scale >= 1) p.world->draw(p.frame, screen, world.time().time(), p.ui.state());
     p.uiBatch.clear();
     for (const CanvasItem& c : p.frame.screenCanvases) p.builder->build(*c.canvas, screen, p.ui.state(), p.uiBatch);
     p.builder->buildOverlay(screen, p.ui.state(), p.uiBatch);

@@ -30,7 +30,16 @@ struct WindowOptions {
     // Web addresses the game opens go to the desktop's browser (off for unattended runs).
     bool openUrls = true;
     std::string title = "carcity";
+    // The 3D scene is drawn at this fraction of the window's pixels (the UI always at full
+    // resolution). 0: automatic, full resolution on a GPU and, on a software renderer, as many
+    // pixels as it fills at 60 frames a second.
+    float renderScale = 0;
 };
+
+// The automatic scale for a drawable of that size: 1 on a GPU; on a software renderer the scene
+// keeps to kSoftwareScenePixels.
+inline constexpr double kSoftwareScenePixels = 640.0 * 360.0;
+float automaticRenderScale(bool softwareRenderer, int width, int height);
 
 class GameWindow {
 public:
@@ -54,6 +63,9 @@ public:
     void screenshot(engine::World& world, const std::filesystem::path& path);
 
     engine::Vec2 drawableSize() const;
+    // The scale the 3D scene is drawn at now, and whether OpenGL runs on the CPU.
+    float renderScale() const;
+    bool softwareRenderer() const;
     const RenderStats& stats() const;
     const GpuCache& gpuCache() const;
     const std::string& audioNotice() const;

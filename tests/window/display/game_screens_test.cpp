@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -51,10 +52,11 @@ protected:
     void TearDown() override {
         if (!std::getenv("CARCITY_KEEP_PICTURES")) fs::remove_all(dir.parent_path());
     }
-    GameRun play(const std::string& script) {
+    GameRun play(const std::string& script, const std::string& options = "") {
         std::ofstream(dir / "script.txt") << script;
+        fs::remove(dir / "profile.db");
         const std::string command = "'" CARCITY_EXECUTABLE "' --profile '" + (dir / "profile.db").string() +
-                                    "' --width 1280 --height 720 --script '" + (dir / "script.txt").string() + "' 2>'" +
+                                    "' --width 1280 --height 720 " + options + " --script '" + (dir / "script.txt").string() + "' 2>'" +
                                     (dir / "stderr.txt").string() + "'";
         GameRun r;
         FILE* pipe = popen(command.c_str(), "r");
@@ -171,6 +173,53 @@ screenshot )" + d + R"(after.png
 
     // Closed: the menu is back.
     EXPECT_LT(picture("after").count(colour(colours::advertBackdrop)), 1000);
+}
+
+// The scene drawn at a lower resolution looks like the full one: the same picture when both are
+// seen in blocks of 16 x 16 pixels, and the UI on top as sharp as ever.
+TEST_F(GameScreens, TheSceneAtALowerResolutionLooksTheSame) {
+    const std::string d = dir.string() + "/";
+    auto shots = [&](const std::string& label) {
+        return kNamedInTheMenu + R"(
+wait 1
+screenshot )" + d + "menu-" + label + R"(.png
+click #PlayButton
+click #City1Button
+await scene FreeCityMode1 20
+key w down
+wait 2
+screenshot )" + d + "city-" + label + R"(.png
+)";
+    };
+    ASSERT_EQ(play(shots("full"), "--render-scale 1").status, 0);
+    ASSERT_EQ(play(shots("half"), "--render-scale 0.5").status, 0);
+    struct Screen {
+        std::string name;
+        int x0, y0, x1, y1; // a stretch of opaque UI: the menu's top bar, the city's garage button
+    };
+    for (const Screen& screen : {Screen{"menu", 0, 0, 1280, 28}, Screen{"city", 24, 68, 120, 102}}) {
+        const Picture full = picture(screen.name + "-full"), half = picture(screen.name + "-half");
+        ASSERT_EQ(half.width(), full.width());
+        ASSERT_EQ(half.height(), full.height());
+        constexpr int kBlock = 16;
+        std::vector<int> differences;
+        for (int y = 0; y + kBlock <= full.height(); y += kBlock)
+            for (int x = 0; x + kBlock <= full.width(); x += kBlock) {
+                const Rgb a = full.mean(x, y, x + kBlock, y + kBlock), b = half.mean(x, y, x + kBlock, y + kBlock);
+                differences.push_back(std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}));
+            }
+        std::sort(differences.begin(), differences.end());
+        EXPECT_LE(differences[differences.size() / 2], 2) << screen.name << ": the median block";
+        EXPECT_LE(differences[differences.size() * 95 / 100], 12) << screen.name << ": the 95th percentile block";
+        // Texts and icons of the UI are drawn at full resolution either way.
+        int same = 0, all = 0;
+        for (int y = screen.y0; y < screen.y1; ++y)
+            for (int x = screen.x0; x < screen.x1; ++x, ++all) {
+                const Rgb a = full.at(x, y), b = half.at(x, y);
+                same += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) <= 6;
+            }
+        EXPECT_GT(double(same) / all, 0.97) << screen.name << ": the UI";
+    }
 }
 
 TEST_F(GameScreens, AScreenshotAtTheEndAndOneThatCannotBeWritten) {
