@@ -2,7 +2,7 @@
 // headless it obeys a driver script, and a machine without a display plays the demo headless.
 #include "app/carcity/launch_options.h"
 #include "app/carcity/run_telemetry.h"
-#include "app/carcity/window_play.h"
+#include "app/carcity/window_loader.h"
 #include "platform/driver/driver.h"
 #include "platform/runtime/game_session.h"
 
@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
         std::cerr << "carcity: no display; playing " << *options.script << " headless"
                   << (options.screenshot ? " (no window, so no --screenshot)" : "") << "\n";
     }
-    if (windowed && !options.script) return app::playInWindow(options, nullptr);
-    if (*options.script == "-") return windowed ? app::playInWindow(options, &std::cin) : play(options, std::cin);
+    if (windowed && !options.script) return app::playInLoadedWindow(options, nullptr);
+    if (*options.script == "-") return windowed ? app::playInLoadedWindow(options, &std::cin) : play(options, std::cin);
     std::error_code ec;
     if (std::filesystem::is_directory(*options.script, ec)) {
         std::cerr << "carcity: the script " << *options.script << " is a folder, not a file" << std::endl;
@@ -137,5 +137,5 @@ int main(int argc, char** argv) {
         std::cerr << "carcity: cannot read the script " << *options.script << std::endl;
         return kUsageError;
     }
-    return windowed ? app::playInWindow(options, &file) : play(options, file);
+    return windowed ? app::playInLoadedWindow(options, &file) : play(options, file);
 }

@@ -110,6 +110,29 @@ TEST_F(Executable, AMissingTempFolderDoesNotStopTheDemo) {
     EXPECT_NE(l.out.find("\"scene\""), std::string::npos);
 }
 
+TEST_F(Executable, AHeadlessRunLoadsNoneOfTheWindowsLibraries) {
+    const Launch headless = carcity("--headless --profile :memory: --script -", "scene\n", "LD_DEBUG=libs");
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    EXPECT_NE(headless.err.find("libsqlite3"), std::string::npos) << "the loader's report is there";
+    for (const char* windowOnly : {"libSDL2", "libepoxy", "libcarcity-window"})
+        EXPECT_EQ(headless.err.find(windowOnly), std::string::npos) << windowOnly;
+
+    // A copy without its window module still plays headless, and says what is missing for a window.
+    const auto lone = dir.path() / "carcity";
+    std::filesystem::copy_file(CARCITY_EXECUTABLE, lone);
+    std::ofstream(dir / "script.txt") << "scene\n";
+    const std::string script = " --profile :memory: --script '" + (dir / "script.txt").string() + "'";
+    auto run = [&](const std::string& environment, const std::string& args) {
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " '" + lone.string() + "' " + args +
+                                    " 2> '" + (dir / "stderr.txt").string() + "' > /dev/null";
+        const int raw = std::system(command.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    EXPECT_EQ(run("", "--headless" + script), 0) << slurp(dir / "stderr.txt");
+    EXPECT_EQ(run("DISPLAY=:99", script), 2);
+    EXPECT_NE(slurp(dir / "stderr.txt").find("cannot load the window module"), std::string::npos) << slurp(dir / "stderr.txt");
+}
+
 struct BadLaunch {
     const char* args;
     const char* message;
@@ -131,6 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLaunch{"--headless --script", "--script needs a value"},
                       BadLaunch{"--headless --script - --fps 0", "--fps takes a number of frames per second from 1 to 1000"},
                       BadLaunch{"--headless --script - --seed -3", "--seed takes a whole number"},
+                      BadLaunch{"--render-scale 2", "--render-scale takes a number from 0.1 to 1, or auto"},
+                      BadLaunch{"--headless --script - --render-scale auto", "--render-scale needs the window"},
                       BadLaunch{"--headless --profile :memory: --script /nonexistent/script.txt", "cannot read the script"},
                       BadLaunch{"--headless --profile :memory: --script /", "the script / is a folder, not a file"},
                       BadLaunch{"--headless --profile :memory: --assets /nonexistent --script -",
