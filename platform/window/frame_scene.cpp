@@ -1,6 +1,5 @@
 #include "platform/window/frame_scene.h"
 
-#include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -36,10 +35,9 @@ class Gatherer {
 public:
     explicit Gatherer(FrameScene& out) : out_(out) {}
 
-    void visit(engine::SceneObject& o, const engine::Mat4& parent, bool insideCanvas) {
+    void visit(engine::SceneObject& o, bool insideCanvas) {
         if (o.removed() || !o.activeSelf()) return;
-        const engine::Mat4 model = parent * glm::translate(engine::Mat4(1), o.localPosition()) * glm::mat4_cast(o.localRotation()) *
-                                   glm::scale(engine::Mat4(1), o.localScale());
+        const engine::Mat4& model = o.localToWorld(); // cached until the object or a parent moves
         engine::Renderer* renderer = nullptr;
         const engine::MeshFilter* filter = nullptr;
         bool hasParticles = false;
@@ -83,7 +81,7 @@ public:
         // Smoke with a particle effect of its own is drawn as that effect.
         if (smoke && !hasParticles) out_.smoke.push_back(*smoke);
         if (renderer) out_.meshes.push_back({renderer, filter, model});
-        for (engine::SceneObject* child : o.children()) visit(*child, model, insideCanvas);
+        for (engine::SceneObject* child : o.children()) visit(*child, insideCanvas);
     }
 
 private:
@@ -96,7 +94,7 @@ void gatherFrame(engine::World& world, FrameScene& out) {
     out.clear();
     Gatherer g(out);
     for (const auto& o : world.objects())
-        if (!o->parent()) g.visit(*o, engine::Mat4(1), false);
+        if (!o->parent()) g.visit(*o, false);
     std::stable_sort(out.cameras.begin(), out.cameras.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
     std::stable_sort(out.screenCanvases.begin(), out.screenCanvases.end(),
                      [](const CanvasItem& a, const CanvasItem& b) { return a.canvas->sortOrder < b.canvas->sortOrder; });
