@@ -92,7 +92,12 @@ void SceneObject::markMoved() {
 }
 
 const SceneObject::WorldPose& SceneObject::refreshWorldPose() const {
-    const Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
+    // translate * rotate * scale, written out: the rotation's columns scaled, then the offset.
+    Mat4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = Vec4(localPosition_, 1);
     if (parent_) {
         const WorldPose& up = parent_->worldPose();
         cache_.matrix = up.matrix * local;
