@@ -43,8 +43,16 @@ std::shared_ptr<Asset> AssetLibrary::getAny(std::type_index kind, const std::str
     if (auto g = generators_.find(kind); g != generators_.end()) {
         for (auto& gen : g->second) {
             if (auto made = gen.make(name, *this)) {
-                if (gen.keep == Keep::Always) table[name] = made;
-                else used[name] = made;
+                if (gen.keep == Keep::Always) {
+                    table[name] = made;
+                } else {
+                    used[name] = made;
+                    // Names of pieces nobody uses any more are swept now and then, not kept forever.
+                    if (used.size() >= 2 * usedAfterSweep_ + 64) {
+                        std::erase_if(used, [](const auto& entry) { return entry.second.expired(); });
+                        usedAfterSweep_ = used.size();
+                    }
+                }
                 return made;
             }
         }

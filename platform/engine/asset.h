@@ -118,6 +118,7 @@ private:
     };
     std::unordered_map<std::type_index, std::unordered_map<std::string, std::shared_ptr<Asset>>> assets_;
     std::unordered_map<std::type_index, std::unordered_map<std::string, std::weak_ptr<Asset>>> used_;
+    size_t usedAfterSweep_ = 0;
     std::unordered_map<std::type_index, std::vector<AnyGenerator>> generators_;
 };
 
