@@ -53,13 +53,5 @@ std::optional<float> parseNumber(std::string_view text, float lo, float hi) {
     return value;
 }
 
-uint64_t SplitMix::next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-uint64_t hashMix(uint64_t a, uint64_t b) { return SplitMix(a * 0x100000001B3ull ^ (b + 0x9E3779B97F4A7C15ull)).next(); }
 
 } // namespace engine::content

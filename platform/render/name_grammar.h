@@ -22,7 +22,13 @@ std::optional<float> parseNumber(std::string_view text, float lo, float hi);
 class SplitMix {
 public:
     explicit SplitMix(uint64_t seed) : state_(seed) {}
-    uint64_t next();
+    // Inline: the texture painters call it several times for every pixel.
+    uint64_t next() {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
     float unit() { return float(next() >> 40) / float(1u << 24); } // [0, 1)
 
 private:
@@ -30,6 +36,6 @@ private:
 };
 
 // Mixes integers into one well-spread value (lattice noise, per-cell colours).
-uint64_t hashMix(uint64_t a, uint64_t b);
+inline uint64_t hashMix(uint64_t a, uint64_t b) { return SplitMix(a * 0x100000001B3ull ^ (b + 0x9E3779B97F4A7C15ull)).next(); }
 
 } // namespace engine::content

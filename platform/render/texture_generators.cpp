@@ -3,6 +3,8 @@
 #include "platform/render/name_grammar.h"
 #include "platform/render/pixel_canvas.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -30,9 +32,20 @@ float valueNoise(uint64_t seed, float u, float v, int period) {
     const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
     const float fx = x - float(x0), fy = y - float(y0);
     const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-    auto at = [&](int i, int j) { return latticeValue(seed, (i % period + period) % period, (j % period + period) % period); };
-    const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
-    const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+    // Neighbouring pixels mostly share a cell, so each octave remembers the corners it used last.
+    struct Cell {
+        uint64_t seed = ~0ull;
+        int period = 0, x0 = 0, y0 = 0;
+        float a = 0, b = 0, c = 0, d = 0;
+    };
+    thread_local std::array<Cell, 8> recent;
+    Cell& cell = recent[size_t(std::countr_zero(unsigned(period)) + seed) % recent.size()];
+    if (cell.seed != seed || cell.period != period || cell.x0 != x0 || cell.y0 != y0) {
+        auto at = [&](int i, int j) { return latticeValue(seed, (i % period + period) % period, (j % period + period) % period); };
+        cell = {seed, period, x0, y0, at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};
+    }
+    const float top = cell.a + (cell.b - cell.a) * sx;
+    const float bottom = cell.c + (cell.d - cell.c) * sx;
     return top + (bottom - top) * sy;
 }
 
