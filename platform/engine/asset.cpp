@@ -68,6 +68,7 @@ std::vector<std::string> AssetLibrary::names(std::type_index kind) const {
         for (auto& [n, a] : it->second)
             if (!a.expired()) out.push_back(n);
     std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end()); // a name added over a generated one
     return out;
 }
 
