@@ -233,7 +233,8 @@ void GameWindow::draw(engine::World& world) {
         }
     p.world->releaseUnusedMaps();
     p.ui.setCaretVisible(std::fmod(world.time().unscaledTime(), 1.0) < 0.55);
-    const float scale = renderScale();
+    // Without a camera (a full-screen advert) there is no scene to scale: the clear is all.
+    const float scale = p.frame.cameras.empty() ? 1.f : renderScale();
     if (scale < 1) {
         // The scene's pixels are what a software renderer pays for; the UI stays sharp.
         const int w = std::max(1, int(std::lround(screen.x * scale))), h = std::max(1, int(std::lround(screen.y * scale)));
