@@ -417,7 +417,7 @@ void NetClient::leaveRoom(bool becomeInactive) {
 
 void NetClient::setRoomFlags(bool open, bool visible) { send(MsgType::SetRoomFlags, {open, visible}); }
 
-void NetClient::setProps(const Props& changes) { send(MsgType::SetProps, {propsToWire(changes)}); }
+void NetClient::setProps(const Props& changes) { send(MsgType::SetProps, {NetValue(propsToWire(changes))}); }
 
 void NetClient::loadScene(const std::string& scene) {
     if (room_) room_->scene = scene;

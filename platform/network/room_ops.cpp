@@ -230,7 +230,7 @@ void RoomServer::State::joinLobby(Session& s) {
     // Long lists go in several messages, each within the size cap.
     for (size_t i = 0; i < list.size() || i == 0; i += 100) {
         NetArray part(list.begin() + long(std::min(i, list.size())), list.begin() + long(std::min(i + 100, list.size())));
-        send(s, MsgType::RoomList, {std::move(part)}, kLobbyChannel);
+        send(s, MsgType::RoomList, {NetValue(std::move(part))}, kLobbyChannel);
         if (list.empty()) break;
     }
 }
@@ -410,7 +410,7 @@ void RoomServer::State::sendRoomLists() {
         region.changed.clear();
         for (size_t i = 0; i < list.size(); i += 100) {
             NetArray part(list.begin() + long(i), list.begin() + long(std::min(i + 100, list.size())));
-            const Bytes bytes = encode(MsgType::RoomList, {std::move(part)});
+            const Bytes bytes = encode(MsgType::RoomList, {NetValue(std::move(part))});
             ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
             for (auto& [id, s] : sessions)
                 if (s->inLobby && s->region == code && enet_peer_send(s->peer, kLobbyChannel, packet) == 0) {

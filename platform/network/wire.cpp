@@ -221,10 +221,10 @@ Props propsFromWire(const NetArray& a) {
 }
 
 void mergeProps(Props& into, const Props& changes) {
-    for (const auto& [k, v] : changes) {
-        auto it = std::find_if(into.begin(), into.end(), [&](const auto& kv) { return kv.first == k; });
-        if (it == into.end()) into.emplace_back(k, v);
-        else it->second = v;
+    for (const auto& change : changes) {
+        auto it = std::find_if(into.begin(), into.end(), [&](const auto& kv) { return kv.first == change.first; });
+        if (it == into.end()) into.push_back(change);
+        else it->second = change.second;
     }
 }
 
