@@ -1,8 +1,8 @@
 #pragma once
 // The command line of the carcity executable.
+#include "app/runtime/game_world.h"
 #include "platform/driver/driver.h"
 #include "platform/network/network_settings.h"
-#include "platform/runtime/game_world.h"
 
 #include <optional>
 #include <string>

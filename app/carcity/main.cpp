@@ -4,7 +4,7 @@
 #include "app/carcity/run_telemetry.h"
 #include "app/carcity/window_loader.h"
 #include "platform/driver/driver.h"
-#include "platform/runtime/game_session.h"
+#include "app/runtime/game_session.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,7 +2,7 @@
 
 #include "app/carcity/run_telemetry.h"
 #include "platform/driver/driver.h"
-#include "platform/runtime/game_session.h"
+#include "app/runtime/game_session.h"
 #include "platform/window/game_window.h"
 
 #include <iostream>

@@ -6,8 +6,8 @@
 #include "game/city/city_types.h"
 #include "platform/minimap/minimap.h"
 #include "platform/physics/physics.h"
+#include "app/runtime/game_world.h"
 #include "platform/render/content_cache.h"
-#include "platform/runtime/game_world.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/vehicle.h"
 

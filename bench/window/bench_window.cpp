@@ -3,9 +3,9 @@
 // alone, against an empty frame (clearing and showing the window) as the baseline. The argument
 // is the scene's render scale in percent; 0 is the automatic choice.
 // Needs a display; without one every benchmark reports that it was skipped.
+#include "app/runtime/game_session.h"
 #include "platform/ads/advert_service.h"
 #include "platform/calendar/daily_reward_calendar.h"
-#include "platform/runtime/game_session.h"
 #include "platform/window/game_window.h"
 
 #include <benchmark/benchmark.h>

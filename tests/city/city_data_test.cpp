@@ -9,7 +9,7 @@
 #include "game/city/spawn_car_manager.h"
 #include "game/city/u_interface_controller.h"
 #include "game/menu/ui_scripts.h"
-#include "platform/runtime/game_world.h"
+#include "app/runtime/game_world.h"
 #include "platform/vehicle/vehicle.h"
 
 #include <gtest/gtest.h>

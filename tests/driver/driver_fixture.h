@@ -2,7 +2,7 @@
 // An in-process game for driver scripts: the real world set-up on a temporary profile file,
 // with a small menu scene built in code around the Probe script.
 #include "platform/driver/driver.h"
-#include "platform/runtime/game_world.h"
+#include "app/runtime/game_world.h"
 #include "tests/driver/probe.h"
 #include "tests/support/temp_dir.h"
 

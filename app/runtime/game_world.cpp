@@ -1,8 +1,8 @@
-#include "platform/runtime/game_world.h"
+#include "app/runtime/game_world.h"
 
 #include "platform/physics/physics.h"
 #include "platform/render/content_generators.h"
-#include "platform/runtime/game_type_modules.h"
+#include "app/runtime/game_type_modules.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/store/profile_store.h"
 

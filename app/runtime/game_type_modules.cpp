@@ -1,10 +1,10 @@
-#include "platform/runtime/game_type_modules.h"
+#include "app/runtime/game_type_modules.h"
 
 #include "game/activities/activities.h"
 #include "game/city/city_types.h"
 #include "game/dressing/dressing.h"
 #include "game/menu/menu_types.h"
-#include "game/menu_extras/menu_extras.h"
+#include "game/menu/menu_extras.h"
 #include "game/profile/profile_types.h"
 #include "platform/minimap/minimap.h"
 #include "platform/network/network_service.h"

@@ -1,7 +1,7 @@
 // "Garage_Scene" played as a player would, through the driver's clicks on its real buttons:
 // the garage closed from inside a panel, suspension kept across browsing, sound after a video,
 // the mission board in the menu, balances at their limit and the fuel gauge.
-#include "tests/scenes/scene_world.h"
+#include "tests/assets/scene_world.h"
 
 #include "platform/driver/driver.h"
 

@@ -1,4 +1,4 @@
-#include "game/menu_extras/lerp_cameras.h"
+#include "game/menu/lerp_cameras.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,7 @@
 // AvatarUI: the profile panel's prices, the picture and badge of the selected avatar, and
 // purchases at 25 gold.
-#include "game/menu_extras/avatar_ui.h"
-#include "tests/menu_extras/menu_world.h"
+#include "game/menu/avatar_ui.h"
+#include "tests/menu/menu_world.h"
 
 namespace menu_testing {
 namespace {

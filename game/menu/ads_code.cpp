@@ -1,4 +1,4 @@
-#include "game/menu_extras/ads_code.h"
+#include "game/menu/ads_code.h"
 
 #include "game/profile/balance.h"
 #include "game/profile/profile_keys.h"

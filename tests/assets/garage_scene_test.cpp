@@ -1,14 +1,14 @@
 // "Garage_Scene" as data: the tables UIScripts and the garage extras index, the garage cars and
 // the materials they share with the menu, the look tables every car refers to, and the buttons
 // that pick from them.
-#include "tests/scenes/scene_world.h"
+#include "tests/assets/scene_world.h"
 
 #include "game/activities/mission_ui_scripts.h"
 #include "game/menu/car_catalogue.h"
 #include "game/menu/car_customizer_markers.h"
 #include "game/menu/ui_scripts.h"
-#include "game/menu_extras/avatar_ui.h"
-#include "game/menu_extras/lerp_cameras.h"
+#include "game/menu/avatar_ui.h"
+#include "game/menu/lerp_cameras.h"
 #include "game/profile/profile_defaults.h"
 #include "platform/render/render.h"
 #include "platform/vehicle/vehicle.h"

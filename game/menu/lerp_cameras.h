@@ -2,7 +2,7 @@
 // LerpCameras: switches the garage camera between orbiting (cameraindex 0, acar in charge) and
 // fixed viewpoints (endMarker[cameraindex]), gliding there. Every viewpoint takes the
 // orientation of endMarker[0].
-#include "game/menu_extras/acar.h"
+#include "game/menu/acar.h"
 #include "platform/engine/engine.h"
 
 #include <vector>

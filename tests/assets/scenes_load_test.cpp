@@ -1,6 +1,6 @@
 // Every scene and template of the game loads through the real loader into the real game world,
 // and every game script in them has all its references filled once it has started.
-#include "tests/scenes/scene_world.h"
+#include "tests/assets/scene_world.h"
 
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"

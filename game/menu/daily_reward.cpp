@@ -1,4 +1,4 @@
-#include "game/menu_extras/daily_reward.h"
+#include "game/menu/daily_reward.h"
 
 #include "game/profile/balance.h"
 #include "game/profile/profile_keys.h"

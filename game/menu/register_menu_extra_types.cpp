@@ -1,10 +1,10 @@
-#include "game/menu_extras/menu_extras.h"
+#include "game/menu/menu_extras.h"
 
-#include "game/menu_extras/acar.h"
-#include "game/menu_extras/ads_code.h"
-#include "game/menu_extras/avatar_ui.h"
-#include "game/menu_extras/daily_reward.h"
-#include "game/menu_extras/lerp_cameras.h"
+#include "game/menu/acar.h"
+#include "game/menu/ads_code.h"
+#include "game/menu/avatar_ui.h"
+#include "game/menu/daily_reward.h"
+#include "game/menu/lerp_cameras.h"
 
 namespace game {
 

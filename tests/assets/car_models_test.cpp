@@ -1,6 +1,6 @@
 // The car models "CarModels/Car0" to "CarModels/Car15": the base car with each car's own
 // proportions and materials, which the garage shows and the city and online cars build on.
-#include "tests/scenes/scene_world.h"
+#include "tests/assets/scene_world.h"
 
 #include "game/menu/car_customizer_markers.h"
 #include "platform/render/render.h"

@@ -2,9 +2,9 @@
 // the advert service's player, against an empty frame of the same world.
 #include "game/activities/activities.h"
 #include "game/activities/mission_ui_scripts.h"
-#include "game/menu_extras/acar.h"
-#include "game/menu_extras/lerp_cameras.h"
-#include "game/menu_extras/menu_extras.h"
+#include "game/menu/acar.h"
+#include "game/menu/lerp_cameras.h"
+#include "game/menu/menu_extras.h"
 #include "platform/ads/advert_service.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"

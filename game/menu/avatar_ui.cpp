@@ -1,4 +1,4 @@
-#include "game/menu_extras/avatar_ui.h"
+#include "game/menu/avatar_ui.h"
 
 #include "game/profile/profile_keys.h"
 

@@ -1,4 +1,4 @@
-#include "platform/runtime/game_session.h"
+#include "app/runtime/game_session.h"
 
 namespace runtime {
 

@@ -1,10 +1,11 @@
 // AdsCode and Daily_Reward: what a rewarded video, an aborted one and a calendar claim pay, and
 // the banner and sound around them.
-#include "game/menu_extras/ads_code.h"
-#include "game/menu_extras/daily_reward.h"
+#include "game/menu/ads_code.h"
+#include "game/menu/daily_reward.h"
 #include "platform/ads/advert_service.h"
 #include "platform/calendar/daily_reward_calendar.h"
-#include "tests/menu_extras/menu_world.h"
+#include "tests/menu/menu_world.h"
+
 #include <functional>
 
 namespace menu_testing {

@@ -1,8 +1,8 @@
 // The garage camera: orbiting by drag, zoom and automatic turning (acar), and the flights to
 // fixed viewpoints and back to orbiting (LerpCameras).
-#include "game/menu_extras/acar.h"
-#include "game/menu_extras/lerp_cameras.h"
-#include "tests/menu_extras/menu_world.h"
+#include "game/menu/acar.h"
+#include "game/menu/lerp_cameras.h"
+#include "tests/menu/menu_world.h"
 
 #include <glm/gtx/string_cast.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A world with the garage extras registered, the content generators installed and the game's
 // own assets folder (for the reward table), plus a scene "Garage" that a test fills.
-#include "game/menu_extras/menu_extras.h"
+#include "game/menu/menu_extras.h"
 #include "game/profile/profile_keys.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The game's world on its real assets folder, and what the scene tests look for in it.
-#include "platform/runtime/game_world.h"
+#include "app/runtime/game_world.h"
 
 #include <gtest/gtest.h>
 

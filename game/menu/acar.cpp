@@ -1,4 +1,4 @@
-#include "game/menu_extras/acar.h"
+#include "game/menu/acar.h"
 
 #include "platform/physics/physics.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // One launch of the game after another on the same options: what a player relaunching the
 // game does, and what the driver's `restart` asks for.
-#include "platform/runtime/game_world.h"
+#include "app/runtime/game_world.h"
 
 namespace runtime {
 
