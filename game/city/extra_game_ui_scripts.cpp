@@ -2,7 +2,7 @@
 
 #include "game/city/city_names.h"
 #include "game/city/get_car_controller.h"
-#include "game/menu/car_catalogue.h"
+#include "game/cars/car_table.h"
 #include "game/profile/profile_keys.h"
 #include "platform/vehicle/vehicle.h"
 

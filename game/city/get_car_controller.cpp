@@ -1,9 +1,9 @@
 #include "game/city/get_car_controller.h"
 
+#include "game/cars/car_table.h"
 #include "game/city/car_drifting_game.h"
 #include "game/city/city_names.h"
 #include "game/city/extra_game_ui_scripts.h"
-#include "game/menu/car_catalogue.h"
 #include "game/profile/balance.h"
 #include "game/profile/profile_defaults.h"
 #include "game/profile/profile_keys.h"

@@ -1,5 +1,5 @@
 // UIScripts: the garage stand, the car catalogue and purchases.
-#include "game/menu/car_catalogue.h"
+#include "game/cars/car_table.h"
 #include "game/menu/scene_tables.h"
 #include "game/menu/ui_scripts.h"
 #include "game/profile/balance.h"
@@ -96,7 +96,7 @@ void UIScripts::CarIndexSystem(int index) {
         prefs.setInt(keys::currentCar, index); // browsing to an owned car selects it
         return;
     }
-    const CarOffer offer = carOffer(index);
+    const CarOffer offer = carTable(world()).offer(index);
     if (offer != CarOffer::Money && offer != CarOffer::Gold) return; // the buttons keep their state
     const int* price = tableEntry(CarPrice, index, "UIScripts.CarPrice", world());
     const int label = offer == CarOffer::Money ? 0 : 1;
@@ -109,7 +109,7 @@ void UIScripts::CarIndexSystem(int index) {
 
 void UIScripts::BuyCar() {
     const int n = CarIndex;
-    const CarOffer offer = carOffer(n);
+    const CarOffer offer = carTable(world()).offer(n);
     if (offer != CarOffer::Money && offer != CarOffer::Gold) return;
     const int* price = tableEntry(CarPrice, n, "UIScripts.CarPrice", world());
     if (!price) return;

@@ -33,7 +33,7 @@ constexpr std::array<SceneOpener, 4> kSceneOpeners{{
 
 void UIScripts::onStart() {
     auto& prefs = world().prefs();
-    profile::writeStarterCars(prefs);
+    profile::writeStarterCars(prefs, carTable(world()));
     CarIndex = prefs.getInt(keys::currentCar);
     showCar(CarIndex, true);
 

@@ -6,7 +6,7 @@ namespace game {
 
 void LoadGarageSystem::onStart() {
     invoke("LoadNewScreen", timeload);
-    profile::writeFactoryColours(world().prefs());
+    profile::writeFactoryColours(world().prefs(), carTable(world()));
 }
 
 void LoadGarageSystem::LoadNewScreen() { world().loadScene(screenname); }

@@ -3,7 +3,9 @@
 #include "platform/engine/bounded_json.h"
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace scene {
@@ -80,11 +82,27 @@ const Json& dataValue(DataFiles& files, const std::string& ref) {
     auto doc = files.load(file);
     checkKeys(*doc, {"format", "materials", "values"}, file);
     auto values = doc->find("values");
-    const std::string key = ref.substr(slash + 1);
+    std::string key = ref.substr(slash + 1);
+    // "CarPrices[3]": one entry of a table's column, so a template can read its own car's row.
+    std::optional<size_t> entry;
+    if (const size_t open = key.find('['); open != std::string::npos) {
+        size_t index = 0;
+        const char* first = key.data() + open + 1;
+        const char* last = key.data() + key.size() - 1;
+        auto [end, error] = std::from_chars(first, last, index);
+        if (key.back() != ']' || first == last || error != std::errc() || end != last)
+            throw DataError("data reference \"" + ref + "\" is not \"file/key\" or \"file/key[index]\"");
+        entry = index;
+        key.resize(open);
+    }
     if (values == doc->end() || !values->is_object() || !values->contains(key))
         throw DataError("data reference \"" + ref + "\": " + file + " has no value \"" + key + "\"");
     // The document is kept alive by the cache for as long as the files object lives.
-    return values->at(key);
+    const Json& value = values->at(key);
+    if (!entry) return value;
+    if (!value.is_array() || *entry >= value.size())
+        throw DataError("data reference \"" + ref + "\": \"" + key + "\" of " + file + " has no entry " + std::to_string(*entry));
+    return value.at(*entry);
 }
 
 } // namespace scene

@@ -43,7 +43,7 @@ private:
 void checkKeys(const Json& object, std::initializer_list<const char*> allowed, const std::string& where);
 
 // A value from a data table, "looks/BodyTextures": the entry "BodyTextures" of "values" in
-// data/looks.json.
+// data/looks.json; "cars/CarPrices[3]" is entry 3 of the array "CarPrices".
 const Json& dataValue(DataFiles& files, const std::string& ref);
 
 } // namespace scene

@@ -4,7 +4,7 @@
 #include "tests/assets/scene_world.h"
 
 #include "game/activities/mission_ui_scripts.h"
-#include "game/menu/car_catalogue.h"
+#include "game/cars/car_table.h"
 #include "game/menu/car_customizer_markers.h"
 #include "game/menu/ui_scripts.h"
 #include "game/menu/avatar_ui.h"
@@ -115,7 +115,7 @@ TEST_F(GarageScene, MenuTablesHaveTheLengthsTheMenuIndexes) {
 TEST_F(GarageScene, EveryCarForSaleHasAPriceInItsCurrency) {
     game::UIScripts& m = menu();
     for (int n = 0; n < int(kGarageCars); ++n) {
-        const game::CarOffer offer = game::carOffer(n);
+        const game::CarOffer offer = game::carTable(world()).offer(n);
         if (offer == game::CarOffer::Money || offer == game::CarOffer::Gold) {
             EXPECT_GT(m.CarPrice[size_t(n)], 0) << "car " << n;
         }
@@ -176,7 +176,10 @@ TEST_F(GarageScene, LookTablesAreTheSharedFilesAndHoldDistinctLooks) {
     EXPECT_EQ(distinctColours(m.SmokeColors), m.SmokeColors.size());
 
     // Every factory look of the loading scene is a position in its table.
-    for (const auto& f : game::profile::kFactoryColours) {
+    const game::CarTable& cars = game::carTable(world());
+    ASSERT_EQ(cars.size(), int(kGarageCars));
+    for (int n = 0; n < cars.size(); ++n) {
+        const game::Looks& f = cars.car(n).factoryLooks;
         EXPECT_LT(size_t(f.body), m.Carbodytexture.size());
         EXPECT_LT(size_t(f.glass), m.CarGlassColor.size());
         EXPECT_LT(size_t(f.wheels), m.CarWhellColor.size());

@@ -32,6 +32,7 @@ inline engine::WorldConfig garageConfig() {
     engine::WorldConfig c;
     c.modules = {engine::registerUiTypes, engine::registerRenderTypes, engine::registerPhysicsTypes, vehicle::registerVehicleTypes,
                  game::registerProfileTypes, game::registerMenuTypes};
+    c.assetsDir = CARCITY_ASSETS_DIR; // the car table
     return c;
 }
 

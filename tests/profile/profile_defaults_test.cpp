@@ -13,6 +13,11 @@ namespace {
 
 using namespace game;
 
+const CarTable& gameCars() {
+    static const CarTable cars = CarTable::read(CARCITY_ASSETS_DIR);
+    return cars;
+}
+
 // A memory store that remembers the keys written, in order.
 class RecordingStore : public store::ProfileStore {
 public:
@@ -48,7 +53,7 @@ TEST(ComposedKeys, AreThePrefixAndTheIndexInDecimal) {
 
 TEST(FactoryColours, WrittenCarByCarInColumnOrderThenTheFlag) {
     RecordingStore prefs;
-    profile::writeFactoryColours(prefs);
+    profile::writeFactoryColours(prefs, gameCars());
 
     ASSERT_EQ(prefs.writes.size(), 16u * 5 + 1);
     EXPECT_EQ(std::vector<std::string>(prefs.writes.begin(), prefs.writes.begin() + 6),
@@ -71,11 +76,11 @@ TEST(FactoryColours, WrittenCarByCarInColumnOrderThenTheFlag) {
 
 TEST(FactoryColours, NeverOverwriteThePlayersChoices) {
     RecordingStore prefs;
-    profile::writeFactoryColours(prefs);
+    profile::writeFactoryColours(prefs, gameCars());
     prefs.setInt("Araba3", 20);
     prefs.writes.clear();
 
-    profile::writeFactoryColours(prefs);
+    profile::writeFactoryColours(prefs, gameCars());
     EXPECT_TRUE(prefs.writes.empty());
     EXPECT_EQ(prefs.getInt("Araba3"), 20);
 }
@@ -99,7 +104,7 @@ TEST(FreshProfile, BalancesThenBothTravelsOfEveryCarInOrder) {
 
 TEST(StarterCars, AreOwnedAndOnlyTheValueOneMeansOwned) {
     RecordingStore prefs;
-    profile::writeStarterCars(prefs);
+    profile::writeStarterCars(prefs, gameCars());
     EXPECT_EQ(prefs.writes, (std::vector<std::string>{"Car0", "Car1", "Car12", "Car15"}));
     prefs.setInt("Car3", 2);
     EXPECT_TRUE(profile::isOwned(prefs, 12));
