@@ -12,6 +12,8 @@ public:
     double fixedDeltaTime() const { return fixedDeltaTime_; }
     double time() const { return inFixedStep_ ? fixedTime_ : time_; }
     double unscaledTime() const { return unscaledTime_; }
+    // The frame's game time, inside a physics step too: deferred calls and routines count from it.
+    double frameTime() const { return time_; }
     double fixedTime() const { return fixedTime_; }
     double timeScale() const { return timeScale_; }
     void setTimeScale(double s) { timeScale_ = s < 0 ? 0 : s; }

@@ -76,6 +76,7 @@ public:
 
 private:
     friend class World;
+    friend class Scheduler;
     friend class SceneObject;
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/engine/registry.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/scene_object.h"
+#include "platform/engine/scheduler.h"
 #include "platform/engine/services.h"
 #include "platform/engine/systems.h"
 #include "platform/store/profile_store.h"
@@ -34,10 +35,10 @@ struct WorldConfig {
     std::filesystem::path assetsDir;                 // scenes, templates, data tables
 };
 
-class World : public RoutineHost {
+class World {
 public:
     explicit World(WorldConfig config = {});
-    ~World() override;
+    ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
@@ -122,22 +123,16 @@ public:
     void shutdown();
 
     // ---- engine internals used by components and other modules
+    // Deferred calls and routines; see Scheduler. The method is looked up by name and logged when
+    // the component's type has no such method taking no parameters.
     void scheduleInvoke(Component& c, std::string_view method, double delay, double period);
-    void cancelInvokes(Component& c, std::string_view method);
-    // Like scheduleInvoke with a period, for scripts that pile up identical repeating calls:
-    // a call of the same method on the same component, with the same period, that falls due
-    // together with one already pending (within kDueTolerance) joins that entry, and a due entry
-    // runs the method once for every call it holds. Cancelling, removal and isInvoking treat
-    // every call as its own; only the scheduler's work no longer grows with the pile.
     void scheduleStackedInvoke(Component& c, std::string_view method, double delay, double period);
-    bool isInvoking(const Component& c, std::string_view method) const;
-    // Scheduler entries; a stack of identical calls is one entry.
-    size_t pendingInvokes() const { return invokes_.size() + incoming_.size() + stacked_.size() + incomingStacked_.size(); }
-    // Two due times this close are one moment: calls due within it run in the same frame.
-    static constexpr double kDueTolerance = 1e-9;
-    void startRoutine(Component& owner, Routine routine);
-    void stopRoutines(Component& owner);
-    void resumeAfter(uint64_t rootId, std::coroutine_handle<> h, double seconds, bool realtime) override;
+    void cancelInvokes(Component& c, std::string_view method) { scheduler_.cancel(c, method); }
+    bool isInvoking(const Component& c, std::string_view method) const { return scheduler_.isInvoking(c, method); }
+    size_t pendingInvokes() const { return scheduler_.pendingInvokes(); }
+    void startRoutine(Component& owner, Routine routine) { scheduler_.startRoutine(owner, std::move(routine)); }
+    void stopRoutines(Component& owner) { scheduler_.stopRoutines(owner); }
+    Scheduler& scheduler() { return scheduler_; }
     // Calls a hook with errors caught and logged, so one broken script does not stop the game.
     template <class F> void guarded(Component& c, const char* hook, F&& f);
     void onComponentEnabledChanged(Component& c);
@@ -148,47 +143,8 @@ public:
     Component& attach(SceneObject& o, std::shared_ptr<Component> c, const TypeInfo& type);
 
 private:
-    struct Invoke {
-        double due;
-        uint64_t seq;
-        std::weak_ptr<Component> target;
-        const MethodInfo* method;
-        double period; // 0: once
-        uint32_t epoch;
-        bool operator>(const Invoke& o) const { return due != o.due ? due > o.due : seq > o.seq; }
-    };
-    struct Resume {
-        double due;
-        uint64_t seq;
-        uint64_t rootId;
-        std::coroutine_handle<> handle;
-        bool operator>(const Resume& o) const { return due != o.due ? due > o.due : seq > o.seq; }
-    };
-    // A stack of identical repeating calls, ordered by due time in stacked_.
-    struct StackedInvoke {
-        uint64_t seq; // of the first call: orders the stack among calls due at the same time
-        std::weak_ptr<Component> target;
-        const MethodInfo* method;
-        double period;
-        uint32_t epoch;
-        uint32_t count;
-    };
-    using StackedQueue = std::multimap<double, StackedInvoke>;
-    struct RoutineRecord {
-        Routine::Handle root;
-        std::weak_ptr<Component> owner;
-    };
-
     void runPendingStarts();
     void activate(Component& c);
-    void runInvokes();
-    void addStacked(double due, StackedInvoke call);
-    void runStacked(double now, std::vector<std::pair<double, StackedInvoke>>& again);
-    // Runs one deferred call; false when the call cancelled its own method by name.
-    bool callDeferred(Component& target, const MethodInfo& method);
-    void runResumes(std::priority_queue<Resume, std::vector<Resume>, std::greater<>>& queue, double now);
-    void resumeRoutine(uint64_t rootId, std::coroutine_handle<> h);
-    void endRoutine(uint64_t rootId);
     void processRemovals();
     void removeNow(SceneObject& o);
     void applyPendingScene();
@@ -202,6 +158,7 @@ private:
     Services services_;
     Log log_;
     Random random_;
+    Scheduler scheduler_{clock_, log_};
     std::filesystem::path assetsDir_;
     std::unique_ptr<PhysicsSystem> physics_;
     std::unique_ptr<SceneSource> sceneSource_;
@@ -219,20 +176,6 @@ private:
     uint64_t structureVersion_ = 0;
     uint64_t poseVersions_ = 0;
 
-    std::priority_queue<Invoke, std::vector<Invoke>, std::greater<>> invokes_;
-    std::vector<Invoke> incoming_;
-    std::vector<Invoke> again_;                                      // ran this frame, to repeat
-    std::vector<std::pair<double, StackedInvoke>> againStacked_;
-    Component* runningTarget_ = nullptr;                             // the deferred call running now
-    const MethodInfo* runningMethod_ = nullptr;
-    bool runningCancelled_ = false;
-    StackedQueue stacked_;
-    std::vector<std::pair<double, StackedInvoke>> incomingStacked_;
-    uint64_t invokeSeq_ = 0;
-    std::priority_queue<Resume, std::vector<Resume>, std::greater<>> resumes_, realtimeResumes_;
-    std::vector<Resume> incomingResumes_, incomingRealtime_;
-    std::unordered_map<uint64_t, RoutineRecord> routines_;
-    uint64_t nextRoutineId_ = 1;
 
     std::string sceneName_, pendingScene_, lastSceneError_, dataError_;
     bool scenePending_ = false;
