@@ -184,9 +184,21 @@ SceneObject* World::find(std::string_view nameOrPath) const {
     const size_t s = path.find('/');
     auto it = byName_.find(std::string(path.substr(0, s)));
     if (it == byName_.end()) return nullptr;
+    // Every segment may have namesakes; an inactive one does not hide an active one after it.
+    auto activeBelow = [](auto& self, const SceneObject& from, std::string_view rest) -> SceneObject* {
+        const size_t slash = rest.find('/');
+        const std::string_view name = rest.substr(0, slash);
+        for (SceneObject* c : from.children()) {
+            if (c->name() != name || !c->activeSelf() || c->removed()) continue;
+            if (slash == std::string_view::npos) return c;
+            if (SceneObject* deeper = self(self, *c, rest.substr(slash + 1))) return deeper;
+        }
+        return nullptr;
+    };
     for (SceneObject* o : it->second) {
-        if (o->parent()) continue;
-        if (SceneObject* c = o->findChild(path.substr(s + 1)); c && c->activeInHierarchy()) return c;
+        if (o->parent() || !o->activeSelf() || o->removed()) continue;
+        if (s == std::string_view::npos) return o; // "/Root"
+        if (SceneObject* c = activeBelow(activeBelow, *o, path.substr(s + 1))) return c;
     }
     return nullptr;
 }
