@@ -1,10 +1,9 @@
 #include "app/runtime/game_type_modules.h"
 
-#include "game/activities/activities.h"
+#include "game/activities/activities_types.h"
 #include "game/city/city_types.h"
 #include "game/dressing/dressing.h"
 #include "game/menu/menu_types.h"
-#include "game/menu/menu_extras.h"
 #include "game/profile/profile_types.h"
 #include "platform/minimap/minimap.h"
 #include "platform/network/network_service.h"
@@ -25,7 +24,6 @@ std::vector<engine::TypeModule> gameTypeModules() {
         network::registerNetworkTypes,
         game::registerProfileTypes,
         game::registerMenuTypes,
-        game::registerMenuExtraTypes,
         game::registerActivityTypes,
         game::registerCityTypes, // after the minimap: its city map builds on it
         game::registerDressingTypes,

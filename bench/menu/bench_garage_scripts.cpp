@@ -1,10 +1,10 @@
 // Per-frame costs of the garage extras: the mission board's live slots, the orbit camera and
 // the advert service's player, against an empty frame of the same world.
-#include "game/activities/activities.h"
+#include "game/activities/activities_types.h"
 #include "game/activities/mission_ui_scripts.h"
 #include "game/menu/acar.h"
 #include "game/menu/lerp_cameras.h"
-#include "game/menu/menu_extras.h"
+#include "game/menu/menu_types.h"
 #include "platform/ads/advert_service.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -15,7 +15,7 @@ namespace {
 
 engine::WorldConfig config() {
     engine::WorldConfig c;
-    c.modules = {engine::registerRenderTypes, engine::registerUiTypes, game::registerMenuExtraTypes, game::registerActivityTypes};
+    c.modules = {engine::registerRenderTypes, engine::registerUiTypes, game::registerMenuTypes, game::registerActivityTypes};
     return c;
 }
 

@@ -5,7 +5,8 @@
 namespace game {
 
 // Registers UIScripts, DontGameAudio, LobbyAudioController, OtherSceneManagerr,
-// Canvas_Money_Gold_Text and the car customisation markers.
+// Canvas_Money_Gold_Text, the car customisation markers, the adverts and daily rewards
+// (AdsCode, Daily_Reward), the avatars (AvatarUI) and the garage cameras (acar, LerpCameras).
 void registerMenuTypes(engine::TypeRegistry& registry);
 
 } // namespace game

@@ -1,11 +1,12 @@
 #include "game/profile/profile_types.h"
 
 #include "game/profile/load_garage_system.h"
+#include "platform/engine/reflect.h"
 
 namespace game {
 
 void registerProfileTypes(engine::TypeRegistry& registry) {
-    engine::registerType<LoadGarageSystem>(registry, "LoadGarageSystem");
+    ENGINE_REGISTER_TYPE(registry, LoadGarageSystem);
 }
 
 } // namespace game

@@ -360,3 +360,9 @@ TypeBuilder<T> registerType(TypeRegistry& registry, std::string name) {
 }
 
 } // namespace engine
+
+// Registers a game script under its class name, written once: the registered name is the
+// class's name letter for letter. An optional second argument names its registered base type.
+//   ENGINE_REGISTER_TYPE(registry, UIScripts);
+//   ENGINE_REGISTER_TYPE(registry, CityMiniMap, minimap::MiniMap);
+#define ENGINE_REGISTER_TYPE(registry, Type, ...) ::engine::registerType<Type __VA_OPT__(, ) __VA_ARGS__>(registry, #Type)

@@ -1,6 +1,6 @@
 // The mission board and the play-time mission: what each slot shows, claims that pay once,
 // and the 900 seconds that must be played in one visit of a scene.
-#include "game/activities/activities.h"
+#include "game/activities/activities_types.h"
 #include "game/activities/mission_system.h"
 #include "game/activities/mission_ui_scripts.h"
 #include "game/activities/missions.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A world with the garage extras registered, the content generators installed and the game's
 // own assets folder (for the reward table), plus a scene "Garage" that a test fills.
-#include "game/menu/menu_extras.h"
+#include "game/menu/menu_types.h"
 #include "game/profile/profile_keys.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -19,7 +19,7 @@ struct MenuWorld : ::testing::Test {
     engine::World world{[] {
         engine::WorldConfig c;
         c.modules = {engine::registerRenderTypes, engine::registerUiTypes, engine::registerPhysicsTypes,
-                     game::registerMenuExtraTypes};
+                     game::registerMenuTypes};
         c.assetsDir = CARCITY_ASSETS_DIR;
         return c;
     }()};
