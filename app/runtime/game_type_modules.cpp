@@ -14,7 +14,7 @@
 
 namespace runtime {
 
-std::vector<engine::TypeModule> gameTypeModules() {
+std::vector<engine::TypeModule> platformTypeModules() {
     return {
         engine::registerRenderTypes,
         engine::registerUiTypes,
@@ -22,13 +22,21 @@ std::vector<engine::TypeModule> gameTypeModules() {
         vehicle::registerVehicleTypes, // after physics: cars stand on its types
         minimap::registerMiniMapTypes,
         network::registerNetworkTypes,
-        game::registerProfileTypes,
-        game::registerMenuTypes,
-        game::registerActivityTypes,
-        game::registerCityTypes, // after the minimap: its city map builds on it
-        game::registerDressingTypes,
-        // Further game script modules register here, one line each.
     };
+}
+
+std::vector<engine::TypeModule> gameTypeModules() {
+    std::vector<engine::TypeModule> modules = platformTypeModules();
+    for (engine::TypeModule m : {
+             game::registerProfileTypes,
+             game::registerMenuTypes,
+             game::registerActivityTypes,
+             game::registerCityTypes, // after the minimap: its city map builds on it
+             game::registerDressingTypes,
+             // Further game script modules register here, one line each.
+         })
+        modules.push_back(m);
+    return modules;
 }
 
 } // namespace runtime

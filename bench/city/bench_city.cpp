@@ -10,6 +10,7 @@
 #include "platform/render/content_cache.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/vehicle.h"
+#include "tests/support/type_modules.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,11 +37,8 @@ struct DriftWorld {
     PlainPile* plain = nullptr;
 
     explicit DriftWorld(Scorer scorer) {
-        engine::WorldConfig c;
-        c.modules = {engine::registerUiTypes, engine::registerPhysicsTypes, vehicle::registerVehicleTypes,
-                     minimap::registerMiniMapTypes, game::registerCityTypes,
-                     [](engine::TypeRegistry& r) { engine::registerType<PlainPile>(r, "PlainPile"); }};
-        world = std::make_unique<engine::World>(std::move(c));
+        world = std::make_unique<engine::World>(
+            testsupport::gameTypesConfig({[](engine::TypeRegistry& r) { engine::registerType<PlainPile>(r, "PlainPile"); }}));
         for (const char* name : {"CurrentPoint_Text", "CurrentMoney_Text"}) world->createObject(name).addComponent<engine::Text>();
         auto& o = world->createObject("Car3");
         auto& car = o.addComponent<vehicle::CarController>(); // no body: only its drifting flag is read

@@ -8,16 +8,13 @@
 #include "platform/ads/advert_service.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "tests/support/type_modules.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-engine::WorldConfig config() {
-    engine::WorldConfig c;
-    c.modules = {engine::registerRenderTypes, engine::registerUiTypes, game::registerMenuTypes, game::registerActivityTypes};
-    return c;
-}
+engine::WorldConfig config() { return testsupport::gameTypesConfig(); }
 
 constexpr double kFrame = 1.0 / 60;
 

@@ -6,6 +6,7 @@
 #include "game/activities/missions.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "tests/support/type_modules.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,7 @@ namespace keys = game::keys;
 constexpr int kSlots[] = {1, 2, 3, 4, 5, 6, 7, 8, 10};
 
 engine::WorldConfig config() {
-    engine::WorldConfig c;
-    c.modules = {engine::registerUiTypes, engine::registerRenderTypes, game::registerActivityTypes};
-    return c;
+    return testsupport::gameTypesConfig();
 }
 
 engine::Ref<engine::Image> MissionUIScripts::*imageField(int slot) {

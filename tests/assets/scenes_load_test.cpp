@@ -2,10 +2,8 @@
 // and every game script in them has all its references filled once it has started.
 #include "tests/assets/scene_world.h"
 
-#include "platform/physics/physics.h"
-#include "platform/render/render.h"
+#include "app/runtime/game_type_modules.h"
 #include "platform/ui/ui.h"
-#include "platform/vehicle/vehicle.h"
 
 #include <algorithm>
 
@@ -16,9 +14,7 @@ namespace {
 const engine::TypeRegistry& platformTypes() {
     static const engine::TypeRegistry registry = [] {
         engine::TypeRegistry r;
-        for (engine::TypeModule m : {engine::registerRenderTypes, engine::registerUiTypes, engine::registerPhysicsTypes,
-                                     vehicle::registerVehicleTypes})
-            m(r);
+        for (engine::TypeModule m : runtime::platformTypeModules()) m(r);
         return r;
     }();
     return registry;

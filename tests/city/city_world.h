@@ -16,6 +16,7 @@
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/vehicle.h"
+#include "tests/support/type_modules.h"
 
 #include <cmath>
 #include <memory>
@@ -33,10 +34,7 @@ inline constexpr int kLookEntries = 4;
 inline const engine::Color kSelected{1, 0.7f, 0, 1}, kOther{0.2f, 0.2f, 0.2f, 1};
 
 inline engine::WorldConfig cityConfig() {
-    engine::WorldConfig c;
-    c.modules = {engine::registerRenderTypes, engine::registerUiTypes, engine::registerPhysicsTypes, vehicle::registerVehicleTypes,
-                 minimap::registerMiniMapTypes, game::registerCityTypes};
-    return c;
+    return testsupport::gameTypesConfig();
 }
 
 inline engine::Color lookColour(int i) { return engine::Color{float(i) / 8.0f, 0.25f, 1.0f - float(i) / 8.0f, 1}; }

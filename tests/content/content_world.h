@@ -2,15 +2,12 @@
 // A world with the UI and render types registered and the content generators installed.
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "tests/support/type_modules.h"
 
 #include <gtest/gtest.h>
 
 struct ContentWorld : ::testing::Test {
-    engine::World world{[] {
-        engine::WorldConfig c;
-        c.modules = {engine::registerUiTypes, engine::registerRenderTypes};
-        return c;
-    }()};
+    engine::World world{testsupport::gameTypesConfig()};
     ContentWorld() { engine::installContentGenerators(world.assets()); }
 
     template <class T> T& add(const std::string& name = "o") { return world.createObject(name).addComponent<T>(); }

@@ -12,6 +12,7 @@
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/vehicle.h"
+#include "tests/support/type_modules.h"
 
 #include <cmath>
 #include <memory>
@@ -29,11 +30,7 @@ inline constexpr int kSplashPictures = 3;
 inline constexpr double kFrame = 0.02;
 
 inline engine::WorldConfig garageConfig() {
-    engine::WorldConfig c;
-    c.modules = {engine::registerUiTypes, engine::registerRenderTypes, engine::registerPhysicsTypes, vehicle::registerVehicleTypes,
-                 game::registerProfileTypes, game::registerMenuTypes};
-    c.assetsDir = CARCITY_ASSETS_DIR; // the car table
-    return c;
+    return testsupport::gameTypesConfig({}, CARCITY_ASSETS_DIR); // the car table
 }
 
 // Colour i of a look table: distinct per entry, so a test can tell which entry is shown.

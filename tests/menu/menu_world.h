@@ -6,6 +6,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "tests/support/type_modules.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,7 @@ namespace keys = game::keys;
 
 struct MenuWorld : ::testing::Test {
     engine::World world{[] {
-        engine::WorldConfig c;
-        c.modules = {engine::registerRenderTypes, engine::registerUiTypes, engine::registerPhysicsTypes,
-                     game::registerMenuTypes};
-        c.assetsDir = CARCITY_ASSETS_DIR;
-        return c;
+        return testsupport::gameTypesConfig({}, CARCITY_ASSETS_DIR);
     }()};
     MenuWorld() {
         engine::installContentGenerators(world.assets());

@@ -1,6 +1,7 @@
 #pragma once
 // Small physics worlds for tests and benchmarks: ground, boxes, bodies and a four-wheel car.
 #include "platform/physics/physics.h"
+#include "tests/support/type_modules.h"
 
 #include <cmath>
 #include <string>
@@ -25,13 +26,10 @@ struct EventLog : Component {
     std::vector<std::string> take() { auto out = std::move(events); events.clear(); return out; }
 };
 
-inline void registerFixtureTypes(TypeRegistry& r) {
-    registerPhysicsTypes(r);
-    registerType<EventLog>(r, "EventLog");
-}
+inline void registerFixtureTypes(TypeRegistry& r) { registerType<EventLog>(r, "EventLog"); }
 
 struct Scene {
-    World world{[] { WorldConfig c; c.modules = {registerFixtureTypes}; return c; }()};
+    World world{testsupport::gameTypesConfig({registerFixtureTypes})};
     Scene() { installPhysics(world); }
     Physics& physics() { return physicsOf(world); }
 

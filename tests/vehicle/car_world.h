@@ -4,15 +4,14 @@
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/vehicle.h"
+#include "tests/support/type_modules.h"
 
 #include <cmath>
 
 namespace vehicle::testing {
 
 inline engine::WorldConfig carWorldConfig() {
-    engine::WorldConfig c;
-    c.modules = {engine::registerRenderTypes, engine::registerUiTypes, engine::registerPhysicsTypes, registerVehicleTypes};
-    return c;
+    return testsupport::gameTypesConfig();
 }
 
 struct CarWorld {

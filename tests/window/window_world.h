@@ -3,6 +3,7 @@
 // build a screen canvas of widgets the way scene data would.
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "tests/support/type_modules.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,7 @@ namespace window::testing {
 
 struct WindowWorld {
     engine::World world{[] {
-        engine::WorldConfig c;
-        c.modules = {engine::registerUiTypes, engine::registerRenderTypes};
-        return c;
+        return testsupport::gameTypesConfig();
     }()};
     WindowWorld() { engine::installContentGenerators(world.assets()); }
 
