@@ -2,6 +2,7 @@
 
 #include "game/city/city_names.h"
 #include "game/profile/profile_keys.h"
+#include "platform/engine/reflect.h"
 
 namespace game {
 
@@ -14,5 +15,9 @@ void CityMiniMap::onStart() {
 }
 
 void CityMiniMap::CarReferance() { SetTarget(world().find(city::carName(world().prefs().getInt(keys::currentCar)))); }
+
+void CityMiniMap::bind(engine::TypeBuilder<CityMiniMap>& t) {
+    t.method("CarReferance", &CityMiniMap::CarReferance);
+}
 
 } // namespace game

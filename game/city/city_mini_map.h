@@ -12,7 +12,7 @@ public:
 
     void onStart() override;
 
-    static void bind(engine::TypeBuilder<CityMiniMap>& t) { t.method("CarReferance", &CityMiniMap::CarReferance); }
+    static void bind(engine::TypeBuilder<CityMiniMap>& t);
 };
 
 } // namespace game

@@ -23,4 +23,8 @@ void registerCityTypes(engine::TypeRegistry& registry) {
     ENGINE_REGISTER_TYPE(registry, CityMiniMap, minimap::MiniMap);
 }
 
+void HudPanel::bind(engine::TypeBuilder<HudPanel>& t) {
+    t.method("Open", &HudPanel::Open).method("Close", &HudPanel::Close);
+}
+
 } // namespace game

@@ -10,7 +10,7 @@ public:
     void Open() { object().setActive(true); }
     void Close() { object().setActive(false); }
 
-    static void bind(engine::TypeBuilder<HudPanel>& t) { t.method("Open", &HudPanel::Open).method("Close", &HudPanel::Close); }
+    static void bind(engine::TypeBuilder<HudPanel>& t);
 };
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include "game/city/city_names.h"
 #include "game/profile/profile_keys.h"
 #include "platform/vehicle/vehicle.h"
+#include "platform/engine/reflect.h"
 
 #include <cctype>
 
@@ -37,6 +38,10 @@ void SpawnCarManager::onStart() {
 
     if (engine::SceneObject* car = world().find(city::carName(prefs.getInt(keys::currentCar))))
         if (auto* controller = car->getComponentInChildren<vehicle::CarController>()) controller->LoadTuning();
+}
+
+void SpawnCarManager::bind(engine::TypeBuilder<SpawnCarManager>& t) {
+    t.field("PositionCar", &SpawnCarManager::PositionCar);
 }
 
 } // namespace game

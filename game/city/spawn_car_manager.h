@@ -14,7 +14,7 @@ public:
 
     void onStart() override;
 
-    static void bind(engine::TypeBuilder<SpawnCarManager>& t) { t.field("PositionCar", &SpawnCarManager::PositionCar); }
+    static void bind(engine::TypeBuilder<SpawnCarManager>& t);
 };
 
 } // namespace game

@@ -2,6 +2,7 @@
 
 #include "game/profile/profile_keys.h"
 #include "platform/vehicle/vehicle.h"
+#include "platform/engine/reflect.h"
 
 namespace game {
 
@@ -32,6 +33,10 @@ void UInterfaceController::onUpdate() {
         return;
     }
     slider->setValue(car->nitrous / 100.0f);
+}
+
+void UInterfaceController::bind(engine::TypeBuilder<UInterfaceController>& t) {
+    t.field("NosSlider", &UInterfaceController::NosSlider).method("CarControllerType", &UInterfaceController::CarControllerType);
 }
 
 } // namespace game

@@ -22,9 +22,7 @@ public:
     void onStart() override;
     void onUpdate() override;
 
-    static void bind(engine::TypeBuilder<UInterfaceController>& t) {
-        t.field("NosSlider", &UInterfaceController::NosSlider).method("CarControllerType", &UInterfaceController::CarControllerType);
-    }
+    static void bind(engine::TypeBuilder<UInterfaceController>& t);
 
 private:
     vehicle::VehicleSettings& settings();

@@ -14,11 +14,7 @@ public:
     void onStart() override { invoke("DestroyNewObject", destroytiming); }
     void DestroyNewObject() { world().destroy(object()); }
 
-    static void bind(engine::TypeBuilder<Canvas_Money_Gold_Text>& t) {
-        t.field("CurrentText", &Canvas_Money_Gold_Text::CurrentText)
-            .field("destroytiming", &Canvas_Money_Gold_Text::destroytiming)
-            .method("DestroyNewObject", &Canvas_Money_Gold_Text::DestroyNewObject);
-    }
+    static void bind(engine::TypeBuilder<Canvas_Money_Gold_Text>& t);
 };
 
 } // namespace game

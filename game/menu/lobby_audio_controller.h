@@ -15,11 +15,7 @@ public:
     void onStart() override;
     void ButtonSesAc();
 
-    static void bind(engine::TypeBuilder<LobbyAudioController>& t) {
-        t.field("LobbyAudio", &LobbyAudioController::LobbyAudio)
-            .field("ButtonClickAudios", &LobbyAudioController::ButtonClickAudios)
-            .method("ButtonSesAc", &LobbyAudioController::ButtonSesAc);
-    }
+    static void bind(engine::TypeBuilder<LobbyAudioController>& t);
 };
 
 } // namespace game

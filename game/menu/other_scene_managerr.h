@@ -11,7 +11,7 @@ public:
     // The argument is what the scene binds; the scene reloaded is always the current one.
     void loadscenee(std::string scene) { world().reloadScene(); }
 
-    static void bind(engine::TypeBuilder<OtherSceneManagerr>& t) { t.method("loadscenee", &OtherSceneManagerr::loadscenee); }
+    static void bind(engine::TypeBuilder<OtherSceneManagerr>& t);
 };
 
 } // namespace game

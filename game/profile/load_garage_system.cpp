@@ -1,6 +1,7 @@
 #include "game/profile/load_garage_system.h"
 
 #include "game/profile/profile_defaults.h"
+#include "platform/engine/reflect.h"
 
 namespace game {
 
@@ -10,5 +11,11 @@ void LoadGarageSystem::onStart() {
 }
 
 void LoadGarageSystem::LoadNewScreen() { world().loadScene(screenname); }
+
+void LoadGarageSystem::bind(engine::TypeBuilder<LoadGarageSystem>& t) {
+    t.field("timeload", &LoadGarageSystem::timeload)
+        .field("screenname", &LoadGarageSystem::screenname)
+        .method("LoadNewScreen", &LoadGarageSystem::LoadNewScreen);
+}
 
 } // namespace game

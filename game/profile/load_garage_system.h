@@ -15,11 +15,7 @@ public:
     void onStart() override;
     void LoadNewScreen();
 
-    static void bind(engine::TypeBuilder<LoadGarageSystem>& t) {
-        t.field("timeload", &LoadGarageSystem::timeload)
-            .field("screenname", &LoadGarageSystem::screenname)
-            .method("LoadNewScreen", &LoadGarageSystem::LoadNewScreen);
-    }
+    static void bind(engine::TypeBuilder<LoadGarageSystem>& t);
 };
 
 } // namespace game
