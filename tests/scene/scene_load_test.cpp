@@ -48,7 +48,7 @@ constexpr const char* kGarage = R"({
         "weights": [0.5, 1.5], "tips": ["Drift!", "Buy a car"], "colors": {"data": "looks/GlassColors"},
         "target": {"ref": "cam"}, "targets": [{"ref": "lamp"}, {"ref": "car3/wheel"}],
         "partner": {"ref": "other"},
-        "texture": "color/gold", "textures": {"data": "looks/BodyTextures"}, "material": "Car3Body",
+        "texture": {"data": "looks/BodyTextures[2]"}, "textures": {"data": "looks/BodyTextures"}, "material": "Car3Body",
         "spawns": {"template": "Car"}}}
     ]},
     {"template": "Car", "id": "car3", "name": "Car3", "position": [10, 0, 0],
