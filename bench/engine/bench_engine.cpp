@@ -1,5 +1,6 @@
 // Per-frame engine costs: hook dispatch over many objects, and the deferred-call scheduler.
 #include "platform/engine/engine.h"
+#include "platform/engine/reflect.h"
 
 #include <benchmark/benchmark.h>
 

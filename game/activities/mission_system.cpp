@@ -2,6 +2,7 @@
 
 #include "game/profile/balance.h"
 #include "game/profile/profile_keys.h"
+#include "platform/engine/reflect.h"
 
 namespace game {
 

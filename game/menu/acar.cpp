@@ -1,6 +1,7 @@
 #include "game/menu/acar.h"
 
 #include "platform/physics/physics.h"
+#include "platform/engine/reflect.h"
 
 #include <algorithm>
 

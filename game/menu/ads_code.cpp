@@ -3,6 +3,7 @@
 #include "game/profile/balance.h"
 #include "game/profile/profile_keys.h"
 #include "platform/ads/advert_service.h"
+#include "platform/engine/reflect.h"
 
 namespace game {
 

@@ -1,4 +1,5 @@
 #include "game/menu/lerp_cameras.h"
+#include "platform/engine/reflect.h"
 
 #include <algorithm>
 #include <string>

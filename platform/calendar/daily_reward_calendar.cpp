@@ -1,6 +1,7 @@
 #include "platform/calendar/daily_reward_calendar.h"
 
 #include "platform/scene/data_files.h"
+#include "platform/engine/reflect.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,6 +7,7 @@
 #include "platform/driver/word_values.h"
 
 #include "platform/engine/ref.h"
+#include "platform/engine/reflect.h"
 
 #include <charconv>
 

@@ -3,6 +3,7 @@
 #include "platform/driver/driver_error.h"
 #include "platform/driver/interpreter.h"
 #include "platform/engine/bounded_json.h"
+#include "platform/engine/reflect.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 #include "platform/driver/name_lookup.h"
 
 #include "platform/driver/driver_error.h"
+#include "platform/engine/reflect.h"
 
 namespace driver {
 

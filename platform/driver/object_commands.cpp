@@ -7,6 +7,7 @@
 #include "platform/driver/value_json.h"
 #include "platform/driver/widget_actions.h"
 #include "platform/driver/word_values.h"
+#include "platform/engine/reflect.h"
 
 namespace driver {
 

@@ -2,6 +2,7 @@
 #include "platform/driver/driver_error.h"
 #include "platform/driver/interpreter.h"
 #include "platform/driver/word_values.h"
+#include "platform/engine/reflect.h"
 
 #include <cmath>
 

@@ -1,4 +1,5 @@
 #include "platform/driver/value_json.h"
+#include "platform/engine/reflect.h"
 
 #include <array>
 #include <string_view>

@@ -1,6 +1,7 @@
 #include "platform/driver/word_values.h"
 
 #include "platform/driver/driver_error.h"
+#include "platform/engine/reflect.h"
 
 #include "platform/engine/bounded_json.h"
 

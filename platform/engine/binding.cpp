@@ -1,6 +1,7 @@
 #include "platform/engine/binding.h"
 
 #include "platform/engine/world.h"
+#include "platform/engine/reflect.h"
 
 namespace engine {
 

@@ -6,6 +6,8 @@
 #include "platform/engine/registry.h"
 #include "platform/engine/scene_object.h"
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <string>
 #include <vector>

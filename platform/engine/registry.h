@@ -2,7 +2,9 @@
 // The registry of component types: each type's name, fields and public methods. One registry
 // serves the scene loader (fields), deferred calls and UI buttons (methods by name, argument
 // bound in the scene), the automation driver (fields and methods) and remote calls.
-#include <nlohmann/json.hpp>
+// Only the JSON type's name: the header itself is for the files that read or write values
+// (platform/engine/value.h), so the many files that merely name a type do not compile it.
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +21,7 @@ namespace engine {
 class Asset;
 class Component;
 class SceneObject;
+template <class T> class TypeBuilder; // platform/engine/reflect.h
 using Json = nlohmann::json;
 
 // A data or argument error; the message names what is wrong. Callers add file/object context.
@@ -36,18 +39,8 @@ public:
     virtual std::shared_ptr<Asset> asset(std::type_index kind, const Json& ref) const = 0;
 };
 
-// A read of a field or a method result: plain data as JSON, or a live object, component or asset.
-struct Value {
-    enum class Kind { Data, Object, Component, Asset, Array };
-    Kind kind = Kind::Data;
-    Json data;
-    SceneObject* object = nullptr;
-    Component* component = nullptr;
-    std::shared_ptr<Asset> asset;
-    std::vector<Value> items;
-
-    static Value of(Json j) { Value v; v.data = std::move(j); return v; }
-};
+// A read of a field or a method result; defined in platform/engine/value.h.
+struct Value;
 
 // How the driver turns an argument's text into JSON for a parameter.
 enum class ParamKind { Bool, Int, Float, String, Object, Component, Asset, Other };

@@ -2,6 +2,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/scene_object.h"
+#include "platform/engine/reflect.h"
 
 #include <algorithm>
 

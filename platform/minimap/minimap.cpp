@@ -1,6 +1,7 @@
 #include "platform/minimap/minimap.h"
 
 #include "platform/render/property_field.h"
+#include "platform/engine/reflect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,6 +8,7 @@
 // Map coordinates: (0, 0) is the centre, the map's edge is at distance 1; +y is up on the map,
 // which is the followed object's heading when rotateWithTarget is on and world +Z otherwise.
 #include "platform/engine/engine.h"
+#include "platform/engine/reflect.h"
 
 #include <optional>
 #include <string>

@@ -3,6 +3,7 @@
 #include "platform/physics/bt_convert.h"
 #include "platform/physics/bullet_physics.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/engine/reflect.h"
 
 #include <algorithm>
 #include <numbers>

@@ -1,4 +1,5 @@
 #include "platform/physics/mesh_collider.h"
+#include "platform/engine/reflect.h"
 
 namespace engine {
 

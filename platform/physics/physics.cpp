@@ -1,6 +1,7 @@
 #include "platform/physics/physics.h"
 
 #include "platform/physics/bullet_physics.h"
+#include "platform/engine/reflect.h"
 
 #include <stdexcept>
 

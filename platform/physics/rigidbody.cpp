@@ -2,6 +2,7 @@
 
 #include "platform/physics/bt_convert.h"
 #include "platform/physics/bullet_physics.h"
+#include "platform/engine/reflect.h"
 
 #include <cmath>
 #include <stdexcept>

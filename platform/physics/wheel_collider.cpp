@@ -2,6 +2,7 @@
 
 #include "platform/physics/bullet_physics.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/engine/reflect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,6 +9,7 @@
 // lower along the car's down axis. The wheel rolls forward along the object's +Z (steered by
 // steerAngle about the car's up axis) and its axle is the object's +X.
 #include "platform/engine/engine.h"
+#include "platform/engine/reflect.h"
 #include "platform/physics/rigidbody.h"
 
 #include <cstdint>

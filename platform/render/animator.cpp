@@ -1,4 +1,5 @@
 #include "platform/render/animator.h"
+#include "platform/engine/reflect.h"
 
 #include <algorithm>
 
@@ -40,6 +41,14 @@ void Animator::onStart() {
 
 void Animator::onUpdate() {
     if (current_ >= 0) time_ += world().time().deltaTime() * double(speed);
+}
+
+void Animator::bind(engine::TypeBuilder<Animator>& t) {
+    t.field("states", &Animator::states).field("stateLengths", &Animator::stateLengths)
+     .field("defaultState", &Animator::defaultState).field("speed", &Animator::speed);
+    propertyField(t, "state", &Animator::currentState, &Animator::play);
+    readOnlyField(t, "normalizedTime", &Animator::normalizedTime);
+    t.method("play", &Animator::play);
 }
 
 } // namespace engine

@@ -30,13 +30,7 @@ public:
     void onStart() override;
     void onUpdate() override;
 
-    static void bind(TypeBuilder<Animator>& t) {
-        t.field("states", &Animator::states).field("stateLengths", &Animator::stateLengths)
-         .field("defaultState", &Animator::defaultState).field("speed", &Animator::speed);
-        propertyField(t, "state", &Animator::currentState, &Animator::play);
-        readOnlyField(t, "normalizedTime", &Animator::normalizedTime);
-        t.method("play", &Animator::play);
-    }
+    static void bind(engine::TypeBuilder<Animator>& t);
 
 private:
     int indexOf(const std::string& state) const;

@@ -1,4 +1,5 @@
 #include "platform/render/audio_source.h"
+#include "platform/engine/reflect.h"
 
 #include <cmath>
 
@@ -57,6 +58,15 @@ void AudioSource::onUpdate() {
         }
         voices_.erase(voices_.begin() + std::ptrdiff_t(i)); // keeps the source's clip first
     }
+}
+
+void AudioSource::bind(engine::TypeBuilder<AudioSource>& t) {
+    t.field("clip", &AudioSource::clip).field("volume", &AudioSource::volume).field("pitch", &AudioSource::pitch)
+     .field("loop", &AudioSource::loop).field("playOnAwake", &AudioSource::playOnAwake).field("mute", &AudioSource::mute);
+    readOnlyField(t, "isPlaying", &AudioSource::isPlaying);
+    readOnlyField(t, "time", &AudioSource::time);
+    t.method("play", &AudioSource::play).method("stop", &AudioSource::stop)
+     .method("playOneShot", static_cast<void (AudioSource::*)(std::shared_ptr<AudioClip>)>(&AudioSource::playOneShot));
 }
 
 } // namespace engine

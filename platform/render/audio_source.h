@@ -52,14 +52,7 @@ public:
     void onDisable() override;
     void onUpdate() override;
 
-    static void bind(TypeBuilder<AudioSource>& t) {
-        t.field("clip", &AudioSource::clip).field("volume", &AudioSource::volume).field("pitch", &AudioSource::pitch)
-         .field("loop", &AudioSource::loop).field("playOnAwake", &AudioSource::playOnAwake).field("mute", &AudioSource::mute);
-        readOnlyField(t, "isPlaying", &AudioSource::isPlaying);
-        readOnlyField(t, "time", &AudioSource::time);
-        t.method("play", &AudioSource::play).method("stop", &AudioSource::stop)
-         .method("playOneShot", static_cast<void (AudioSource::*)(std::shared_ptr<AudioClip>)>(&AudioSource::playOneShot));
-    }
+    static void bind(engine::TypeBuilder<AudioSource>& t);
 
 private:
     bool soundPaused() const;

@@ -1,4 +1,5 @@
 #include "platform/render/camera.h"
+#include "platform/engine/reflect.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -57,6 +58,12 @@ Camera* Camera::findMain(World& world) {
     for (SceneObject* o : world.findAllWithTag("MainCamera"))
         if (Camera* c = enabledCamera(*o)) return c;
     return nullptr;
+}
+
+void Camera::bind(engine::TypeBuilder<Camera>& t) {
+    t.field("fieldOfView", &Camera::fieldOfView).field("nearClipPlane", &Camera::nearClipPlane)
+     .field("farClipPlane", &Camera::farClipPlane).field("backgroundColor", &Camera::backgroundColor)
+     .field("depth", &Camera::depth);
 }
 
 } // namespace engine

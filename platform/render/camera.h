@@ -31,11 +31,7 @@ public:
     // The first switched-on camera on an active object tagged "MainCamera", or null.
     static Camera* findMain(World& world);
 
-    static void bind(TypeBuilder<Camera>& t) {
-        t.field("fieldOfView", &Camera::fieldOfView).field("nearClipPlane", &Camera::nearClipPlane)
-         .field("farClipPlane", &Camera::farClipPlane).field("backgroundColor", &Camera::backgroundColor)
-         .field("depth", &Camera::depth);
-    }
+    static void bind(engine::TypeBuilder<Camera>& t);
 };
 
 } // namespace engine

@@ -15,10 +15,7 @@ public:
     float range = 10;      // metres; point and spot lights
     float spotAngle = 30;  // full cone angle in degrees; spot lights
 
-    static void bind(TypeBuilder<Light>& t) {
-        t.field("type", &Light::type).field("color", &Light::color).field("intensity", &Light::intensity)
-         .field("range", &Light::range).field("spotAngle", &Light::spotAngle);
-    }
+    static void bind(engine::TypeBuilder<Light>& t);
 };
 
 } // namespace engine

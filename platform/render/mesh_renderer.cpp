@@ -1,4 +1,5 @@
 #include "platform/render/mesh_renderer.h"
+#include "platform/engine/reflect.h"
 
 namespace engine {
 
@@ -45,6 +46,14 @@ bool Renderer::hasPropertyBlock() const {
 const MaterialPropertyBlock* Renderer::propertyBlockFor(size_t slot) const {
     if (slot < slotBlocks_.size() && !slotBlocks_[slot].isEmpty()) return &slotBlocks_[slot];
     return block_.isEmpty() ? nullptr : &block_;
+}
+
+void MeshFilter::bind(engine::TypeBuilder<MeshFilter>& t) {
+    t.field("mesh", &MeshFilter::mesh);
+}
+
+void Renderer::bind(engine::TypeBuilder<Renderer>& t) {
+    t.field("sharedMaterials", &Renderer::sharedMaterials).field("sortingOrder", &Renderer::sortingOrder);
 }
 
 } // namespace engine

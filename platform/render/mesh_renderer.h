@@ -13,7 +13,7 @@ class MeshFilter : public Component {
 public:
     std::shared_ptr<Mesh> mesh;
 
-    static void bind(TypeBuilder<MeshFilter>& t) { t.field("mesh", &MeshFilter::mesh); }
+    static void bind(engine::TypeBuilder<MeshFilter>& t);
 };
 
 class Renderer : public Component {
@@ -43,9 +43,7 @@ public:
     // The overrides that apply when slot `slot` is drawn, or null.
     const MaterialPropertyBlock* propertyBlockFor(size_t slot) const;
 
-    static void bind(TypeBuilder<Renderer>& t) {
-        t.field("sharedMaterials", &Renderer::sharedMaterials).field("sortingOrder", &Renderer::sortingOrder);
-    }
+    static void bind(engine::TypeBuilder<Renderer>& t);
 
 private:
     std::shared_ptr<Material> ownCopy(size_t slot);

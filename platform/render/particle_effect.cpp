@@ -1,4 +1,5 @@
 #include "platform/render/particle_effect.h"
+#include "platform/engine/reflect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +94,19 @@ void ParticleEffect::onUpdate() {
     emissionDebt_ -= due;
     emit(due);
     if (!loop && playedFor_ >= double(duration) - 1e-9) playing_ = false;
+}
+
+void ParticleEffect::bind(engine::TypeBuilder<ParticleEffect>& t) {
+    t.field("playOnAwake", &ParticleEffect::playOnAwake).field("loop", &ParticleEffect::loop)
+     .field("duration", &ParticleEffect::duration).field("emissionRate", &ParticleEffect::emissionRate)
+     .field("maxParticles", &ParticleEffect::maxParticles).field("startLifetime", &ParticleEffect::startLifetime)
+     .field("startSpeed", &ParticleEffect::startSpeed).field("startSize", &ParticleEffect::startSize)
+     .field("startColor", &ParticleEffect::startColor).field("spreadAngle", &ParticleEffect::spreadAngle)
+     .field("gravityModifier", &ParticleEffect::gravityModifier).field("seed", &ParticleEffect::seed);
+    readOnlyField(t, "isPlaying", &ParticleEffect::isPlaying);
+    readOnlyField(t, "particleCount", &ParticleEffect::particleCount);
+    t.method("play", &ParticleEffect::play).method("stop", &ParticleEffect::stop)
+     .method("emit", &ParticleEffect::emit).method("clear", &ParticleEffect::clear);
 }
 
 } // namespace engine

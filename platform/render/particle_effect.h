@@ -51,18 +51,7 @@ public:
     void onEnable() override;
     void onUpdate() override;
 
-    static void bind(TypeBuilder<ParticleEffect>& t) {
-        t.field("playOnAwake", &ParticleEffect::playOnAwake).field("loop", &ParticleEffect::loop)
-         .field("duration", &ParticleEffect::duration).field("emissionRate", &ParticleEffect::emissionRate)
-         .field("maxParticles", &ParticleEffect::maxParticles).field("startLifetime", &ParticleEffect::startLifetime)
-         .field("startSpeed", &ParticleEffect::startSpeed).field("startSize", &ParticleEffect::startSize)
-         .field("startColor", &ParticleEffect::startColor).field("spreadAngle", &ParticleEffect::spreadAngle)
-         .field("gravityModifier", &ParticleEffect::gravityModifier).field("seed", &ParticleEffect::seed);
-        readOnlyField(t, "isPlaying", &ParticleEffect::isPlaying);
-        readOnlyField(t, "particleCount", &ParticleEffect::particleCount);
-        t.method("play", &ParticleEffect::play).method("stop", &ParticleEffect::stop)
-         .method("emit", &ParticleEffect::emit).method("clear", &ParticleEffect::clear);
-    }
+    static void bind(engine::TypeBuilder<ParticleEffect>& t);
 
 private:
     void startPlaying();

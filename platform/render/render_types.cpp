@@ -1,4 +1,5 @@
 #include "platform/render/render.h"
+#include "platform/engine/reflect.h"
 
 namespace engine {
 
@@ -13,6 +14,11 @@ void registerRenderTypes(TypeRegistry& registry) {
     registerType<StatePose>(registry, "StatePose");
     registerType<AudioSource>(registry, "AudioSource");
     registerType<Camera>(registry, "Camera");
+}
+
+void Light::bind(engine::TypeBuilder<Light>& t) {
+    t.field("type", &Light::type).field("color", &Light::color).field("intensity", &Light::intensity)
+     .field("range", &Light::range).field("spotAngle", &Light::spotAngle);
 }
 
 } // namespace engine

@@ -1,4 +1,5 @@
 #include "platform/scene/data_files.h"
+#include "platform/engine/reflect.h"
 
 #include "platform/engine/bounded_json.h"
 

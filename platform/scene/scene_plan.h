@@ -4,6 +4,8 @@
 #include "platform/engine/math.h"
 #include "platform/engine/registry.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>

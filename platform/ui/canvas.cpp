@@ -1,4 +1,5 @@
 #include "platform/ui/canvas.h"
+#include "platform/engine/reflect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,13 @@ float Canvas::scaleFor(Vec2 screenSize) const {
     const float byHeight = std::log2(screenSize.y / referenceResolution.y);
     const float match = std::clamp(matchWidthOrHeight, 0.f, 1.f);
     return std::exp2(byWidth + (byHeight - byWidth) * match);
+}
+
+void Canvas::bind(engine::TypeBuilder<Canvas>& t) {
+    t.field("renderMode", &Canvas::renderMode).field("sortOrder", &Canvas::sortOrder)
+     .field("scaleWithScreenSize", &Canvas::scaleWithScreenSize)
+     .field("referenceResolution", &Canvas::referenceResolution)
+     .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight).field("scaleFactor", &Canvas::scaleFactor);
 }
 
 } // namespace engine

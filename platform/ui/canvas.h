@@ -21,12 +21,7 @@ public:
     // Screen pixels per canvas unit on a screen of this size (1 for a world-space canvas).
     float scaleFor(Vec2 screenSize) const;
 
-    static void bind(TypeBuilder<Canvas>& t) {
-        t.field("renderMode", &Canvas::renderMode).field("sortOrder", &Canvas::sortOrder)
-         .field("scaleWithScreenSize", &Canvas::scaleWithScreenSize)
-         .field("referenceResolution", &Canvas::referenceResolution)
-         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight).field("scaleFactor", &Canvas::scaleFactor);
-    }
+    static void bind(engine::TypeBuilder<Canvas>& t);
 };
 
 } // namespace engine

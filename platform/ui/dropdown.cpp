@@ -1,4 +1,5 @@
 #include "platform/ui/dropdown.h"
+#include "platform/engine/reflect.h"
 
 #include <algorithm>
 
@@ -19,6 +20,11 @@ void Dropdown::setValue(int index) {
 const std::string& Dropdown::selectedText() const {
     static const std::string none;
     return options.empty() ? none : options[size_t(value())];
+}
+
+void Dropdown::bind(engine::TypeBuilder<Dropdown>& t) {
+    t.field("options", &Dropdown::options).field("onValueChanged", &Dropdown::onValueChanged);
+    propertyField(t, "value", &Dropdown::value, &Dropdown::setValue);
 }
 
 } // namespace engine

@@ -20,10 +20,7 @@ public:
     // The text of the chosen option, empty while there are none.
     const std::string& selectedText() const;
 
-    static void bind(TypeBuilder<Dropdown>& t) {
-        t.field("options", &Dropdown::options).field("onValueChanged", &Dropdown::onValueChanged);
-        propertyField(t, "value", &Dropdown::value, &Dropdown::setValue);
-    }
+    static void bind(engine::TypeBuilder<Dropdown>& t);
 
 private:
     void settle() override { value_ = constrain(value_); }

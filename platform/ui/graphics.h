@@ -19,7 +19,7 @@ public:
     Color color = Color::white();
     bool raycastTarget = true; // whether it catches touches
 
-    static void bind(TypeBuilder<Graphic>& t) { t.field("color", &Graphic::color).field("raycastTarget", &Graphic::raycastTarget); }
+    static void bind(engine::TypeBuilder<Graphic>& t);
 };
 
 class Text : public Graphic {
@@ -28,9 +28,7 @@ public:
     int fontSize = 14;
     TextAlignment alignment = TextAlignment::UpperLeft;
 
-    static void bind(TypeBuilder<Text>& t) {
-        t.field("text", &Text::text).field("fontSize", &Text::fontSize).field("alignment", &Text::alignment);
-    }
+    static void bind(engine::TypeBuilder<Text>& t);
 };
 
 // How much of the sprite an image shows: all of it, or fillAmount of it across, up, or around.
@@ -46,10 +44,7 @@ public:
     // Kept within 0 to 1.
     void setFillAmount(float amount) { fillAmount_ = amount > 0 ? (amount < 1 ? amount : 1) : 0; }
 
-    static void bind(TypeBuilder<Image>& t) {
-        t.field("sprite", &Image::sprite).field("fillMethod", &Image::fillMethod).field("preserveAspect", &Image::preserveAspect);
-        propertyField(t, "fillAmount", &Image::fillAmount, &Image::setFillAmount);
-    }
+    static void bind(engine::TypeBuilder<Image>& t);
 
 private:
     float fillAmount_ = 1;

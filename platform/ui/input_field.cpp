@@ -1,4 +1,5 @@
 #include "platform/ui/input_field.h"
+#include "platform/engine/reflect.h"
 
 namespace engine {
 
@@ -38,6 +39,12 @@ bool InputField::endEdit() {
     if (!isInteractive()) return false;
     onEndEdit.fire(text_);
     return true;
+}
+
+void InputField::bind(engine::TypeBuilder<InputField>& t) {
+    t.field("characterLimit", &InputField::characterLimit).field("onValueChanged", &InputField::onValueChanged)
+     .field("onEndEdit", &InputField::onEndEdit).method("type", &InputField::type).method("endEdit", &InputField::endEdit);
+    propertyField(t, "text", &InputField::text, &InputField::setText);
 }
 
 } // namespace engine

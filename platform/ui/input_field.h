@@ -21,11 +21,7 @@ public:
     bool type(const std::string& characters);
     bool endEdit();
 
-    static void bind(TypeBuilder<InputField>& t) {
-        t.field("characterLimit", &InputField::characterLimit).field("onValueChanged", &InputField::onValueChanged)
-         .field("onEndEdit", &InputField::onEndEdit).method("type", &InputField::type).method("endEdit", &InputField::endEdit);
-        propertyField(t, "text", &InputField::text, &InputField::setText);
-    }
+    static void bind(engine::TypeBuilder<InputField>& t);
 
 private:
     void settle() override { text_ = limited(std::move(text_)); }

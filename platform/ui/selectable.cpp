@@ -1,4 +1,5 @@
 #include "platform/ui/selectable.h"
+#include "platform/engine/reflect.h"
 
 namespace engine {
 
@@ -31,6 +32,20 @@ bool Toggle::click() {
     if (!isInteractive()) return false;
     setIsOn(!isOn_);
     return true;
+}
+
+void Selectable::bind(engine::TypeBuilder<Selectable>& t) {
+    t.field("interactable", &Selectable::interactable).field("targetGraphic", &Selectable::targetGraphic)
+     .field("normalColor", &Selectable::normalColor).field("disabledColor", &Selectable::disabledColor);
+}
+
+void Button::bind(engine::TypeBuilder<Button>& t) {
+    t.field("onClick", &Button::onClick).method("click", &Button::click);
+}
+
+void Toggle::bind(engine::TypeBuilder<Toggle>& t) {
+    t.field("onValueChanged", &Toggle::onValueChanged).field("graphic", &Toggle::graphic).method("click", &Toggle::click);
+    propertyField(t, "isOn", &Toggle::isOn, &Toggle::setIsOn);
 }
 
 } // namespace engine

@@ -22,10 +22,7 @@ public:
 
     void onCreate() override { settle(); }
 
-    static void bind(TypeBuilder<Selectable>& t) {
-        t.field("interactable", &Selectable::interactable).field("targetGraphic", &Selectable::targetGraphic)
-         .field("normalColor", &Selectable::normalColor).field("disabledColor", &Selectable::disabledColor);
-    }
+    static void bind(engine::TypeBuilder<Selectable>& t);
 
 protected:
     // While a scene or template is filled in, values come in any order (a value before its
@@ -42,7 +39,7 @@ public:
     // The player's click: runs the listeners when the button is interactive, and says whether it did.
     bool click();
 
-    static void bind(TypeBuilder<Button>& t) { t.field("onClick", &Button::onClick).method("click", &Button::click); }
+    static void bind(engine::TypeBuilder<Button>& t);
 };
 
 class Toggle : public Selectable {
@@ -57,10 +54,7 @@ public:
     // The player's click: flips the state when the toggle is interactive.
     bool click();
 
-    static void bind(TypeBuilder<Toggle>& t) {
-        t.field("onValueChanged", &Toggle::onValueChanged).field("graphic", &Toggle::graphic).method("click", &Toggle::click);
-        propertyField(t, "isOn", &Toggle::isOn, &Toggle::setIsOn);
-    }
+    static void bind(engine::TypeBuilder<Toggle>& t);
 
 private:
     void settle() override { showState(); }

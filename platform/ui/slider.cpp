@@ -1,4 +1,5 @@
 #include "platform/ui/slider.h"
+#include "platform/engine/reflect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,5 +29,11 @@ float Slider::normalizedValue() const {
 }
 
 void Slider::setNormalizedValue(float t) { setValue(minValue + (maxValue - minValue) * t); }
+
+void Slider::bind(engine::TypeBuilder<Slider>& t) {
+    t.field("minValue", &Slider::minValue).field("maxValue", &Slider::maxValue)
+     .field("wholeNumbers", &Slider::wholeNumbers).field("onValueChanged", &Slider::onValueChanged);
+    propertyField(t, "value", &Slider::value, &Slider::setValue);
+}
 
 } // namespace engine

@@ -19,11 +19,7 @@ public:
     float normalizedValue() const;
     void setNormalizedValue(float t);
 
-    static void bind(TypeBuilder<Slider>& t) {
-        t.field("minValue", &Slider::minValue).field("maxValue", &Slider::maxValue)
-         .field("wholeNumbers", &Slider::wholeNumbers).field("onValueChanged", &Slider::onValueChanged);
-        propertyField(t, "value", &Slider::value, &Slider::setValue);
-    }
+    static void bind(engine::TypeBuilder<Slider>& t);
 
 private:
     void settle() override { value_ = constrain(value_); }

@@ -23,11 +23,7 @@ public:
     // The picture "<sprite=i>" shows, or null (no set, or no such entry).
     const Sprite* inlineSprite(int index) const { return spriteAsset ? spriteAsset->at(index) : nullptr; }
 
-    static void bind(TypeBuilder<TextMesh3D>& t) {
-        t.field("text", &TextMesh3D::text).field("color", &TextMesh3D::color)
-         .field("characterSize", &TextMesh3D::characterSize).field("fontSize", &TextMesh3D::fontSize)
-         .field("alignment", &TextMesh3D::alignment).field("spriteAsset", &TextMesh3D::spriteAsset);
-    }
+    static void bind(engine::TypeBuilder<TextMesh3D>& t);
 };
 
 } // namespace engine

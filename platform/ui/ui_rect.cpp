@@ -1,6 +1,7 @@
 #include "platform/ui/ui_rect.h"
 
 #include "platform/ui/canvas.h"
+#include "platform/engine/reflect.h"
 
 namespace engine {
 
@@ -65,6 +66,11 @@ Rect2D UiRect::screenRect(Vec2 screenSize) const {
     const float scale = canvas ? canvas->scaleFor(screenSize) : 1.f;
     const Rect2D r = canvasRect(screenSize);
     return {r.min * scale, r.size * scale};
+}
+
+void UiRect::bind(engine::TypeBuilder<UiRect>& t) {
+    t.field("anchorMin", &UiRect::anchorMin).field("anchorMax", &UiRect::anchorMax).field("pivot", &UiRect::pivot)
+     .field("anchoredPosition", &UiRect::anchoredPosition).field("sizeDelta", &UiRect::sizeDelta);
 }
 
 } // namespace engine

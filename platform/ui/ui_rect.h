@@ -38,10 +38,7 @@ public:
     // The outermost canvas above this element (or on it), or null.
     const Canvas* rootCanvas() const;
 
-    static void bind(TypeBuilder<UiRect>& t) {
-        t.field("anchorMin", &UiRect::anchorMin).field("anchorMax", &UiRect::anchorMax).field("pivot", &UiRect::pivot)
-         .field("anchoredPosition", &UiRect::anchoredPosition).field("sizeDelta", &UiRect::sizeDelta);
-    }
+    static void bind(engine::TypeBuilder<UiRect>& t);
 
 private:
     Rect2D placeIn(const Rect2D& parent) const;

@@ -1,4 +1,5 @@
 #include "platform/ui/ui.h"
+#include "platform/engine/reflect.h"
 
 namespace engine {
 
@@ -15,6 +16,25 @@ void registerUiTypes(TypeRegistry& registry) {
     registerType<Dropdown, Selectable>(registry, "Dropdown");
     registerType<InputField, Selectable>(registry, "InputField");
     registerType<TextMesh3D>(registry, "TextMesh3D");
+}
+
+void Graphic::bind(engine::TypeBuilder<Graphic>& t) {
+    t.field("color", &Graphic::color).field("raycastTarget", &Graphic::raycastTarget);
+}
+
+void Text::bind(engine::TypeBuilder<Text>& t) {
+    t.field("text", &Text::text).field("fontSize", &Text::fontSize).field("alignment", &Text::alignment);
+}
+
+void Image::bind(engine::TypeBuilder<Image>& t) {
+    t.field("sprite", &Image::sprite).field("fillMethod", &Image::fillMethod).field("preserveAspect", &Image::preserveAspect);
+    propertyField(t, "fillAmount", &Image::fillAmount, &Image::setFillAmount);
+}
+
+void TextMesh3D::bind(engine::TypeBuilder<TextMesh3D>& t) {
+    t.field("text", &TextMesh3D::text).field("color", &TextMesh3D::color)
+     .field("characterSize", &TextMesh3D::characterSize).field("fontSize", &TextMesh3D::fontSize)
+     .field("alignment", &TextMesh3D::alignment).field("spriteAsset", &TextMesh3D::spriteAsset);
 }
 
 } // namespace engine

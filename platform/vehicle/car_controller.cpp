@@ -8,6 +8,7 @@
 #include "platform/vehicle/telemetry.h"
 #include "platform/vehicle/tyre_smoke.h"
 #include "platform/vehicle/vehicle_tuning.h"
+#include "platform/engine/reflect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 #include "platform/physics/physics.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/drivetrain.h"
+#include "platform/engine/reflect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,5 @@
 #include "platform/vehicle/mobile_controls.h"
+#include "platform/engine/reflect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,6 +10,7 @@
 // stick are a centre and a radius (a fraction of the screen height).
 #include "platform/engine/engine.h"
 #include "platform/vehicle/vehicle_settings.h"
+#include "platform/engine/reflect.h"
 
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "platform/vehicle/player_camera.h"
 
 #include "platform/vehicle/vehicle_settings.h"
+#include "platform/engine/reflect.h"
 
 #include <algorithm>
 #include <cmath>

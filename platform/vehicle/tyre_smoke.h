@@ -18,13 +18,7 @@ public:
 
     void show(bool on, float rate, engine::Color smokeColor, int surface, const engine::Vec3& point);
 
-    static void bind(engine::TypeBuilder<TyreSmoke>& t) {
-        t.field("emitting", &TyreSmoke::emitting)
-            .field("emissionRate", &TyreSmoke::emissionRate)
-            .field("color", &TyreSmoke::color)
-            .field("surfaceType", &TyreSmoke::surfaceType)
-            .field("emitPoint", &TyreSmoke::emitPoint);
-    }
+    static void bind(engine::TypeBuilder<TyreSmoke>& t);
 };
 
 } // namespace vehicle

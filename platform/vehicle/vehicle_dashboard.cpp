@@ -1,6 +1,7 @@
 #include "platform/vehicle/vehicle_dashboard.h"
 
 #include "platform/vehicle/car_controller.h"
+#include "platform/engine/reflect.h"
 
 namespace vehicle {
 

@@ -2,6 +2,7 @@
 // request delivered from the frame loop, failed requests, the banner and the driver's commands.
 #include "platform/ads/advert_service.h"
 #include "platform/driver/driver.h"
+#include "platform/engine/reflect.h"
 
 #include <gtest/gtest.h>
 

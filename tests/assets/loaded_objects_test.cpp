@@ -3,6 +3,7 @@
 // a player seeing any difference. Run with CARCITY_RECORD_LOADED=1 to record anew after a change
 // that is meant to show.
 #include "tests/assets/scene_world.h"
+#include "platform/engine/reflect.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,6 +4,7 @@
 #include "platform/calendar/daily_reward_calendar.h"
 #include "platform/driver/driver.h"
 #include "platform/render/content_generators.h"
+#include "platform/engine/reflect.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // every parameter kind it parses, and hooks that record the input it sees.
 #include "platform/engine/engine.h"
 #include "platform/engine/binding.h"
+#include "platform/engine/reflect.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,7 @@
 // Hook order, start before the first frame, removal at the end of the frame, deferred calls,
 // routines, lookups and scene replacement: the engine semantics every script relies on.
 #include "platform/engine/engine.h"
+#include "platform/engine/reflect.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // frame is dropped when its component is removed earlier in that same frame, however it was
 // scheduled; and a path lookup sees only children that are active.
 #include "platform/engine/engine.h"
+#include "platform/engine/reflect.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // exactly the calls it would get from plain repeating calls, frame by frame, while the
 // scheduler keeps one entry per moment instead of one per call.
 #include "platform/engine/engine.h"
+#include "platform/engine/reflect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Trigger and collision events: who hears them, in what order, and what removal, disabling and
 // moving an object mid-game do to them.
 #include "tests/physics/physics_fixture.h"
+#include "platform/engine/reflect.h"
 
 #include <gtest/gtest.h>
 

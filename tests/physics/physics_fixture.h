@@ -2,6 +2,7 @@
 // Small physics worlds for tests and benchmarks: ground, boxes, bodies and a four-wheel car.
 #include "platform/physics/physics.h"
 #include "tests/support/type_modules.h"
+#include "platform/engine/reflect.h"
 
 #include <cmath>
 #include <string>

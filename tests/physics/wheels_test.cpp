@@ -1,6 +1,7 @@
 // Wheels: suspension carrying the car, driving, braking, steering, tyre slip, the drawn wheel pose,
 // determinism and wheel settings as data.
 #include "tests/physics/physics_fixture.h"
+#include "platform/engine/reflect.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "platform/ads/advert_creative.h"
 #include "platform/window/service_overlays.h"
 #include "tests/window/display/picture.h"
+#include "platform/engine/reflect.h"
 
 #include <gtest/gtest.h>
 
