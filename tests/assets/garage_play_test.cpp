@@ -5,6 +5,8 @@
 
 #include "platform/driver/driver.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <sstream>
 
