@@ -3,6 +3,8 @@
 // damaged input is refused with a message instead of exhausting the stack or the memory.
 #include "platform/engine/registry.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <string>
 #include <string_view>

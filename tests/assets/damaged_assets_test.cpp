@@ -4,6 +4,7 @@
 #include "game/profile/profile_keys.h"
 #include "scene_world.h"
 #include "tests/support/temp_dir.h"
+#include "platform/engine/reflect.h"
 
 #include <fstream>
 #include <functional>
@@ -62,21 +63,21 @@ TEST(DamagedAssets, EachKindIsRefusedNamingFileObjectAndFieldOrLoadsAsItsDefault
          "FreeCityMode1", {"SpawnCarManager.onStart", "no car template \"Car0\" for the player"}},
         {"a byte-order mark before the garage", "scenes/Garage_Scene.json", [](const std::string& t) { return "\xEF\xBB\xBF" + t; },
          "Garage_Scene", {"scenes/Garage_Scene.json: starts with a byte-order mark"}},
-        {"nesting 10,000 deep in a car model", "templates/CarModels/Car14.json",
+        {"nesting 10,000 deep in a car's body", "templates/Bodies/Car14.json",
          [&](const std::string& t) { return replaced(t, "\"mass\": 1800", "\"mass\": " + deep); }, "Garage_Scene",
-         {"templates/CarModels/Car14.json: nested deeper than 64 levels at overrides.car.components.CarSetup.fields.mass"}},
+         {"templates/Bodies/Car14.json: nested deeper than 64 levels at overrides.car.components.CarSetup.fields.mass"}},
         {"nesting 10,000 deep in a look table", "data/looks.json",
          [&](const std::string& t) { return replaced(t, "\"SmokeColors\": [", "\"SmokeColors\": [" + deep + ","); }, "Garage_Scene",
          {"data/looks.json: nested deeper than 64 levels at values.SmokeColors[0]"}},
-        {"an object where a number belongs", "templates/Car0.json",
+        {"an object where a number belongs", "templates/Bodies/Car0.json",
          [](const std::string& t) { return replaced(t, "\"mass\": 1100", "\"mass\": {\"kg\": 1100}"); }, "FreeCityMode1",
-         {"templates/Car0.json: object \"car\" (\"Car0\")", "CarSetup.mass: expected a number, got {\"kg\":1100}"}},
-        {"a string where a number belongs", "templates/Car0.json",
+         {"templates/Bodies/Car0.json: object \"car\" (\"Car0\")", "CarSetup.mass: expected a number, got {\"kg\":1100}"}},
+        {"a string where a number belongs", "templates/Bodies/Car0.json",
          [](const std::string& t) { return replaced(t, "\"power\": 85", "\"power\": \"85\""); }, "FreeCityMode1",
-         {"templates/Car0.json: object \"car\" (\"Car0\")", "CarSetup.power: expected a number"}},
-        {"a misspelt field", "templates/Car0.json",
+         {"templates/Bodies/Car0.json: object \"car\" (\"Car0\")", "CarSetup.power: expected a number"}},
+        {"a misspelt field", "templates/Bodies/Car0.json",
          [](const std::string& t) { return replaced(t, "\"topSpeed\"", "\"topSped\""); }, "FreeCityMode1",
-         {"templates/Car0.json", "CarSetup has no field \"topSped\""}},
+         {"templates/Bodies/Car0.json", "CarSetup has no field \"topSped\""}},
         // Documented defaults: a component keeps its script's own values for fields no file
         // writes (overrides rely on this), and a look table shorter than an index the profile
         // holds leaves that part as it is, with a line in the log.

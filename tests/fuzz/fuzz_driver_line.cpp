@@ -4,6 +4,7 @@
 #include "platform/driver/driver_error.h"
 #include "platform/driver/script_line.h"
 #include "platform/driver/word_values.h"
+#include "platform/engine/reflect.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Bytes as a scene file and as a template, beside the game's own assets, loaded and
 // instantiated by the game's world through the real scene loader and the game's component
 // types: every refusal must be a data error, never a crash or a half-built scene.
-#include "platform/runtime/game_world.h"
+#include "app/runtime/game_world.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,8 @@
 //   city_soak [--minutes N] [--seed N] [--wal-limit-kib N]
 // With --wal-limit-kib it also fails when the -wal file ever holds more than N KiB.
 #include "platform/driver/driver.h"
-#include "platform/runtime/game_session.h"
+#include "app/runtime/game_session.h"
+#include "platform/engine/reflect.h"
 
 #include <algorithm>
 #include <cstdio>
