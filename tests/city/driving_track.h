@@ -3,7 +3,7 @@
 // road, 2 m walls along both sides and one across the road near its far end. Everything runs in game time
 // at one physics step a frame.
 #include "platform/physics/physics.h"
-#include "platform/runtime/game_world.h"
+#include "app/runtime/game_world.h"
 #include "platform/vehicle/vehicle.h"
 
 #include <cmath>
