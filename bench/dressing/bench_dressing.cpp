@@ -1,7 +1,7 @@
 // What the world dressing costs a city frame: FreeCityMode1 as the game loads it (its dressed
 // start road and the car's lights, blinkers, door and their key scripts) against the same city
 // in the same run with every piece of dressing taken out before the first measured frame.
-#include "platform/runtime/game_world.h"
+#include "app/runtime/game_world.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,6 +4,7 @@
 // markers, E the right markers, T both sides (each side flipped on its own).
 #include "platform/engine/engine.h"
 #include "platform/render/render.h"
+#include "platform/engine/reflect.h"
 
 #include <string_view>
 

@@ -3,6 +3,7 @@
 // itself, so H switches the headlight meshes and the headlamps, P the sound and the flasher.
 #include "platform/engine/engine.h"
 #include "platform/render/render.h"
+#include "platform/engine/reflect.h"
 
 namespace game {
 

@@ -5,6 +5,7 @@
 // The shaders read "_Offset" and "_Tiling" as the texture's offset and scale.
 #include "platform/engine/engine.h"
 #include "platform/render/render.h"
+#include "platform/engine/reflect.h"
 
 namespace game {
 

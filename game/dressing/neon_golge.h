@@ -2,6 +2,7 @@
 // The under-car neon projector: points straight down and turns with the car's heading, ignoring
 // its pitch and roll, on the local player's own car only (other copies are moved by their owner).
 #include "platform/engine/engine.h"
+#include "platform/engine/reflect.h"
 
 namespace game {
 

@@ -3,6 +3,7 @@
 #include "platform/engine/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "platform/engine/reflect.h"
 
 namespace game {
 

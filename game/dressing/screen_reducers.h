@@ -3,6 +3,7 @@
 // screens: to five eighths (androidoptimizationn, tavikreis) or four fifths (iosoptimizationn),
 // in whole pixels divided first (1080 gives 675 and 864).
 #include "platform/engine/engine.h"
+#include "platform/engine/reflect.h"
 
 namespace game {
 

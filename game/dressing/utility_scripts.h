@@ -3,6 +3,7 @@
 // diagnostic scripts.
 #include "platform/engine/engine.h"
 #include "platform/ui/ui.h"
+#include "platform/engine/reflect.h"
 
 #include <vector>
 

@@ -1,4 +1,5 @@
 #include "platform/render/skinned_mesh_renderer.h"
+#include "platform/engine/reflect.h"
 
 namespace engine {
 
@@ -26,6 +27,11 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out) const {
         if (v < out.normals.size()) out.normals[v] = glm::normalize(Vec3(boneToOwn * Vec4(out.normals[v], 0)));
     }
     out.computeBounds();
+}
+
+void SkinnedMeshRenderer::bind(engine::TypeBuilder<SkinnedMeshRenderer>& t) {
+    t.field("sharedMesh", &SkinnedMeshRenderer::sharedMesh).field("bones", &SkinnedMeshRenderer::bones)
+     .field("vertexBones", &SkinnedMeshRenderer::vertexBones);
 }
 
 } // namespace engine

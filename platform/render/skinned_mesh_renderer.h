@@ -21,10 +21,7 @@ public:
     // Overwrites `out` with the current pose (empty when there is no mesh).
     void BakeMesh(Mesh& out) const;
 
-    static void bind(TypeBuilder<SkinnedMeshRenderer>& t) {
-        t.field("sharedMesh", &SkinnedMeshRenderer::sharedMesh).field("bones", &SkinnedMeshRenderer::bones)
-         .field("vertexBones", &SkinnedMeshRenderer::vertexBones);
-    }
+    static void bind(engine::TypeBuilder<SkinnedMeshRenderer>& t);
 };
 
 } // namespace engine

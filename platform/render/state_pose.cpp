@@ -1,6 +1,7 @@
 #include "platform/render/state_pose.h"
 
 #include "platform/render/animator.h"
+#include "platform/engine/reflect.h"
 
 #include <algorithm>
 
@@ -26,6 +27,10 @@ void StatePose::onUpdate() {
     const Quat to = quatFromEulerDegrees(localEulerAngles[size_t(it - states.begin())]);
     object().setLocalRotation(glm::slerp(from_, to, t));
     reached_ = t >= 1;
+}
+
+void StatePose::bind(engine::TypeBuilder<StatePose>& t) {
+    t.field("states", &StatePose::states).field("localEulerAngles", &StatePose::localEulerAngles);
 }
 
 } // namespace engine

@@ -16,9 +16,7 @@ public:
     std::vector<Vec3> localEulerAngles; // by index into `states`
 
     void onUpdate() override;
-    static void bind(TypeBuilder<StatePose>& t) {
-        t.field("states", &StatePose::states).field("localEulerAngles", &StatePose::localEulerAngles);
-    }
+    static void bind(engine::TypeBuilder<StatePose>& t);
 
 private:
     std::string posing_; // the state whose pose is being approached

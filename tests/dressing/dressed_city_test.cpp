@@ -2,7 +2,7 @@
 // roads' dressing moves and shows its own looks.
 #include "game/dressing/material_overrides.h"
 #include "game/dressing/props.h"
-#include "platform/runtime/game_world.h"
+#include "app/runtime/game_world.h"
 #include "platform/render/render.h"
 
 #include <gtest/gtest.h>
