@@ -4,6 +4,7 @@
 #include "game/city/city_types.h"
 #include "game/dressing/dressing.h"
 #include "game/menu/menu_types.h"
+#include "game/online/online_types.h"
 #include "game/profile/profile_types.h"
 #include "platform/minimap/minimap.h"
 #include "platform/network/network_service.h"
@@ -33,6 +34,7 @@ std::vector<engine::TypeModule> gameTypeModules() {
              game::registerActivityTypes,
              game::registerCityTypes, // after the minimap: its city map builds on it
              game::registerDressingTypes,
+             game::registerOnlineTypes, // after the menu and city: it stands on their types
              // Further game script modules register here, one line each.
          })
         modules.push_back(m);

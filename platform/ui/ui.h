@@ -10,6 +10,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text_mesh_3d.h"
 #include "platform/ui/ui_rect.h"
+#include "platform/ui/vertical_list.h"
 
 namespace engine {
 

@@ -16,6 +16,7 @@ void registerUiTypes(TypeRegistry& registry) {
     registerType<Dropdown, Selectable>(registry, "Dropdown");
     registerType<InputField, Selectable>(registry, "InputField");
     registerType<TextMesh3D>(registry, "TextMesh3D");
+    registerType<VerticalList>(registry, "VerticalList");
 }
 
 void Graphic::bind(engine::TypeBuilder<Graphic>& t) {

@@ -32,6 +32,9 @@ bool filled(const engine::Value& v) {
     return true;
 }
 
+// Lists a script fills itself as the game goes (the rooms the service reports).
+bool filledAtRunTime(const std::string& field) { return field == "VKX_NetlynManager.UIRoomButtons"; }
+
 // "UIScripts.PlakaText on \"Canvas\"" for every reference field of a game script left empty.
 std::vector<std::string> emptyReferences(engine::World& world) {
     std::vector<std::string> empty;
@@ -41,7 +44,7 @@ std::vector<std::string> emptyReferences(engine::World& world) {
             if (platformTypes().find(type.name)) continue;
             for (const engine::TypeInfo* t = &type; t; t = t->base)
                 for (const engine::FieldInfo& field : t->fields)
-                    if (!filled(field.read(*component))) empty.push_back(type.name + "." + field.name + " on \"" + object->name() + "\"");
+                    if (!filledAtRunTime(type.name + "." + field.name) && !filled(field.read(*component))) empty.push_back(type.name + "." + field.name + " on \"" + object->name() + "\"");
         }
     return empty;
 }
@@ -86,7 +89,7 @@ TEST(Scenes, TheLoadingSceneHandsOverToTheGarage) {
     EXPECT_EQ(world->prefs().getInt("DefMaterialsSystem"), 1);
 }
 
-TEST(Scenes, TheStandInLobbiesHaveAButtonBackToTheGarage) {
+TEST(Scenes, TheLobbiesHaveAButtonBackToTheGarage) {
     for (const char* scene : {"LobbyScene", "DemoKavrin-LobbyScene"}) {
         SCOPED_TRACE(scene);
         auto world = worldIn(scene);

@@ -1,0 +1,96 @@
+#include "game/online/room_scene.h"
+
+#include "game/online/online_names.h"
+#include "game/profile/profile_keys.h"
+#include "platform/network/network_service.h"
+#include "platform/vehicle/vehicle.h"
+
+namespace game {
+
+namespace {
+constexpr double kPlayerListPeriod = 3;
+constexpr double kLeaveDelay = 2;
+} // namespace
+
+void RoomCarSpawn::onStart() {
+    auto& net = network::netOf(world());
+    auto& settings = vehicle::settingsOf(world());
+    // Each player owns at most one car: one left from before goes first.
+    if (auto* old = settings.playerVehicle.get()) {
+        if (!net.destroy(old->object())) world().destroy(old->object());
+        settings.deregisterPlayerVehicle();
+    }
+    if (spawnPoint.empty()) {
+        world().log().write("RoomCarSpawn: no spawn points");
+        return;
+    }
+    engine::SceneObject* point = spawnPoint[size_t(world().random().index(int(spawnPoint.size())))].get();
+    if (!point) return;
+    const std::string path = online::networkedCarPath(world().prefs().getInt(keys::currentCar));
+    engine::SceneObject* car = net.instantiate(path, point->position(), engine::quatFromEulerDegrees(point->localEulerAngles()));
+    if (!car) return;
+    if (auto* controller = car->getComponent<vehicle::CarController>()) settings.registerPlayerVehicle(*controller, true);
+    if (auto* camera = settings.playerCamera.get(); camera && camera->isActiveAndEnabled()) {
+        camera->SetTarget(car);
+        camera->snapToTarget();
+    }
+}
+
+void GameNetlynController::onStart() { invokeRepeating("UpdatePlayerList", kPlayerListPeriod, kPlayerListPeriod); }
+
+void GameNetlynController::UpdatePlayerList() {
+    std::string lines;
+    for (const network::PlayerInfo& p : network::netOf(world()).playerList()) lines += p.nickname + "\n";
+    if (auto* t = PlayerList.get()) t->text = lines;
+}
+
+void GameNetlynController::onUpdate() {
+    if (auto* t = ConnectionStatusText.get()) t->text = connectionStatusMessage + network::netOf(world()).clientStateName();
+}
+
+void GameNetlynController::ReturnHomeMultiplayer() {
+    if (!LoadingScene.empty())
+        if (auto* screen = LoadingScene[size_t(world().random().index(int(LoadingScene.size())))].get()) screen->setActive(true);
+    invoke("MultiplayerModeClose", kLeaveDelay);
+}
+
+void GameNetlynController::MultiplayerModeClose() {
+    network::netOf(world()).disconnect();
+    world().loadScene(std::string(online::kGarageScene));
+}
+
+void GameNetlynController::ButtonSesler(int i) {
+    if (i < 0 || i >= int(AllSoundClip.size())) return;
+    if (auto* source = ButtonAudioSRC.get()) source->playOneShot(AllSoundClip[size_t(i)]);
+}
+
+void CubeMove::onSerializeView(network::ViewStream& stream) {
+    engine::SceneObject& o = object();
+    if (stream.isWriting()) {
+        stream.sendNext(glm::vec3(o.position()));
+        stream.sendNext(glm::quat(o.rotation()));
+        return;
+    }
+    const network::NetValue* p = stream.receiveNext();
+    const network::NetValue* r = stream.receiveNext();
+    if (!p || !r || p->kind() != network::NetValue::Vec3 || r->kind() != network::NetValue::Quat) return;
+    o.setPosition(p->v3());
+    o.setRotation(r->q());
+}
+
+void RoomCarSpawn::bind(engine::TypeBuilder<RoomCarSpawn>& t) { t.field("spawnPoint", &RoomCarSpawn::spawnPoint); }
+
+void GameNetlynController::bind(engine::TypeBuilder<GameNetlynController>& t) {
+    t.field("connectionStatusMessage", &GameNetlynController::connectionStatusMessage)
+        .field("ConnectionStatusText", &GameNetlynController::ConnectionStatusText)
+        .field("PlayerList", &GameNetlynController::PlayerList)
+        .field("LoadingScene", &GameNetlynController::LoadingScene)
+        .field("ButtonAudioSRC", &GameNetlynController::ButtonAudioSRC)
+        .field("AllSoundClip", &GameNetlynController::AllSoundClip)
+        .method("UpdatePlayerList", &GameNetlynController::UpdatePlayerList)
+        .method("ReturnHomeMultiplayer", &GameNetlynController::ReturnHomeMultiplayer)
+        .method("MultiplayerModeClose", &GameNetlynController::MultiplayerModeClose)
+        .method("ButtonSesler", &GameNetlynController::ButtonSesler);
+}
+
+} // namespace game
