@@ -77,9 +77,15 @@ void LobbyMainPanel::SetRegionFromDropDown(int index) {
     }
     net().disconnect();
     prepareConnection();
-    net().connectToRegion(std::string(online::kRegionCodes[size_t(index)]));
+    startRoutine(connectToRegion(std::string(online::kRegionCodes[size_t(index)])));
     OnLoginButtonClicked();
     oldindex = index;
+}
+
+// The goodbye to the old region takes a moment; the new region is dialled once it is said.
+engine::Routine LobbyMainPanel::connectToRegion(std::string code) {
+    while (net().clientState() != network::ClientState::Disconnected) co_await engine::nextFrame();
+    net().connectToRegion(code);
 }
 
 // ---- connection watch
@@ -101,7 +107,7 @@ engine::Routine LobbyMainPanel::NetlynNetworkPlayerCheckers() {
         world().log().write("Waiting for client to be fully disconnected..");
         co_await engine::seconds(kReconnectWait);
         // A seat kept for us in a room is taken back; otherwise a plain connection.
-        if (!net().reconnectAndRejoin()) net().connectUsingSettings();
+        if (net().clientState() == network::ClientState::Disconnected && !net().reconnectAndRejoin()) net().connectUsingSettings();
         co_await engine::seconds(kReconnectWait);
     }
     world().log().write("Successful reconnected!");
@@ -206,6 +212,7 @@ void LobbyMainPanel::UpdateRoomListView() {
         engine::SceneObject* entry = world().instantiate(RoomListEntryTemplate, RoomListContent.get());
         if (!entry) continue;
         entry->setLocalScale(engine::Vec3(1));
+        entry->setName("Room " + name); // addressable by the room's name
         if (auto* script = entry->getComponent<RoomListEntry>()) script->Initialize(room.name, room.players, room.maxPlayers);
         roomListEntries[name] = entry;
     }
@@ -245,6 +252,7 @@ void LobbyMainPanel::addPlayerEntry(const network::PlayerInfo& player) {
     engine::SceneObject* entry = world().instantiate(PlayerListEntryTemplate, InsideRoomPanel.get());
     if (!entry) return;
     entry->setLocalScale(engine::Vec3(1));
+    entry->setName("Player " + std::to_string(player.number)); // addressable by the seat
     if (auto* script = entry->getComponent<PlayerListEntry>()) {
         script->Initialize(player.number, player.nickname);
         if (auto ready = readyOf(player)) script->SetPlayerReady(*ready);

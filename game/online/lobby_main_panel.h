@@ -105,6 +105,7 @@ public:
 private:
     network::NetworkService& net() const { return network::netOf(world()); }
     engine::Routine NetlynNetworkPlayerCheckers();
+    engine::Routine connectToRegion(std::string code);
     void addPlayerEntry(const network::PlayerInfo& player);
     void updateStartButton();
     void prepareConnection();

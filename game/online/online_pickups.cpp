@@ -39,6 +39,9 @@ bool ownCar(vehicle::CarController& car) {
 void ObjectPickup::onTriggerEnter(engine::Collider& other) {
     vehicle::CarController* car = captureVehicle(targetVehicle, other);
     if (!car || (indexGame != kMoney && indexGame != kGold && indexGame != kRocket)) return;
+    // A car enters with each of its colliders; a pickup already taken pays no more.
+    if (collected_) return;
+    collected_ = true;
     particleFuel = object().getComponentInChildren<engine::ParticleEffect>(true);
     ButtonAudio = object().getComponentInChildren<engine::AudioSource>(true);
     vanish(object(), particleFuel.get());
@@ -71,7 +74,8 @@ void PickUPGameNetlyn::onTriggerEnter(engine::Collider& other) {
     vehicle::CarController* car = captureVehicle(targetVehicle, other);
     if (!car || (indexGame != kMoney && indexGame != kGold)) return;
     auto* carView = car->object().getComponent<network::NetworkView>();
-    if (!carView || !carView->isMine()) return;
+    if (!carView || !carView->isMine() || collected_) return;
+    collected_ = true;
     particleFuel = object().getComponentInChildren<engine::ParticleEffect>(true);
     engine::SceneObject* audio = world().find("PickUp_Audio");
     ButtonAudio = audio ? audio->getComponent<engine::AudioSource>() : nullptr;

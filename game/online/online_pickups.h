@@ -34,6 +34,9 @@ public:
     void TriggerAfterClose();
     void DestroyPickupSpawn();
     static void bind(engine::TypeBuilder<ObjectPickup>& t);
+
+private:
+    bool collected_ = false;
 };
 
 class PickUPGameNetlyn : public engine::Component {
@@ -50,6 +53,9 @@ public:
     void onTriggerExit(engine::Collider& col) override;
     void DestrotObjectsAll();
     static void bind(engine::TypeBuilder<PickUPGameNetlyn>& t);
+
+private:
+    bool collected_ = false;
 };
 
 class NetlynPickUp : public engine::Component {

@@ -1,0 +1,217 @@
+// The room scene with real players: one car each, painted on every copy as its owner saved it
+// (a latecomer too), the police siren for everybody, rockets, the chat, the room's pickups.
+#include "online_world.h"
+
+#include "game/menu/car_customizer_markers.h"
+#include "game/online/room_chat.h"
+
+using namespace onlinetest;
+
+namespace {
+
+// What a copy of a car shows of its looks: body texture, glass colour, rim colour, badge set.
+struct Looks {
+    std::string body, badge;
+    engine::Color glass, rim;
+};
+
+Looks looksOf(game::GetCarControllerNetlyn& car, int wheelSlot) {
+    Looks l;
+    engine::SceneObject& o = car.object();
+    if (auto* b = o.getComponentInChildren<game::CarCustomizer>()) {
+        auto& r = *b->object().getComponent<engine::Renderer>();
+        if (auto m = r.sharedMaterials.front(); m && m->mainTexture) l.body = m->mainTexture->name();
+    }
+    if (auto* g = o.getComponentInChildren<game::CarCustomizer_Glass>()) l.glass = g->object().getComponent<engine::Renderer>()->sharedMaterials.front()->color;
+    if (auto* w = o.getComponentInChildren<game::CArCustomizer_Whell>())
+        if (auto& slots = w->object().getComponent<engine::Renderer>()->sharedMaterials; size_t(wheelSlot) < slots.size() && slots[size_t(wheelSlot)])
+            l.rim = slots[size_t(wheelSlot)]->color;
+    if (auto* a = o.getComponentInChildren<game::CarCustomize_Avatar>(true))
+        if (auto set = a->object().getComponent<engine::TextMesh3D>()->spriteAsset) l.badge = set->name();
+    return l;
+}
+
+void saveLooks(Player& p, int car, int body, int glass, int wheels, int avatar) {
+    p.prefs().setInt("Araba" + std::to_string(car), body);
+    p.prefs().setInt("ArabaCam" + std::to_string(car), glass);
+    p.prefs().setInt("ArabaTekerlek" + std::to_string(car), wheels);
+    p.prefs().setInt("SelectedAvatar", avatar);
+}
+
+} // namespace
+
+TEST(WheelSlots, FollowTheCarTable) {
+    struct Case {
+        int car, slot;
+    };
+    for (Case c : {Case{0, 1}, Case{2, 0}, Case{7, 2}, Case{10, 1}, Case{13, 2}, Case{15, 0}, Case{12, -1}, Case{16, -1}})
+        EXPECT_EQ(game::wheelMaterialSlot(c.car), c.slot) << c.car;
+}
+
+TEST_F(OnlineRoom, EveryCopyOfACarWearsItsOwnersLooksAndALatecomerSeesThemToo) {
+    Player& ana = inLobby("Ana", 7);
+    Player& bora = inLobby("Bora", 12);
+    saveLooks(ana, 7, 5, 3, 4, 2);
+    saveLooks(bora, 12, 9, 9, 9, 6);
+    playTogether({&ana, &bora});
+
+    game::GetCarControllerNetlyn* own = ana.ownCar();
+    game::GetCarControllerNetlyn* copy = bora.carOf(1);
+    ASSERT_TRUE(own && copy);
+    const Looks saved = looksOf(*own, 2);
+    EXPECT_EQ(saved.body, own->CarBodyTexture[5]->name());
+    EXPECT_EQ(saved.glass, own->AllColor[3]);
+    EXPECT_EQ(saved.rim, own->AllColor[4]) << "car 7 paints its rims in material slot 2";
+    ASSERT_TRUE(until([&] { return looksOf(*copy, 2).body == saved.body; }));
+    EXPECT_EQ(looksOf(*copy, 2).glass, saved.glass);
+    EXPECT_EQ(looksOf(*copy, 2).rim, saved.rim);
+    EXPECT_EQ(looksOf(*copy, 2).badge, "sprites/icon/avatar/2");
+    auto* ownBadge = own->object().getComponentInChildren<game::CarCustomize_Avatar>(true);
+    EXPECT_FALSE(ownBadge->object().getComponent<engine::TextMesh3D>()->enabled()) << "nobody sees his own badge";
+    EXPECT_EQ(copy->plakam->text, "Ana");
+
+    // The police car keeps its livery everywhere; only its badge follows the owner.
+    game::GetCarControllerNetlyn* police = ana.carOf(2);
+    ASSERT_NE(police, nullptr);
+    ASSERT_TRUE(until([&] { return looksOf(*police, 0).badge == "sprites/icon/avatar/6"; }));
+    EXPECT_EQ(looksOf(*police, 0).body, looksOf(*bora.ownCar(), 0).body);
+    EXPECT_NE(looksOf(*police, 0).body, police->CarBodyTexture[9]->name());
+
+    // Cars of different players never share a material.
+    EXPECT_NE(own->object().getComponentInChildren<game::CarCustomizer>()->object().getComponent<engine::Renderer>()->sharedMaterials.front(),
+              police->object().getComponentInChildren<game::CarCustomizer>()->object().getComponent<engine::Renderer>()->sharedMaterials.front());
+
+    // A latecomer joins the running game from the list and sees both cars as saved.
+    Player& cem = inLobby("Cem", 3);
+    joinFromList(cem, "Meet");
+    ASSERT_TRUE(until([&] { return cem.world->sceneName() == "MultiplayerMode" && cem.carOf(1) && cem.carOf(2) && cem.ownCar(); }));
+    ASSERT_TRUE(until([&] { return looksOf(*cem.carOf(1), 2).body == saved.body; }));
+    EXPECT_EQ(looksOf(*cem.carOf(1), 2).rim, saved.rim);
+    EXPECT_EQ(looksOf(*cem.carOf(1), 2).badge, "sprites/icon/avatar/2");
+    ASSERT_TRUE(until([&] { return looksOf(*cem.carOf(2), 0).badge == "sprites/icon/avatar/6"; }));
+    EXPECT_FALSE(ownBadge->object().getComponent<engine::TextMesh3D>()->enabled()) << "the own badge stays off after a newcomer";
+    for (Player* p : {&ana, &bora, &cem})
+        EXPECT_TRUE(until([&] { return p->world->findComponents<game::GetCarControllerNetlyn>().size() == 3u; })) << "one car per player";
+}
+
+TEST_F(OnlineRoom, ThePoliceSirenSwitchesForEverybodyAndANewcomerSeesItsState) {
+    Player& ana = inLobby("Ana", 0);
+    Player& bora = inLobby("Bora", 12);
+    playTogether({&ana, &bora});
+    game::GetCarControllerNetlyn& police = *bora.ownCar();
+    engine::SceneObject& sirenButton = *bora.world->findWithTag("SirenButton");
+    EXPECT_TRUE(sirenButton.getComponent<engine::Button>()->enabled());
+    EXPECT_FALSE(ana.world->findWithTag("SirenButton")->getComponent<engine::Button>()->enabled()) << "only the police car has a siren";
+    auto lightsOn = [](Player& p) { return p.carOf(2)->Sirenler->activeSelf(); };
+    ASSERT_TRUE(lightsOn(ana)) << "the template's lights are on";
+
+    sirenButton.getComponent<engine::Button>()->click();
+    EXPECT_EQ(police.indexsiren, 1);
+    EXPECT_FALSE(lightsOn(bora)) << "the owner's own copy at once";
+    ASSERT_TRUE(until([&] { return !lightsOn(ana); }));
+    police.PoliceCarSiren();
+    ASSERT_TRUE(until([&] { return lightsOn(ana); }));
+    police.PoliceCarSiren();
+    EXPECT_EQ(police.indexsiren, 1) << "2 wraps round to 1";
+    ASSERT_TRUE(until([&] { return !lightsOn(ana); }));
+
+    ana.ownCar()->PoliceCarSiren(); // not the police car's owner: nothing
+    settle(0.3);
+    EXPECT_FALSE(lightsOn(ana));
+
+    Player& cem = inLobby("Cem", 1);
+    joinFromList(cem, "Meet");
+    ASSERT_TRUE(until([&] { return cem.world->sceneName() == "MultiplayerMode" && cem.carOf(2) && cem.ownCar(); }));
+    ASSERT_TRUE(until([&] { return !lightsOn(cem); })) << "three presses leave the lights hidden for a newcomer too";
+}
+
+TEST_F(OnlineRoom, RocketsAreCountedLaunchedForEveryoneAndRemovedByTheirOwner) {
+    Player& ana = inLobby("Ana", 3);
+    Player& bora = inLobby("Bora", 5);
+    playTogether({&ana, &bora});
+    ana.prefs().setInt("RocketGame", 1);
+    ana.prefs().setInt("UseRockets", 99);
+    game::GetCarControllerNetlyn& car = *ana.ownCar();
+    engine::Button& fire = ana.button("Bullet_Shooting");
+    settle(0.1);
+    EXPECT_TRUE(fire.interactable);
+    EXPECT_EQ(ana.find("Bullet_Shooting/Count")->getComponent<engine::Text>()->text, "1");
+
+    fire.click();
+    EXPECT_EQ(ana.prefs().getInt("RocketGame"), 0);
+    EXPECT_EQ(ana.prefs().getInt("UseRockets"), 100);
+    EXPECT_EQ(ana.prefs().getInt("MissionUseRocket"), 1) << "the hundredth rocket";
+    EXPECT_EQ(ana.world->services().vibrations, 1);
+    ASSERT_TRUE(car.klonlar);
+    const engine::Vec3 muzzle = car.klonlar->position();
+    ana.world->frame(kFrame);
+    EXPECT_FALSE(fire.interactable) << "the last rocket disables the button within a step";
+    EXPECT_GT(glm::dot(car.klonlar->position() - muzzle, car.object().forward()), 0.3f) << "launched along the car's nose";
+    ASSERT_TRUE(until([&] { return bora.find("Bullet_Tavik(Clone)") != nullptr; }));
+
+    fire.click(); // with no rockets: nothing
+    car.ShootingCar();
+    EXPECT_EQ(ana.prefs().getInt("UseRockets"), 100);
+    EXPECT_EQ(bora.ownCar()->klonlar.get(), nullptr);
+
+    ASSERT_TRUE(until([&] { return !ana.find("Bullet_Tavik(Clone)") && !bora.find("Bullet_Tavik(Clone)"); }, 6)) << "gone after its lifetime";
+}
+
+TEST_F(OnlineRoom, TheRoomChatKeepsFourLinesAndALatecomerGetsTheLastFourInOrder) {
+    Player& ana = inLobby("Ana", 0);
+    Player& bora = inLobby("Bora", 1);
+    playTogether({&ana, &bora});
+    auto lines = [](Player& p) {
+        std::vector<std::string> out;
+        for (auto* child : p.find("ChatLines")->children())
+            if (child->activeSelf()) out.push_back(child->getComponent<engine::Text>()->text);
+        return out;
+    };
+    auto& input = *ana.find("ChatInputField")->getComponent<engine::InputField>();
+    for (int i = 1; i <= 10; ++i) {
+        input.setText("m" + std::to_string(i));
+        ana.button("ChatSendButton").click();
+        if (i == 1) EXPECT_EQ(lines(ana), std::vector<std::string>{"Ana : m1"}) << "the sender sees his line at once";
+    }
+    const std::vector<std::string> lastFour{"Ana : m7", "Ana : m8", "Ana : m9", "Ana : m10"};
+    EXPECT_EQ(lines(ana), lastFour);
+    ASSERT_TRUE(until([&] { return lines(bora) == lastFour; }));
+
+    Player& cem = inLobby("Cem", 2);
+    joinFromList(cem, "Meet");
+    ASSERT_TRUE(until([&] { return cem.world->sceneName() == "MultiplayerMode" && cem.find("ChatLines") && lines(cem) == lastFour; }));
+}
+
+TEST_F(OnlineRoom, ARoomPickupPaysOnlyTheCarThatTookItAndGoesForEverybody) {
+    Player& ana = inLobby("Ana", 0);
+    Player& bora = inLobby("Bora", 1);
+    playTogether({&ana, &bora});
+    auto pickups = [](Player& p, const std::string& name) {
+        std::vector<engine::SceneObject*> out;
+        for (auto& o : p.world->objects())
+            if (o->name() == name + "(Clone)" && !o->removed()) out.push_back(o.get());
+        return out;
+    };
+    ASSERT_TRUE(until([&] { return pickups(bora, "Money_Tavik").size() == 4 && pickups(bora, "Rocket_Tavik").size() == 3; }))
+        << "the master client spreads the room's pickups";
+    EXPECT_EQ(pickups(ana, "Money_Tavik").size(), 4u);
+    EXPECT_EQ(pickups(ana, "Golds_Tavik").size(), 3u);
+    EXPECT_EQ(pickups(ana, "Speed_Tavik").size(), 2u);
+
+    // Bora drives his car onto a money pickup; Ana sees the same car arrive there.
+    engine::SceneObject* target = pickups(bora, "Money_Tavik").front();
+    const int viewId = target->getComponent<network::NetworkView>()->viewId;
+    const int anaMoney = ana.prefs().getInt("MoneyDolar"), boraMoney = bora.prefs().getInt("MoneyDolar");
+    // Set down level with the road, so the car does not bounce out and in again.
+    engine::SceneObject& boraCar = bora.ownCar()->object();
+    boraCar.setPosition({target->position().x, boraCar.position().y, target->position().z});
+    // Draws are independent, so pickups may share a point: each one there pays.
+    int here = 0;
+    for (auto* m : pickups(bora, "Money_Tavik")) here += glm::length(m->position() - target->position()) < 1 ? 1 : 0;
+    ASSERT_TRUE(until([&] { return bora.prefs().getInt("MoneyDolar") == boraMoney + 500 * here; }));
+    EXPECT_NE(bora.find("RewardTexts")->children().size(), 0u) << "a floating text for the payer";
+    ASSERT_TRUE(until([&] { return !ana.net->view(viewId) && !bora.net->view(viewId); }, 5)) << "gone for everybody";
+    settle(0.5);
+    EXPECT_EQ(bora.prefs().getInt("MoneyDolar"), boraMoney + 500 * here) << "paid once";
+    EXPECT_EQ(ana.prefs().getInt("MoneyDolar"), anaMoney) << "the other client is paid nothing";
+}
