@@ -5,6 +5,8 @@
 #include "platform/network/network_service.h"
 #include "platform/vehicle/vehicle.h"
 
+#include <algorithm>
+
 namespace game {
 
 namespace {
@@ -24,7 +26,11 @@ void RoomCarSpawn::onStart() {
         world().log().write("RoomCarSpawn: no spawn points");
         return;
     }
-    engine::SceneObject* point = spawnPoint[size_t(world().random().index(int(spawnPoint.size())))].get();
+    // Every device runs the same seeded draw, so the seat turns it: players who spawn together
+    // start at different points (as long as there are enough of them).
+    const int n = int(spawnPoint.size());
+    const int index = (world().random().index(n) + std::max(net.localNumber() - 1, 0)) % n;
+    engine::SceneObject* point = spawnPoint[size_t(index)].get();
     if (!point) return;
     const std::string path = online::networkedCarPath(world().prefs().getInt(keys::currentCar));
     engine::SceneObject* car = net.instantiate(path, point->position(), engine::quatFromEulerDegrees(point->localEulerAngles()));
