@@ -1,0 +1,79 @@
+// The room-browser lobby: its status, the room list, creating and joining, its panel living on
+// in the room with the lobby chat, the exit, and the quick room.
+#include "online_world.h"
+
+#include "game/online/room_browser.h"
+
+using namespace onlinetest;
+
+namespace {
+game::VKX_NetlynManager* managerOf(Player& p) { return game::VKX_NetlynManager::Instance(*p.world); }
+std::string statusOf(Player& p) { return managerOf(p)->status->text; }
+} // namespace
+
+TEST_F(OnlineRoom, TheBrowserListsRoomsWithPlayersAndFollowsItsPlayerIntoTheRoom) {
+    Player& ana = add("Ana", 0);
+    Player& bora = add("Bora", 1);
+    for (Player* p : {&ana, &bora}) p->world->loadSceneNow("DemoKavrin-LobbyScene");
+    ASSERT_TRUE(until([&] { return statusOf(ana) == "Entered to lobby" && statusOf(bora) == "Entered to lobby"; }));
+    EXPECT_NE(bora.find("NoRoomsYet"), nullptr);
+    EXPECT_NE(bora.find("BrowseRoomsPanel"), nullptr);
+
+    game::VKX_NetlynManager& host = *managerOf(ana);
+    host.CreateRoom();
+    EXPECT_TRUE(ana.world->log().contains("Room Name Null"));
+    EXPECT_FALSE(ana.net->inRoom());
+    host.OpenRoomInput();
+    host.CreateRoomInputField->setText("Meet");
+    host.CreateRoom();
+    ASSERT_TRUE(until([&] { return ana.world->sceneName() == "MultiplayerMode"; }));
+    EXPECT_EQ(ana.net->room()->maxPlayers, 6);
+    EXPECT_EQ(managerOf(ana), &host) << "the lobby's panel lives on in the room";
+    EXPECT_NE(ana.find("ChatLinesPanel"), nullptr);
+    EXPECT_EQ(ana.find("BrowseRoomsPanel"), nullptr);
+
+    ASSERT_TRUE(until([&] { return managerOf(bora)->UIRoomButtons.size() == 1; }));
+    game::VKX_NetlynUIRoom& entry = *managerOf(bora)->UIRoomButtons.front();
+    EXPECT_EQ(entry.maxPlayers->text, "1/6");
+    EXPECT_EQ(bora.find("NoRoomsYet"), nullptr);
+    entry.JoinRoom();
+    ASSERT_TRUE(until([&] { return bora.world->sceneName() == "MultiplayerMode" && bora.net->inRoom(); }));
+    EXPECT_EQ(statusOf(bora), "Joined room");
+
+    // The lobby chat keeps seven lines, and shows them to both.
+    auto& input = *bora.find("LobbyChatInput")->getComponent<engine::InputField>();
+    for (int i = 1; i <= 9; ++i) {
+        input.setText("m" + std::to_string(i));
+        bora.button("LobbyChatSend").click();
+    }
+    auto lines = [](Player& p) {
+        std::vector<std::string> out;
+        for (auto* c : p.find("LobbyChatLines")->children())
+            if (c->activeSelf()) out.push_back(c->getComponent<engine::Text>()->text);
+        return out;
+    };
+    const std::vector<std::string> lastSeven{"Bora : m3", "Bora : m4", "Bora : m5", "Bora : m6", "Bora : m7", "Bora : m8", "Bora : m9"};
+    EXPECT_EQ(lines(bora), lastSeven);
+    ASSERT_TRUE(until([&] { return lines(ana) == lastSeven; }));
+
+    // The exit takes the panel away, says goodbye and goes home.
+    host.ExitRoom();
+    ASSERT_TRUE(until([&] { return ana.world->sceneName() == "Garage_Scene"; }));
+    EXPECT_EQ(managerOf(ana), nullptr);
+    EXPECT_FALSE(ana.net->isConnected());
+}
+
+TEST_F(OnlineRoom, ASecondBrowserGivesWayAndTheQuickRoomIsMyMatch) {
+    Player& p = add("Ana", 0);
+    p.world->loadSceneNow("DemoKavrin-LobbyScene");
+    ASSERT_TRUE(until([&] { return p.net->inLobby(); }));
+    game::VKX_NetlynManager* first = managerOf(p);
+    // Back into the lobby while connected: the quick room connects no more, it makes "MyMatch"
+    // at once, and the browser that lived on takes the player into the room.
+    p.world->loadScene("DemoKavrin-LobbyScene");
+    ASSERT_TRUE(until([&] { return p.net->inRoom(); }));
+    EXPECT_EQ(p.net->room()->name, "MyMatch");
+    EXPECT_EQ(managerOf(p), first);
+    EXPECT_EQ(p.world->findComponents<game::VKX_NetlynManager>().size(), 1u);
+    ASSERT_TRUE(until([&] { return p.world->sceneName() == "MultiplayerMode"; }));
+}
