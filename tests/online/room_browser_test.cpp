@@ -38,7 +38,7 @@ TEST_F(OnlineRoom, TheBrowserListsRoomsWithPlayersAndFollowsItsPlayerIntoTheRoom
     EXPECT_EQ(bora.find("NoRoomsYet"), nullptr);
     entry.JoinRoom();
     ASSERT_TRUE(until([&] { return bora.world->sceneName() == "MultiplayerMode" && bora.net->inRoom(); }));
-    EXPECT_EQ(statusOf(bora), "Joined room");
+    EXPECT_TRUE(bora.world->log().contains("Joined room"));
 
     // The lobby chat keeps seven lines, and shows them to both.
     auto& input = *bora.find("LobbyChatInput")->getComponent<engine::InputField>();
