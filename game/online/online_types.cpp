@@ -8,6 +8,7 @@
 #include "game/online/room_chat.h"
 #include "game/online/room_scene.h"
 #include "game/online/service_points.h"
+#include "game/online/speed_gate.h"
 #include "platform/engine/reflect.h"
 
 namespace game {
@@ -37,6 +38,8 @@ void registerOnlineTypes(engine::TypeRegistry& registry) {
     ENGINE_REGISTER_TYPE(registry, NetlynPickUp);
     ENGINE_REGISTER_TYPE(registry, Money_Gold_Text_Netlyn);
     ENGINE_REGISTER_TYPE(registry, DestroyOnline);
+    ENGINE_REGISTER_TYPE(registry, SpeedTestNetlyn);
+    ENGINE_REGISTER_TYPE(registry, SpeedTestCanvas);
 }
 
 } // namespace game

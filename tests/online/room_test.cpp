@@ -3,7 +3,10 @@
 #include "online_world.h"
 
 #include "game/menu/car_customizer_markers.h"
+#include "game/online/online_pickups.h"
 #include "game/online/room_chat.h"
+#include "game/online/speed_gate.h"
+#include "platform/physics/physics.h"
 
 using namespace onlinetest;
 
@@ -214,4 +217,81 @@ TEST_F(OnlineRoom, ARoomPickupPaysOnlyTheCarThatTookItAndGoesForEverybody) {
     settle(0.5);
     EXPECT_EQ(bora.prefs().getInt("MoneyDolar"), boraMoney + 500 * here) << "paid once";
     EXPECT_EQ(ana.prefs().getInt("MoneyDolar"), anaMoney) << "the other client is paid nothing";
+}
+
+TEST_F(OnlineRoom, ASpeedGatePaysTheOwnCarAtOrAboveItsSpeedOnEveryPass) {
+    Player& ana = inLobby("Ana", 0);
+    playTogether({&ana});
+    engine::SceneObject* gate = nullptr;
+    for (auto& o : ana.world->objects())
+        if (o->name() == "Speed_Tavik(Clone)") gate = o.get();
+    ASSERT_NE(gate, nullptr);
+    auto& checker = *gate->getComponent<game::SpeedTestNetlyn>();
+    vehicle::CarController& car = *ana.ownCar()->object().getComponent<vehicle::CarController>();
+    engine::Collider& body = *car.object().getComponentInChildren<engine::Collider>();
+    struct Case {
+        float speed;
+        bool win;
+    };
+    int money = ana.prefs().getInt("MoneyDolar");
+    for (Case c : {Case{59.9f, false}, Case{60, true}, Case{87.9f, true}}) {
+        SCOPED_TRACE(c.speed);
+        car.speed = c.speed;
+        checker.onTriggerEnter(body);
+        checker.onTriggerExit(body);
+        engine::SceneObject* panel = ana.find("SpeedResults")->children().back();
+        auto& texts = *panel->getComponent<game::SpeedTestCanvas>();
+        const std::string line = game::speedLine(c.speed);
+        EXPECT_EQ(texts.WinText->text, c.win ? "WIN JOBS" : "");
+        EXPECT_EQ(texts.WinSpeed->text, c.win ? line : "");
+        EXPECT_EQ(texts.MoneyText->text, c.win ? "300$" : "");
+        EXPECT_EQ(texts.LoseText->text, c.win ? "" : "LOSE JOBS");
+        EXPECT_EQ(texts.LoseSpeed->text, c.win ? "" : line);
+        money += c.win ? 300 : 0;
+        EXPECT_EQ(ana.prefs().getInt("MoneyDolar"), money);
+    }
+    EXPECT_EQ(game::speedLine(87.9f), "SPEED :87 KPH");
+    engine::Ref<engine::SceneObject> last = ana.find("SpeedResults")->children().back();
+    settle(3.5);
+    EXPECT_FALSE(last) << "a result shows for 3 s";
+}
+
+TEST_F(OnlineRoom, APlayersOwnPickupPaysHimAndGoesEverywhereLatecomersToo) {
+    Player& ana = inLobby("Ana", 0);
+    Player& bora = inLobby("Bora", 1);
+    playTogether({&ana, &bora});
+    auto pickup = [](Player& p, int viewId) -> engine::SceneObject* {
+        network::NetworkView* v = p.net->view(viewId);
+        return v && v->object().getComponent<game::PickUPGameNetlyn>() ? &v->object() : nullptr;
+    };
+    const int first = 900000; // the first money pickup each client placed for itself
+    ASSERT_TRUE(pickup(ana, first) && pickup(bora, first));
+    auto& gold = *pickup(ana, first + 3)->getComponent<game::PickUPGameNetlyn>();
+    EXPECT_EQ(gold.indexGame, 1);
+
+    const int anaMoney = ana.prefs().getInt("MoneyDolar"), boraMoney = bora.prefs().getInt("MoneyDolar");
+    engine::Collider& anaBody = *ana.ownCar()->object().getComponentInChildren<engine::Collider>();
+    auto& money = *pickup(ana, first)->getComponent<game::PickUPGameNetlyn>();
+    money.onTriggerEnter(anaBody);
+    money.onTriggerEnter(anaBody); // a second collider of the same car
+    EXPECT_EQ(ana.prefs().getInt("MoneyDolar"), anaMoney + 250);
+    ASSERT_TRUE(until([&] { return !pickup(ana, first) && !pickup(bora, first); })) << "removed on every client";
+    EXPECT_EQ(bora.prefs().getInt("MoneyDolar"), boraMoney);
+    bool text = false;
+    for (auto* t : ana.find("RewardTexts")->children()) text |= t->name() == "Money_Gold_Netlyn(Clone)";
+    EXPECT_TRUE(text) << "the networked floating text under the container";
+
+    // Another player's car entering here pays nobody and leaves the pickup.
+    engine::Collider& boraCopy = *ana.carOf(2)->object().getComponentInChildren<engine::Collider>();
+    auto& second = *pickup(ana, first + 1)->getComponent<game::PickUPGameNetlyn>();
+    second.onTriggerEnter(boraCopy);
+    settle(0.3);
+    EXPECT_NE(pickup(ana, first + 1), nullptr);
+    EXPECT_EQ(ana.prefs().getInt("MoneyDolar"), anaMoney + 250);
+
+    Player& cem = inLobby("Cem", 2);
+    joinFromList(cem, "Meet");
+    ASSERT_TRUE(until([&] { return cem.world->sceneName() == "MultiplayerMode" && pickup(cem, first + 1); }));
+    settle(0.3);
+    EXPECT_EQ(pickup(cem, first), nullptr) << "the removal is kept by the room for latecomers";
 }
