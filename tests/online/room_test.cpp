@@ -147,7 +147,7 @@ TEST_F(OnlineRoom, RocketsAreCountedLaunchedForEveryoneAndRemovedByTheirOwner) {
     EXPECT_EQ(ana.world->services().vibrations, 1);
     ASSERT_TRUE(car.klonlar);
     const engine::Vec3 muzzle = car.klonlar->position();
-    ana.world->frame(kFrame);
+    ana.world->frames(2, kFrame); // two frames hold at least one physics step
     EXPECT_FALSE(fire.interactable) << "the last rocket disables the button within a step";
     EXPECT_GT(glm::dot(car.klonlar->position() - muzzle, car.object().forward()), 0.3f) << "launched along the car's nose";
     ASSERT_TRUE(until([&] { return bora.find("Bullet_Tavik(Clone)") != nullptr; }));
