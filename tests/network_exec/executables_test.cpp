@@ -1,74 +1,18 @@
 // The real programs: carcity-server on a free port and three headless carcity players that meet
 // in one room, driven by scripts that wait for one another.
+#include "tests/support/child_process.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-// A child process whose standard output we read line by line.
-class Child {
-public:
-    explicit Child(std::vector<std::string> args) {
-        int fds[2];
-        if (pipe(fds) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) throw std::runtime_error("spawn " + args[0]);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        out_ = fdopen(fds[0], "r");
-    }
-    ~Child() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (out_) fclose(out_);
-    }
-    bool readLine(std::string& line) {
-        char buffer[8192];
-        if (!fgets(buffer, sizeof buffer, out_)) return false;
-        line = buffer;
-        return true;
-    }
-    std::vector<std::string> allLines() {
-        std::vector<std::string> lines;
-        std::string l;
-        while (readLine(l)) lines.push_back(l);
-        return lines;
-    }
-    int signalAndWait(int sig) {
-        kill(pid_, sig);
-        return wait();
-    }
-    int wait() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-private:
-    pid_t pid_ = -1;
-    FILE* out_ = nullptr;
-};
+using testsupport::Child;
 
 std::string writeScript(const std::string& name, const std::string& text) {
     const auto path = std::filesystem::temp_directory_path() / ("carcity-net-" + std::to_string(getpid()) + "-" + name + ".txt");

@@ -1,71 +1,24 @@
 // The online road of examples/online_road played by the real programs: a carcity-server and
 // three headless players, each driven by its own script.
+#include "tests/support/child_process.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <csignal>
-#include <cstdio>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 using Json = nlohmann::json;
+using testsupport::Child;
 
-class Child {
-public:
-    explicit Child(std::vector<std::string> args) {
-        int fds[2];
-        if (pipe(fds) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) throw std::runtime_error("spawn " + args[0]);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        out_ = fdopen(fds[0], "r");
-    }
-    ~Child() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (out_) fclose(out_);
-    }
-    Json firstAnswer() {
-        char buffer[4096];
-        return fgets(buffer, sizeof buffer, out_) ? Json::parse(buffer) : Json();
-    }
-    std::vector<Json> answers() {
-        std::vector<Json> out;
-        char buffer[65536];
-        while (fgets(buffer, sizeof buffer, out_)) out.push_back(Json::parse(buffer));
-        return out;
-    }
-    int wait() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    void stop() {
-        kill(pid_, SIGTERM);
-        wait();
-    }
-
-private:
-    pid_t pid_ = -1;
-    FILE* out_ = nullptr;
-};
+// Every answer a player printed, one JSON object a line.
+std::vector<Json> answersOf(Child& c) {
+    std::vector<Json> out;
+    for (const std::string& line : c.allLines()) out.push_back(Json::parse(line));
+    return out;
+}
 
 // The answers of one kind, in order: "pref", "tagged", "net", "address".
 std::vector<Json> of(const std::vector<Json>& answers, const std::string& kind) {
@@ -85,7 +38,9 @@ int countOf(const Json& tagged, const std::string& name) {
 
 TEST(OnlineRoad, ThreePlayersMeetPlayAndHandTheRoomOn) {
     Child server({CARCITY_SERVER_EXE, "--port", "0", "--log-level", "quiet"});
-    const Json listening = server.firstAnswer();
+    std::string first;
+    ASSERT_TRUE(server.readLine(first));
+    const Json listening = Json::parse(first);
     ASSERT_TRUE(listening.contains("listening"));
     const std::string address = "127.0.0.1:" + std::to_string(listening["listening"].get<int>());
     std::vector<std::unique_ptr<Child>> players;
@@ -94,11 +49,11 @@ TEST(OnlineRoad, ThreePlayersMeetPlayAndHandTheRoomOn) {
                                                                          "--script", std::string(CARCITY_EXAMPLES_DIR) + "/online_road/" + script + ".txt"}));
     std::vector<std::vector<Json>> runs;
     for (auto& p : players) {
-        runs.push_back(p->answers());
+        runs.push_back(answersOf(*p));
         EXPECT_EQ(p->wait(), 0) << (runs.back().empty() ? Json() : runs.back().back());
         for (const Json& a : runs.back()) EXPECT_FALSE(a.contains("error")) << a;
     }
-    server.stop();
+    EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
     const auto &host = runs[0], &guest = runs[1], &late = runs[2];
 
     // One car per player, everywhere.
