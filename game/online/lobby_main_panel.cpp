@@ -1,12 +1,16 @@
 #include "game/online/lobby_main_panel.h"
 
 #include "game/online/online_names.h"
+#include "game/online/widget_helpers.h"
 #include "game/profile/profile_keys.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace game {
+
+using online::show;
+using online::write;
 
 using online::kReadyProperty;
 
@@ -15,12 +19,6 @@ constexpr double kReconnectWait = 0.2;
 
 std::string randomRoomName(engine::World& world) { return "ZEM " + std::to_string(world.random().range(1000, 10000)); }
 
-void show(const engine::Ref<engine::SceneObject>& o, bool on) {
-    if (auto* p = o.get()) p->setActive(on);
-}
-void write(const engine::Ref<engine::Text>& t, std::string s) {
-    if (auto* p = t.get()) p->text = std::move(s);
-}
 } // namespace
 
 std::optional<bool> readyOf(const network::PlayerInfo& player) {

@@ -1,10 +1,14 @@
 #include "game/online/room_browser.h"
 
 #include "game/online/online_names.h"
+#include "game/online/widget_helpers.h"
 #include "game/online/room_chat.h"
 #include "game/profile/profile_keys.h"
 
 namespace game {
+
+using online::show;
+using online::write;
 
 namespace {
 constexpr size_t kLobbyChatLines = 7;
@@ -15,12 +19,6 @@ struct LobbyManagerSlot {
     engine::Ref<VKX_NetlynManager> manager;
 };
 
-void show(const engine::Ref<engine::SceneObject>& o, bool on) {
-    if (auto* p = o.get()) p->setActive(on);
-}
-void write(const engine::Ref<engine::Text>& t, const std::string& s) {
-    if (auto* p = t.get()) p->text = s;
-}
 } // namespace
 
 VKX_NetlynManager* VKX_NetlynManager::Instance(engine::World& world) { return world.service<LobbyManagerSlot>().manager.get(); }

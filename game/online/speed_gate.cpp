@@ -1,6 +1,7 @@
 #include "game/online/speed_gate.h"
 
 #include "game/city/vehicle_capture.h"
+#include "game/online/widget_helpers.h"
 #include "game/profile/profile_keys.h"
 #include "platform/network/network_service.h"
 #include "platform/vehicle/car_controller.h"
@@ -24,9 +25,7 @@ void SpeedTestNetlyn::onTriggerEnter(engine::Collider& other) {
             panel->setLocalPosition(engine::Vec3(0));
             panel->setLocalRotation(engine::Quat(1, 0, 0, 0));
         }
-    auto write = [](const engine::Ref<engine::Text>& t, std::string s) {
-        if (auto* p = t.get()) p->text = std::move(s);
-    };
+    using online::write;
     if (texts) {
         write(texts->WinText, win ? "WIN JOBS" : "");
         write(texts->WinSpeed, win ? speedLine(car->speed) : "");
