@@ -3,6 +3,7 @@
 #include "game/online/get_car_controller_netlyn.h"
 #include "game/online/lobby_main_panel.h"
 #include "game/online/online_pickups.h"
+#include "game/online/online_ramps.h"
 #include "game/online/rocket_impact.h"
 #include "game/online/room_browser.h"
 #include "game/online/room_chat.h"
@@ -40,6 +41,8 @@ void registerOnlineTypes(engine::TypeRegistry& registry) {
     ENGINE_REGISTER_TYPE(registry, DestroyOnline);
     ENGINE_REGISTER_TYPE(registry, SpeedTestNetlyn);
     ENGINE_REGISTER_TYPE(registry, SpeedTestCanvas);
+    ENGINE_REGISTER_TYPE(registry, RampCreateGame);
+    ENGINE_REGISTER_TYPE(registry, DestroyRamp);
 }
 
 } // namespace game

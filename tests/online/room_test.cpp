@@ -4,6 +4,7 @@
 
 #include "game/menu/car_customizer_markers.h"
 #include "game/online/online_pickups.h"
+#include "game/online/online_ramps.h"
 #include "game/online/room_chat.h"
 #include "game/online/speed_gate.h"
 #include "platform/physics/physics.h"
@@ -294,4 +295,27 @@ TEST_F(OnlineRoom, APlayersOwnPickupPaysHimAndGoesEverywhereLatecomersToo) {
     ASSERT_TRUE(until([&] { return cem.world->sceneName() == "MultiplayerMode" && pickup(cem, first + 1); }));
     settle(0.3);
     EXPECT_EQ(pickup(cem, first), nullptr) << "the removal is kept by the room for latecomers";
+}
+
+TEST_F(OnlineRoom, TheRampButtonDropsARampEverybodySeesThenRests) {
+    Player& ana = inLobby("Ana", 0);
+    Player& bora = inLobby("Bora", 1);
+    playTogether({&ana, &bora});
+    auto ramps = [](Player& p) {
+        int n = 0;
+        for (auto& o : p.world->objects()) n += o->name() == "Ramp_Tavik(Clone)" && !o->removed() ? 1 : 0;
+        return n;
+    };
+    auto& maker = *ana.ownCar()->object().getComponent<game::RampCreateGame>();
+    EXPECT_TRUE(maker.enabled()) << "switched on for the own car";
+    EXPECT_FALSE(ana.carOf(2)->object().getComponent<game::RampCreateGame>()->enabled());
+    engine::Button& button = ana.button("Ramp_Creator");
+    button.click();
+    EXPECT_EQ(ramps(ana), 1);
+    EXPECT_FALSE(button.interactable);
+    ASSERT_TRUE(until([&] { return ramps(bora) == 1; }));
+    maker.CreateRampScene(); // while resting
+    EXPECT_EQ(ramps(ana), 1);
+    ASSERT_TRUE(until([&] { return button.interactable; }, 8));
+    EXPECT_EQ(maker.resetindex, 0);
 }
