@@ -1,5 +1,6 @@
 // examples/garage_road.txt played by the real executable on a fresh profile file: it runs to its
 // end, and the balances, purchases and looks it prints are those of the road's story.
+#include "tests/assets/scene_world.h"
 #include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -21,7 +22,9 @@ struct RoadRun {
 };
 
 RoadRun playRoad(const std::filesystem::path& profile) {
-    const std::string command = "'" CARCITY_EXECUTABLE "' --headless --profile '" + profile.string() + "' --script '" CARCITY_GARAGE_ROAD "'";
+    // The road looks into the online lobby, which connects: to this test's own room server.
+    const std::string command = "'" CARCITY_EXECUTABLE "' --headless --profile '" + profile.string() + "' --server " +
+                                scenes_testing::privateServer().text() + " --script '" CARCITY_GARAGE_ROAD "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) throw std::runtime_error("popen failed");
     std::string out;
