@@ -6,6 +6,7 @@
 #include "game/online/online_pickups.h"
 #include "game/online/online_ramps.h"
 #include "game/online/room_chat.h"
+#include "game/online/service_points.h"
 #include "game/online/speed_gate.h"
 #include "platform/physics/physics.h"
 
@@ -318,4 +319,22 @@ TEST_F(OnlineRoom, TheRampButtonDropsARampEverybodySeesThenRests) {
     EXPECT_EQ(ramps(ana), 1);
     ASSERT_TRUE(until([&] { return button.interactable; }, 8));
     EXPECT_EQ(maker.resetindex, 0);
+}
+
+TEST_F(OnlineRoom, TheRepairPointRepairsTheCarOnEveryCopyWhileItStands) {
+    Player& ana = inLobby("Ana", 0);
+    Player& bora = inLobby("Bora", 1);
+    playTogether({&ana, &bora});
+    auto& point = *ana.find("RepairPoint")->getComponent<game::RepiarCarNetlyn>();
+    vehicle::CarController& own = *ana.ownCar()->object().getComponent<vehicle::CarController>();
+    vehicle::CarController& copy = *bora.carOf(1)->object().getComponent<vehicle::CarController>();
+    own.damage = copy.damage = 40;
+    engine::Collider& prop = ana.world->createObject("Cone").addComponent<engine::BoxCollider>();
+    point.onTriggerStay(prop);
+    EXPECT_TRUE(ana.find("RepairPoint")->getComponent<network::NetworkView>()->isMine()) << "any body claims the point";
+    EXPECT_EQ(point.targetVehicle.get(), nullptr);
+    point.onTriggerStay(*own.object().getComponentInChildren<engine::Collider>());
+    ASSERT_TRUE(until([&] { return own.damage == 0 && copy.damage == 0; }));
+    point.onTriggerExit(*own.object().getComponentInChildren<engine::Collider>());
+    EXPECT_EQ(point.targetVehicle.get(), nullptr);
 }
