@@ -1,8 +1,14 @@
 #include "platform/ui/vertical_list.h"
 
+#include "platform/engine/reflect.h"
 #include "platform/ui/ui_rect.h"
 
 namespace engine {
+
+void VerticalList::bind(TypeBuilder<VerticalList>& t) {
+    t.field("spacing", &VerticalList::spacing).field("padding", &VerticalList::padding)
+     .field("skipChildren", &VerticalList::skipChildren).method("arrange", &VerticalList::arrange);
+}
 
 void VerticalList::arrange() {
     float top = padding;

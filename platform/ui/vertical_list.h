@@ -17,10 +17,7 @@ public:
     void arrange();
     void onLateUpdate() override { arrange(); }
 
-    static void bind(TypeBuilder<VerticalList>& t) {
-        t.field("spacing", &VerticalList::spacing).field("padding", &VerticalList::padding)
-         .field("skipChildren", &VerticalList::skipChildren).method("arrange", &VerticalList::arrange);
-    }
+    static void bind(TypeBuilder<VerticalList>& t);
 };
 
 } // namespace engine
