@@ -1,0 +1,27 @@
+#include "game/activities/beacon.h"
+
+namespace game {
+
+void Beacon::bind(engine::TypeBuilder<Beacon>& t) {
+    t.field("degreesPerSecond", &Beacon::degreesPerSecond)
+        .field("markerColor", &Beacon::markerColor)
+        .field("markerIcon", &Beacon::markerIcon);
+}
+
+void Beacon::onStart() {
+    engine::SceneObject* holder = world().findWithTag("MiniMap");
+    auto* map = holder ? holder->getComponent<minimap::MiniMap>() : nullptr;
+    if (!map) return; // a scene without a map still shows the pickup
+    map->AddMarker(&object(), markerColor, markerIcon);
+    map_ = map;
+}
+
+void Beacon::onUpdate() {
+    object().rotate(engine::Vec3{0, degreesPerSecond * float(world().time().deltaTime()), 0}, true);
+}
+
+void Beacon::onDestroy() {
+    if (auto* map = map_.get()) map->RemoveMarker(object());
+}
+
+} // namespace game

@@ -1,0 +1,27 @@
+#pragma once
+// Beacon: makes a pickup or marker easy to find from afar. It turns its object about the
+// vertical axis and puts a marker for it on the city's minimap (the object tagged "MiniMap")
+// while it exists. The glow itself is the template's light and emissive material.
+#include "platform/engine/engine.h"
+#include "platform/minimap/minimap.h"
+
+#include <string>
+
+namespace game {
+
+class Beacon : public engine::Component {
+public:
+    float degreesPerSecond = 90;
+    engine::Color markerColor = engine::Color::white();
+    std::string markerIcon; // a sprite name; empty draws a dot
+
+    void onStart() override;
+    void onUpdate() override;
+    void onDestroy() override;
+    static void bind(engine::TypeBuilder<Beacon>& t);
+
+private:
+    engine::Ref<minimap::MiniMap> map_;
+};
+
+} // namespace game
