@@ -1,6 +1,6 @@
 #include "game/activities/drift_challenge.h"
 
-#include "game/activities/balance.h"
+#include "game/profile/balance.h"
 #include "game/city/city_names.h"
 #include "game/profile/profile_keys.h"
 #include "platform/physics/collider.h"
@@ -141,7 +141,7 @@ void CarDrifting::GameOverController() {
     }
     const bool won = totalDriftPoint >= MissionDrift;
     if (won) {
-        payInto(world().prefs(), keys::moneyDolar, MissionMoneyDolar);
+        profile::addToBalance(world().prefs(), keys::moneyDolar, MissionMoneyDolar);
         showResult(true, true, true, true);
         if (auto* title = Win_Text_Text.get()) title->text = "Win";
         if (auto* money = Total_Money_Win_Text.get()) money->text = std::to_string(MissionMoneyDolar);
@@ -164,7 +164,12 @@ void CarDrifting::endChallenge() {
     vehicle::settingsOf(world()).selectPreset(vehicle::kEverydayPreset);
 }
 
-void CarDrifting::CloseWinPanels() { showResult(false, false, false, false); }
+void CarDrifting::CloseWinPanels() {
+    showResult(false, false, false, false);
+    // The point text is shared with the free-roam scorer, which only shows and hides its object:
+    // give its text back, or free-roam drifts would go unseen for the rest of the drive.
+    switchOn(currentPointText.get(), true);
+}
 
 void CarDrifting::onCollisionEnter(const engine::Collision&) {
     if (!driftModeOn) return;

@@ -1,6 +1,6 @@
 #include "game/activities/mission_goals.h"
 
-#include "game/activities/balance.h"
+#include "game/profile/balance.h"
 #include "game/profile/profile_keys.h"
 #include "platform/physics/collider.h"
 #include "platform/vehicle/car_controller.h"
@@ -71,7 +71,7 @@ void TimedMission::onCollisionEnter(const engine::Collision& collision) {
     if (hidesCarHud_) show(vkxcarcanvas, false);
     show(GorevSistemiObject, false);
     show(MissionCanvas, false);
-    payInto(world().prefs(), keys::moneyDolar, reward_);
+    profile::addToBalance(world().prefs(), keys::moneyDolar, reward_);
 }
 
 void MissionCarParkingScript::openScene(std::string scene) { world().loadScene(std::move(scene)); }
@@ -82,7 +82,7 @@ void CollisionMission::onCollisionEnter(const engine::Collision& collision) {
     if (!named(collision, target_)) return;
     show(panel_, true);
     show(taskObject_, false);
-    payInto(world().prefs(), keys::moneyDolar, reward_);
+    profile::addToBalance(world().prefs(), keys::moneyDolar, reward_);
 }
 
 void MissionGoalScriptaternative::bind(engine::TypeBuilder<MissionGoalScriptaternative>& t) {
@@ -148,7 +148,7 @@ void BusScripttFinish::onTriggerEnter(engine::Collider& other) {
     show(OtherStopOpen1, true);
     show(OtherStopOpen2, true);
     invoke("MissionFinishPanell", 6);
-    payInto(world().prefs(), keys::moneyDolar, 2000);
+    profile::addToBalance(world().prefs(), keys::moneyDolar, 2000);
 }
 
 void BusScripttFinish::MissionFinishPanell() { show(MissionFinishPanel, false); }
@@ -185,8 +185,8 @@ void Mini_MissionScripts::onTriggerEnter(engine::Collider& other) {
     if (HowMoney != 0 && HowGold != 0) return; // a marker is for one currency
     show(CanvasMission, true);
     auto& prefs = world().prefs();
-    payInto(prefs, keys::moneyDolar, HowMoney);
-    payInto(prefs, keys::gold, HowGold);
+    profile::addToBalance(prefs, keys::moneyDolar, HowMoney);
+    profile::addToBalance(prefs, keys::gold, HowGold);
     if (auto* source = RewordSource.get(); source && RewordClip) source->playOneShot(RewordClip);
     const bool money = HowMoney != 0;
     if (auto* label = TextReword.get()) label->text = std::to_string(money ? HowMoney : HowGold);

@@ -1,6 +1,6 @@
 #include "game/activities/pickups.h"
 
-#include "game/activities/balance.h"
+#include "game/profile/balance.h"
 #include "game/city/vehicle_capture.h"
 #include "game/profile/profile_keys.h"
 #include "platform/physics/collider.h"
@@ -86,11 +86,11 @@ void PickUPGame::onTriggerEnter(engine::Collider& other) {
     std::string text;
     switch (indexGame) {
     case Money:
-        payInto(prefs, keys::moneyDolar, HowMoney);
+        profile::addToBalance(prefs, keys::moneyDolar, HowMoney);
         text = std::to_string(HowMoney);
         break;
     case Gold:
-        payInto(prefs, keys::gold, HowGold);
+        profile::addToBalance(prefs, keys::gold, HowGold);
         text = std::to_string(HowGold);
         break;
     case Fuel:
@@ -137,7 +137,7 @@ void Car_Extra_Money::onTriggerEnter(engine::Collider& col) {
     } else {
         w.log().write("No object tagged \"Extra_Moneys\" for the money zone's text");
     }
-    payInto(w.prefs(), keys::moneyDolar, ExtraMoney);
+    profile::addToBalance(w.prefs(), keys::moneyDolar, ExtraMoney);
 }
 
 void Car_Extra_Money::onTriggerExit(engine::Collider& other) { releaseVehicle(targetVehicle, other); }

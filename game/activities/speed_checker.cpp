@@ -1,6 +1,6 @@
 #include "game/activities/speed_checker.h"
 
-#include "game/activities/balance.h"
+#include "game/profile/balance.h"
 #include "game/city/city_names.h"
 #include "game/city/vehicle_capture.h"
 #include "game/profile/profile_keys.h"
@@ -69,7 +69,7 @@ void SpeedChecker::onTriggerEnter(engine::Collider& other) {
     const bool won = speed >= SpeedCheck;
     write(SpeedResultTexts::of(won, dashboard ? dashboard->currentSpeed() : 0, AddMoney));
     if (won) {
-        payInto(world().prefs(), keys::moneyDolar, AddMoney);
+        profile::addToBalance(world().prefs(), keys::moneyDolar, AddMoney);
         invoke("MissionDestroye", DestroyTime);
     } else {
         invoke("ClearTextDestroy", DestroyTime);

@@ -1,6 +1,7 @@
 #include "game/online/online_pickups.h"
 
 #include "game/city/vehicle_capture.h"
+#include "game/profile/balance.h"
 #include "game/profile/profile_keys.h"
 #include "platform/network/network_service.h"
 #include "platform/physics/physics.h"
@@ -23,9 +24,8 @@ void playClip(engine::AudioSource* source, const std::vector<std::shared_ptr<eng
 }
 
 void pay(engine::World& world, int kind, int money, int gold) {
-    auto& prefs = world.prefs();
-    if (kind == kMoney) prefs.setInt(keys::moneyDolar, prefs.getInt(keys::moneyDolar) + money);
-    else prefs.setInt(keys::gold, prefs.getInt(keys::gold) + gold);
+    if (kind == kMoney) profile::addToBalance(world.prefs(), keys::moneyDolar, money);
+    else profile::addToBalance(world.prefs(), keys::gold, gold);
 }
 
 bool ownCar(vehicle::CarController& car) {

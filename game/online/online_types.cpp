@@ -40,7 +40,6 @@ void registerOnlineTypes(engine::TypeRegistry& registry) {
     ENGINE_REGISTER_TYPE(registry, Money_Gold_Text_Netlyn);
     ENGINE_REGISTER_TYPE(registry, DestroyOnline);
     ENGINE_REGISTER_TYPE(registry, SpeedTestNetlyn);
-    ENGINE_REGISTER_TYPE(registry, SpeedTestCanvas);
     ENGINE_REGISTER_TYPE(registry, RampCreateGame);
     ENGINE_REGISTER_TYPE(registry, DestroyRamp);
 }

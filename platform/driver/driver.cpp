@@ -28,7 +28,7 @@ const std::vector<Interpreter::Command>& Interpreter::commands() {
         {"await", &Interpreter::await, "await scene NAME [SECONDS], await net STATE [SECONDS] or await players N [SECONDS] or await room NAME [SECONDS]", 2, 3},
         {"until", &Interpreter::until, "until ADDRESS VALUE [SECONDS]", 2, 3},
         {"net", &Interpreter::net, "net [connect [REGION]|disconnect|lobby|create NAME [MAX [TTL_MS]]|join NAME|random|leave [inactive]|rejoin|prop KEY VALUE|load SCENE|spawn PATH|drop|loss PERCENT|lag MS]", 0, 4},
-        {"call", &Interpreter::call, "call TYPE METHOD [ARG...]", 2, 64},
+        {"call", &Interpreter::call, "call TYPE|#OBJECT:TYPE METHOD [ARG...]", 2, 64},
         {"click", &Interpreter::click, "click ADDRESS", 1, 1},
         {"type", &Interpreter::type, "type ADDRESS TEXT", 2, 2},
         {"get", &Interpreter::get, "get ADDRESS", 1, 1},

@@ -37,8 +37,25 @@ engine::SceneObject& addressedObject(engine::World& world, const Address& a) {
 } // namespace
 
 void Interpreter::call(const Args& a) {
-    const engine::TypeInfo& type = typeNamed(world(), a[0].text);
-    engine::Component* c = findComponentOfType(world(), type);
+    // "TYPE" is the first active component of that type; "#OBJECT:TYPE" the one on that object.
+    const std::string& target = a[0].text;
+    const size_t colon = target.rfind(':');
+    const bool onObject = target.size() > 1 && target[0] == '#' && colon != std::string::npos && colon > 1;
+    const engine::TypeInfo& type = typeNamed(world(), onObject ? target.substr(colon + 1) : target);
+    engine::Component* c = nullptr;
+    if (onObject) {
+        const std::string objectName = target.substr(1, colon - 1);
+        engine::SceneObject* o = world().find(objectName);
+        if (!o) throw DriverError("no active object \"" + objectName + "\" in the scene");
+        for (const auto& candidate : o->components())
+            if (!candidate->removed() && candidate->type().isA(type)) {
+                c = candidate.get();
+                break;
+            }
+        if (!c) throw DriverError("\"" + objectName + "\" has no " + type.name);
+    } else {
+        c = findComponentOfType(world(), type);
+    }
     if (!c) throw DriverError("no active " + type.name + " in the scene");
     const std::string label = type.name + "." + a[1].text;
     const engine::MethodInfo* m = c->type().method(a[1].text);
