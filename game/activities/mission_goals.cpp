@@ -179,6 +179,7 @@ void Mini_MissionScripts::bind(engine::TypeBuilder<Mini_MissionScripts>& t) {
 }
 
 void Mini_MissionScripts::onTriggerEnter(engine::Collider& other) {
+    if (!bodies_.enter(other)) return;
     if (!targetVehicle)
         if (auto* car = other.object().getComponentInParent<vehicle::CarController>()) targetVehicle = car;
     if (!targetVehicle) return;

@@ -10,6 +10,7 @@
 //   BusScriptt / BusScripttFinish: the bus (tag "busparkingg") at the first stop opens the route,
 //   at the final stop pays 2000. Mission_Goad: a mission ball in the goal achieves board slot 8.
 //   Mini_MissionScripts: a reward marker paying money or gold. Motorstartt: a start trigger.
+#include "game/activities/trigger_bodies.h"
 #include "platform/engine/engine.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -141,7 +142,11 @@ public:
     void CloseCanvas();
 
     void onTriggerEnter(engine::Collider& other) override;
+    void onTriggerExit(engine::Collider& other) override { bodies_.exit(other); }
     static void bind(engine::TypeBuilder<Mini_MissionScripts>& t);
+
+private:
+    TriggerBodies bodies_;
 };
 
 class Motorstartt : public engine::Component {

@@ -68,6 +68,7 @@ void PickUPGame::bind(engine::TypeBuilder<PickUPGame>& t) {
 }
 
 void PickUPGame::onTriggerEnter(engine::Collider& other) {
+    if (!bodies_.enter(other)) return;
     vehicle::CarController* car = captureVehicle(targetVehicle, other);
     if (!car) return;
     if (indexGame < Money || indexGame > Repair) return;
@@ -106,7 +107,9 @@ void PickUPGame::onTriggerEnter(engine::Collider& other) {
     invoke("DestrotObjectsAll", kRemovalDelay);
 }
 
-void PickUPGame::onTriggerExit(engine::Collider& col) { releaseVehicle(targetVehicle, col); }
+void PickUPGame::onTriggerExit(engine::Collider& col) {
+    if (bodies_.exit(col)) releaseVehicle(targetVehicle, col);
+}
 
 void PickUPGame::DestrotObjectsAll() { world().destroy(object()); }
 
@@ -124,6 +127,7 @@ void Car_Extra_Money::bind(engine::TypeBuilder<Car_Extra_Money>& t) {
 }
 
 void Car_Extra_Money::onTriggerEnter(engine::Collider& col) {
+    if (!bodies_.enter(col)) return;
     const vehicle::CarController* car = captureVehicle(targetVehicle, col);
     if (!car || car->speed < MinimumSpeed) return;
     engine::World& w = world();
@@ -140,7 +144,9 @@ void Car_Extra_Money::onTriggerEnter(engine::Collider& col) {
     profile::addToBalance(w.prefs(), keys::moneyDolar, ExtraMoney);
 }
 
-void Car_Extra_Money::onTriggerExit(engine::Collider& other) { releaseVehicle(targetVehicle, other); }
+void Car_Extra_Money::onTriggerExit(engine::Collider& other) {
+    if (bodies_.exit(other)) releaseVehicle(targetVehicle, other);
+}
 
 void Car_Extra_Money_Canvas::bind(engine::TypeBuilder<Car_Extra_Money_Canvas>& t) {
     t.field("MoneyText", &Car_Extra_Money_Canvas::MoneyText)

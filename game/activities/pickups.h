@@ -7,6 +7,7 @@
 //   Car_Extra_Money     a money zone: pays each pass at or above its minimum speed.
 //   Car_Extra_Money_Canvas  the zone's floating "250$" text: plays its sound, gone after 3 s.
 //   DestroySingle       removes its own object after `destroytime` seconds (ramps and props).
+#include "game/activities/trigger_bodies.h"
 #include "platform/engine/engine.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -51,6 +52,7 @@ public:
 
 private:
     void vanish();
+    TriggerBodies bodies_;
 };
 
 class Car_Extra_Money : public engine::Component {
@@ -62,6 +64,9 @@ public:
     void onTriggerEnter(engine::Collider& col) override;
     void onTriggerExit(engine::Collider& other) override;
     static void bind(engine::TypeBuilder<Car_Extra_Money>& t);
+
+private:
+    TriggerBodies bodies_;
 };
 
 class Car_Extra_Money_Canvas : public engine::Component {

@@ -82,12 +82,15 @@ void PoleRespawn::onStart() {
 }
 
 void PoleRespawn::onTriggerEnter(engine::Collider& col) {
+    if (!bodies_.enter(col)) return;
     if (!captureVehicle(targetVehicle, col)) return;
     const engine::Vec3 now = object().position();
     if (Defaultpos.x > now.x || Defaultpos.y > now.y || Defaultpos.z > now.z) invoke("PoleMeshCloser", respawntime);
 }
 
-void PoleRespawn::onTriggerExit(engine::Collider& col) { releaseVehicle(targetVehicle, col); }
+void PoleRespawn::onTriggerExit(engine::Collider& col) {
+    if (bodies_.exit(col)) releaseVehicle(targetVehicle, col);
+}
 
 void PoleRespawn::PoleMeshCloser() {
     engine::SceneObject& pole = object();

@@ -6,6 +6,7 @@
 //   its place 2 seconds later, with a fresh rigid body.
 //   PoleController: switches every street light (tag "LightsNew") by the sun's angle.
 //   SunCycle: turns the sun through the day, so the city has nights for the lights.
+#include "game/activities/trigger_bodies.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/ui.h"
 
@@ -46,6 +47,9 @@ public:
     void onTriggerEnter(engine::Collider& col) override;
     void onTriggerExit(engine::Collider& col) override;
     static void bind(engine::TypeBuilder<PoleRespawn>& t);
+
+private:
+    TriggerBodies bodies_;
 };
 
 class PoleController : public engine::Component {

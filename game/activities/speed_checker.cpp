@@ -62,6 +62,7 @@ void SpeedChecker::onStart() {
 }
 
 void SpeedChecker::onTriggerEnter(engine::Collider& other) {
+    if (!bodies_.enter(other)) return;
     if (!captureVehicle(targetVehicle, other)) return;
     if (auto* panel = SpeedCanvas.get()) panel->setActive(true);
     vehicle::VehicleDashboard* dashboard = inputs.get();
@@ -76,7 +77,9 @@ void SpeedChecker::onTriggerEnter(engine::Collider& other) {
     }
 }
 
-void SpeedChecker::onTriggerExit(engine::Collider& col) { releaseVehicle(targetVehicle, col); }
+void SpeedChecker::onTriggerExit(engine::Collider& col) {
+    if (bodies_.exit(col)) releaseVehicle(targetVehicle, col);
+}
 
 void SpeedChecker::MissionDestroye() { world().destroy(object()); }
 

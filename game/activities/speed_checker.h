@@ -4,6 +4,7 @@
 // and the checker goes `DestroyTime` seconds later; a slower pass shows the speed and a lose
 // message, cleared after `DestroyTime`, and may try again. SpeedTestCanvas is the result panel
 // template "SpeedTestCanvas" that removes itself 3 s after it appears.
+#include "game/activities/trigger_bodies.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/ui.h"
 
@@ -42,6 +43,7 @@ public:
 
 private:
     void write(const SpeedResultTexts& texts);
+    TriggerBodies bodies_;
 };
 
 class SpeedTestCanvas : public engine::Component {
