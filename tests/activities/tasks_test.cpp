@@ -1,0 +1,127 @@
+// The city's tasks with their real bodies: the parking task's clock and its pushed car, the
+// ball goal, the bus route and the reward markers.
+#include "activity_city.h"
+#include "game/activities/mission_goals.h"
+
+using namespace activitytest;
+using engine::Ref;
+using engine::SceneObject;
+
+namespace {
+
+// Puts a body at `at`, moving at `velocity` m/s.
+void shove(SceneObject& body, engine::Vec3 at, engine::Vec3 velocity) {
+    body.setPosition(at);
+    body.getComponent<engine::Rigidbody>()->setVelocity(velocity);
+}
+
+TEST(TimedTask, TimeRunsOutOnTheFirstFrameBelowZero) {
+    ActivityCity city;
+    auto& task = city.on<game::MissionCarParkingScript>("TowCar");
+    task.timer = 2 * float(kFrame);
+    city.frames(2);
+    EXPECT_FALSE(task.SureBittiCanvas->activeSelf()) << "at 0 the time is not up yet";
+    city.frames(1);
+    EXPECT_TRUE(task.SureBittiCanvas->activeSelf());
+    EXPECT_FALSE(task.MissionCanvas->activeSelf());
+    EXPECT_FALSE(task.GorevSistemiObject->activeSelf());
+    EXPECT_EQ(city.money(), 1000);
+}
+
+TEST(TimedTask, ThePushedCarInTheBayPaysOnEveryTouch) {
+    ActivityCity city;
+    city.park();
+    auto& task = city.on<game::MissionCarParkingScript>("TowCar");
+    city.run(3.2);
+    EXPECT_FALSE(task.mission321->activeSelf()) << "the 3-2-1 is gone after 3 s";
+    EXPECT_NE(task.GorevSuresi->text.find('.'), std::string::npos) << "fractions shown: " << task.GorevSuresi->text;
+    const engine::Vec3 kerb = city.object("carpark").position();
+    for (int touch = 1; touch <= 2; ++touch) {
+        shove(task.object(), kerb + engine::Vec3{0, 0.1f, -6}, {0, 0, 8});
+        city.run(1.5);
+        EXPECT_EQ(city.money(), 1000 + 500 * touch) << "touch " << touch;
+    }
+    EXPECT_TRUE(task.MissionCompletePanel->activeSelf());
+    EXPECT_FALSE(task.MissionCanvas->activeSelf());
+}
+
+TEST(BallGoal, TheBallAchievesTheGoalMissionAndPaysAgainstTheNet) {
+    ActivityCity city;
+    city.park();
+    SceneObject& ball = city.object("MissionBall");
+    auto& goal = city.object("BallGoal");
+    Ref<SceneObject> line = &city.object("GoalLine");
+    // The goal faces -z (turned round): its line is 2 m behind the mouth, the net 4.
+    shove(ball, goal.position() + engine::Vec3{0, 0.9f, 3}, {0, 0, -10});
+    city.run(1.5);
+    EXPECT_EQ(city.prefs().getInt("MissionBallGoal"), 1);
+    EXPECT_FALSE(line) << "the goal line goes with the goal";
+    EXPECT_EQ(city.money(), 1500) << "the ball against the net pays";
+    EXPECT_FALSE(ball.activeSelf());
+    EXPECT_TRUE(city.object("GoalPanel").activeSelf());
+}
+
+TEST(BusRoute, TheBusOpensTheRouteAtTheFirstStopAndIsPaidAtTheLast) {
+    ActivityCity city("FreeCityMode2");
+    city.park();
+    SceneObject& bus = city.object("Bus01");
+    auto& first = city.on<game::BusScriptt>("FirstStop");
+    auto& last = city.on<game::BusScripttFinish>("FinalStop");
+
+    // The player's car at a stop changes nothing.
+    city.drive(first.object().position(), 0, 0);
+    city.frames(3);
+    EXPECT_FALSE(first.MissionPanel->activeSelf());
+    city.drive({-60, 0, -150}, 0, 0);
+
+    shove(bus, first.object().position() + engine::Vec3{0, 1.5f, 0}, {0, 0, 0});
+    city.frames(3);
+    EXPECT_TRUE(first.MissionPanel->activeSelf());
+    EXPECT_TRUE(first.MissionFinishObject->activeSelf()) << "the final stop shows";
+    EXPECT_FALSE(first.OtherStopClose1->activeSelf());
+    city.run(1.1);
+    EXPECT_FALSE(first.PopulationnClose->activeSelf()) << "the passengers boarded";
+    city.run(5);
+    EXPECT_FALSE(first.MissionPanel->activeSelf());
+
+    const int before = city.money();
+    shove(bus, last.object().position() + engine::Vec3{0, 1.5f, 0}, {0, 0, 0});
+    city.frames(3);
+    EXPECT_EQ(city.money(), before + 2000);
+    EXPECT_TRUE(last.MissionFinishPanel->activeSelf());
+    EXPECT_FALSE(last.MissionArrow->activeSelf());
+    EXPECT_TRUE(last.OtherStopOpen1->activeSelf());
+}
+
+struct MarkerCase {
+    int money, gold;
+    bool pays;
+    const char* shown;
+    const char* sprite;
+};
+
+TEST(RewardMarker, PaysOneCurrencyShowsItAndGoesTwoSecondsLater) {
+    for (const MarkerCase m : {MarkerCase{300, 0, true, "300", "icon/coin"}, MarkerCase{0, 4, true, "4", "icon/gold"},
+                               MarkerCase{0, 0, true, "0", "icon/gold"}, MarkerCase{300, 4, false, "", ""}}) {
+        SCOPED_TRACE(std::to_string(m.money) + " money, " + std::to_string(m.gold) + " gold");
+        ActivityCity city;
+        city.park();
+        Ref<SceneObject> marker = &city.place("Activities/RewardMarker", ActivityCity::kSpot);
+        auto* script = marker->getComponent<game::Mini_MissionScripts>();
+        script->HowMoney = m.money, script->HowGold = m.gold;
+        city.frames(2);
+        city.drive(ActivityCity::kSpot, 0, 0);
+        city.frames(3);
+        EXPECT_EQ(city.money(), 1000 + (m.pays ? m.money : 0));
+        EXPECT_EQ(city.prefs().getInt("Gold"), m.pays ? m.gold : 0);
+        EXPECT_EQ(script->CanvasMission->activeSelf(), m.pays);
+        if (m.pays) {
+            EXPECT_EQ(script->TextReword->text, m.shown);
+            EXPECT_EQ(script->MoneyGoldImage->sprite->name(), m.sprite);
+        }
+        city.run(2.1);
+        EXPECT_EQ(bool(marker), !m.pays) << "a paying marker removes itself; one with both amounts stays";
+    }
+}
+
+} // namespace
