@@ -12,6 +12,7 @@ namespace game {
 namespace {
 constexpr double kRampRest = 6;
 constexpr double kPoleAway = 2;
+constexpr float kBumperHeight = 0.8f; // metres above the car's origin
 } // namespace
 
 // ---- ramp
@@ -39,9 +40,11 @@ void Ramp_Create_Single::onStart() {
 void Ramp_Create_Single::CreateRampScene() {
     if (++resetindex > 1) return;
     engine::World& w = world();
-    // The car's own body is not an obstacle: the ray starts inside it.
+    // The car's origin lies at road level, where a ray meets nothing standing on the road:
+    // the spot is checked at bumper height. The car's own body is not an obstacle.
     if (RaycastMesafe > 0) {
-        for (const auto& hit : engine::physicsOf(w).raycastAll(object().position(), object().forward(), RaycastMesafe)) {
+        const engine::Vec3 from = object().position() + object().up() * kBumperHeight;
+        for (const auto& hit : engine::physicsOf(w).raycastAll(from, object().forward(), RaycastMesafe)) {
             engine::SceneObject& hitObject = hit.collider->object();
             if (&hitObject == &object() || hitObject.isChildOf(object())) continue;
             w.log().write(hitObject.name());
@@ -106,7 +109,10 @@ void PoleRespawn::CreateObjectPole() {
     pole.setEulerAngles({xx, yy, zz});
     if (auto* mesh = pole.getComponent<engine::MeshRenderer>()) mesh->setEnabled(true);
     if (auto* box = pole.getComponent<engine::BoxCollider>()) box->setEnabled(true);
-    pole.addComponent<engine::Rigidbody>().mass = RigidybodyWeight;
+    // Two entries close together bring the pole back twice: it still gets one body.
+    engine::Rigidbody* body = pole.getComponent<engine::Rigidbody>();
+    if (!body || body->removed()) body = &pole.addComponent<engine::Rigidbody>();
+    body->mass = RigidybodyWeight;
 }
 
 // ---- street lights and the sun
