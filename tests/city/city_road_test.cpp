@@ -114,7 +114,16 @@ TEST(CityRoad, FromTheGarageThroughTheCityAndBack) {
     EXPECT_EQ(r.value("#ResetButton", 1)["interactable"], true);
 
     // Home with the balance shown; the police siren in the harbour.
-    EXPECT_EQ(r.value("UIScripts.dolor_text")["text"], std::to_string(r.value("MoneyDolar", 5).get<int>()));
+    // A pickup and the speed camera on the way north, then the ball into its goal.
+    EXPECT_EQ(r.value("#Denemes.children").size(), 1u) << "the floating reward text";
+    EXPECT_EQ(r.value("SpeedChecker.WinText")["text"], "WIN JOBS");
+    EXPECT_EQ(r.value("SpeedChecker.WinSpeed")["text"].get<std::string>().rfind("SPEED :9", 0), 0u);
+    EXPECT_EQ(r.value("MoneyDolar", 6).get<int>() - r.value("MoneyDolar", 5).get<int>(), 250 + 500);
+    EXPECT_EQ(r.value("MissionBallGoal"), 1);
+    EXPECT_EQ(r.value("#GoalPanel")["active"], true);
+    EXPECT_EQ(r.value("MoneyDolar", 7).get<int>() - r.value("MoneyDolar", 6).get<int>(), 500);
+
+    EXPECT_EQ(r.value("UIScripts.dolor_text")["text"], std::to_string(r.value("MoneyDolar", 8).get<int>()));
     EXPECT_EQ(r.value("#SirenButton")["active"], true);
     EXPECT_EQ(r.value("#Car12:GetCarController.Sirenler", 0)["active"], true);
     EXPECT_EQ(r.value("#Car12:GetCarController.Sirenler", 1)["active"], false);
