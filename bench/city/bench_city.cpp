@@ -149,6 +149,32 @@ void BM_SceneChange(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneChange)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// The same city with its activities (pickups, zones, cameras, tasks, poles, street lights, the
+// moving sun) against the city without them, in the same run: range(0) 1 keeps them, 0 removes
+// every activity object once the scene has started.
+void BM_CityFrameActivities(benchmark::State& state) {
+    auto world = runtime::createGameWorld({});
+    world->prefs().setFloat("FuelCapacity", 100);
+    world->loadSceneNow("FreeCityMode1");
+    world->frames(2, kFrame);
+    if (state.range(0) == 0) {
+        for (const char* name : {"Activities", "PickupPoints", "PickUpManager", "StreetLights"})
+            if (auto* o = world->find(name)) world->destroy(*o);
+        for (const auto& o : world->objects())
+            if (!o->removed() && !o->parent() && o->name().ends_with("(Clone)") && o->name().rfind("Car", 0) != 0)
+                world->destroy(*o);
+        if (auto* sun = world->find("Sun"))
+            for (const auto& c : sun->components())
+                if (c->type().name == "SunCycle") c->setEnabled(false);
+    }
+    world->frames(120, kFrame);
+    size_t objects = 0;
+    for (const auto& o : world->objects()) objects += !o->removed();
+    for (auto _ : state) world->frame(kFrame);
+    state.counters["objects"] = double(objects);
+}
+BENCHMARK(BM_CityFrameActivities)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_NotDrifting)->Arg(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Drift)->Arg(60)->Arg(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DriftOnPlainRepeatingCalls)->Arg(60)->Arg(600)->Unit(benchmark::kMillisecond);

@@ -42,6 +42,7 @@ void registerActivityTypes(engine::TypeRegistry& registry) {
     // Ramps, poles, street lights and the sun
     ENGINE_REGISTER_TYPE(registry, Ramp_Create_Single);
     ENGINE_REGISTER_TYPE(registry, PoleRespawn);
+    ENGINE_REGISTER_TYPE(registry, PoleReach);
     ENGINE_REGISTER_TYPE(registry, PoleController);
     ENGINE_REGISTER_TYPE(registry, SunCycle);
 }

@@ -3,7 +3,8 @@
 namespace game {
 
 void Beacon::bind(engine::TypeBuilder<Beacon>& t) {
-    t.field("degreesPerSecond", &Beacon::degreesPerSecond)
+    t.field("spinning", &Beacon::spinning)
+        .field("degreesPerSecond", &Beacon::degreesPerSecond)
         .field("markerColor", &Beacon::markerColor)
         .field("markerIcon", &Beacon::markerIcon);
 }
@@ -17,7 +18,10 @@ void Beacon::onStart() {
 }
 
 void Beacon::onUpdate() {
-    object().rotate(engine::Vec3{0, degreesPerSecond * float(world().time().deltaTime()), 0}, true);
+    engine::SceneObject* shown = spinning.get();
+    if (!shown || degreesPerSecond == 0) return;
+    const float step = glm::radians(degreesPerSecond * float(world().time().deltaTime()));
+    shown->setLocalRotation(glm::angleAxis(step, engine::Vec3{0, 1, 0}) * shown->localRotation());
 }
 
 void Beacon::onDestroy() {

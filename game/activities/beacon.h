@@ -1,7 +1,8 @@
 #pragma once
-// Beacon: makes a pickup or marker easy to find from afar. It turns its object about the
-// vertical axis and puts a marker for it on the city's minimap (the object tagged "MiniMap")
-// while it exists. The glow itself is the template's light and emissive material.
+// Beacon: makes a pickup or marker easy to find from afar. It turns `spinning` (a child that
+// only shows, so the trigger volume stays still for the physics) about the vertical axis and
+// puts a marker for its object on the city's minimap (the object tagged "MiniMap") while it
+// exists. The glow itself is the template's light and emissive material.
 #include "platform/engine/engine.h"
 #include "platform/minimap/minimap.h"
 
@@ -11,6 +12,7 @@ namespace game {
 
 class Beacon : public engine::Component {
 public:
+    engine::Ref<engine::SceneObject> spinning;
     float degreesPerSecond = 90;
     engine::Color markerColor = engine::Color::white();
     std::string markerIcon; // a sprite name; empty draws a dot

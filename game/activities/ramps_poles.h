@@ -52,6 +52,22 @@ private:
     TriggerBodies bodies_;
 };
 
+// A pole's reach: the trigger volume at the pole's place, handing its events to the pole. It
+// stays where the pole stands (a resting volume costs the physics nothing while the street is
+// quiet) instead of riding on the pole's body.
+class PoleReach : public engine::Component {
+public:
+    engine::Ref<PoleRespawn> pole;
+
+    void onTriggerEnter(engine::Collider& other) override {
+        if (auto* p = pole.get()) p->onTriggerEnter(other);
+    }
+    void onTriggerExit(engine::Collider& other) override {
+        if (auto* p = pole.get()) p->onTriggerExit(other);
+    }
+    static void bind(engine::TypeBuilder<PoleReach>& t) { t.field("pole", &PoleReach::pole); }
+};
+
 class PoleController : public engine::Component {
 public:
     std::vector<engine::Ref<engine::SceneObject>> ObjectsNew;

@@ -97,7 +97,7 @@ TEST(KnockPole, APoleMovedTowardsNegativeAxesVanishesAndComesBack) {
     EXPECT_LT(glm::distance(o.position(), home), 0.05f);
 }
 
-TEST(KnockPole, ACarKnocksItOverAndDrivingBackToItBringsItBack) {
+TEST(KnockPole, ACarKnocksItOverAndDrivingBackPastItsPlaceBringsItBack) {
     ActivityCity city;
     Ref<game::PoleRespawn> pole = city.world->findComponents<game::PoleRespawn>().front();
     const engine::Vec3 home = pole->Defaultpos, ground = home - engine::Vec3{0, 1.2f, 0};
@@ -106,10 +106,10 @@ TEST(KnockPole, ACarKnocksItOverAndDrivingBackToItBringsItBack) {
     const engine::Vec3 knocked = pole->object().position();
     EXPECT_GT(glm::distance(knocked, home), 1.0f) << "the car took it along";
 
-    // Back to where it lies, slowly: an entry with the pole off its place.
+    // Back past its place, slowly: an entry into its reach with the pole away.
     city.drive(ground + engine::Vec3{-40, 0, 0}, 90, 0);
     city.run(1);
-    city.drive(engine::Vec3{knocked.x, 0, knocked.z} + engine::Vec3{0, 0, -6}, 0, 8);
+    city.drive(ground + engine::Vec3{0, 0, -12}, 0, 25);
     city.run(pole->respawntime + 2.5);
     EXPECT_LT(glm::distance(pole->object().position(), home), 0.05f);
 }
