@@ -57,6 +57,12 @@ TEST_F(DriverTest, CallParsesArgumentsByParameterType) {
     EXPECT_EQ(p.offset, engine::Vec3(0, 1, 2));
 }
 
+TEST_F(DriverTest, CallOnANamedObjectReachesItsComponentNotTheFirstOfTheType) {
+    ASSERT_EQ(run("call #Helper:Probe Add 3").status, 0);
+    EXPECT_EQ(world->find("Helper")->getComponent<Probe>()->count, 3);
+    EXPECT_EQ(controller().count, 0);
+}
+
 TEST_F(DriverTest, CallPassesNullForNoneButAQuotedNullIsAName) {
     ASSERT_EQ(run("call Probe Show null").status, 0);
     EXPECT_EQ(controller().label, "none");

@@ -51,6 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"call Probe Add 1.5", 1, "argument 1 of Probe.Add must be an integer, got 1.5"},
         ErrorCase{"call Probe Show Nobody", 1, "Probe.Show: argument 1: no object \"Nobody\""},
         ErrorCase{"call Probe Fail", 1, "Probe.Fail failed: the engine stalled"},
+        ErrorCase{"call #Nobody:Probe Add 1", 1, "no active object \"Nobody\" in the scene"},
+        ErrorCase{"call #Region:Probe Add 1", 1, "\"Region\" has no Probe"},
         ErrorCase{"load Nowhere", 1, "no scene named \"Nowhere\""},
         ErrorCase{"await scene Garage 0.5", 1, "scene \"Garage\" not active after 0.5 s (active: \"Menu\")"},
         ErrorCase{"await scene Nowhere", 1, "no scene named \"Nowhere\""},
