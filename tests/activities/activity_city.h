@@ -61,7 +61,8 @@ struct ActivityCity {
         o.getComponent<engine::Rigidbody>()->setVelocity(engine::Vec3{std::sin(r), 0, std::cos(r)} * (kmh / 3.6f));
         o.getComponent<engine::Rigidbody>()->setAngularVelocity(engine::Vec3{0});
     }
-    // Open ground of the first city with no activity near: where tests put their own copies.
+    // Open ground of the first city with no activity near: where tests put their own copies
+    // (in the first city only: elsewhere it may be inside a building).
     static constexpr engine::Vec3 kSpot{140, 0, -40};
     void park() { drive(kSpot + engine::Vec3{0, 0, -30}, 0, 0); }
 

@@ -68,6 +68,19 @@ TEST(SpeedChecker, ExactlyTheThresholdWinsAndASecondWinBeforeTheRemovalPaysAgain
     EXPECT_EQ(city.money(), before + 2 * checker.AddMoney);
 }
 
+TEST(SpeedTestCanvas, ShowsTheLinesItIsGivenAndGoesAfterThreeSeconds) {
+    ActivityCity city;
+    Ref<SceneObject> panel = &city.place("SpeedTestCanvas", engine::Vec3{0});
+    auto* canvas = panel->getComponent<game::SpeedTestCanvas>();
+    canvas->show(game::SpeedResultTexts::of(false, 42.5f, 500));
+    EXPECT_EQ(canvas->LoseSpeed->text, "SPEED :42 KPH");
+    EXPECT_EQ(canvas->MoneyText->text, "");
+    city.run(2.9);
+    EXPECT_TRUE(panel);
+    city.run(0.2);
+    EXPECT_FALSE(panel);
+}
+
 // ---- drift challenge: the zone and the car's challenge script, driven through their hooks so
 // the drift flag and the clock are the test's.
 struct Challenge : ActivityCity {

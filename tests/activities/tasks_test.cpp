@@ -63,7 +63,6 @@ TEST(BallGoal, TheBallAchievesTheGoalMissionAndPaysAgainstTheNet) {
 
 TEST(BusRoute, TheBusOpensTheRouteAtTheFirstStopAndIsPaidAtTheLast) {
     ActivityCity city("FreeCityMode2");
-    city.park();
     SceneObject& bus = city.object("Bus01");
     auto& first = city.on<game::BusScriptt>("FirstStop");
     auto& last = city.on<game::BusScripttFinish>("FinalStop");
@@ -91,6 +90,23 @@ TEST(BusRoute, TheBusOpensTheRouteAtTheFirstStopAndIsPaidAtTheLast) {
     EXPECT_TRUE(last.MissionFinishPanel->activeSelf());
     EXPECT_FALSE(last.MissionArrow->activeSelf());
     EXPECT_TRUE(last.OtherStopOpen1->activeSelf());
+}
+
+TEST(MotoStart, TheMotorbikeInItsShedOpensThePanelWhoseButtonRestartsTheScene) {
+    ActivityCity city("FreeCityMode2");
+    auto& start = city.on<game::Motorstartt>("MotoStart");
+    city.drive(start.object().position(), 0, 0);
+    city.frames(3);
+    EXPECT_FALSE(start.panell->activeSelf()) << "only the tagged motorbike starts it";
+    shove(city.object("Moto"), start.object().position() + engine::Vec3{0, 0.6f, 0}, {0, 0, 0});
+    city.frames(3);
+    ASSERT_TRUE(start.panell->activeSelf());
+    Ref<SceneObject> before = &start.object();
+    city.on<engine::Button>("RestartButton").click();
+    city.frames(2);
+    EXPECT_FALSE(before) << "the scene was loaded anew";
+    EXPECT_EQ(city.world->sceneName(), "FreeCityMode2");
+    EXPECT_FALSE(city.on<game::Motorstartt>("MotoStart").panell->activeSelf());
 }
 
 struct MarkerCase {
