@@ -134,11 +134,6 @@ void CarDrifting::GameOverController() {
     }
     if (isGameOver) return;
     showRunningTexts(false);
-    // The drift still in progress counts towards the result.
-    if (const auto* car = carControllerScript.get(); car && car->driftingNow) {
-        totalDriftPoint += currentDriftPoint;
-        currentDriftPoint = 0;
-    }
     const bool won = totalDriftPoint >= MissionDrift;
     if (won) {
         profile::addToBalance(world().prefs(), keys::moneyDolar, MissionMoneyDolar);
@@ -158,8 +153,13 @@ void CarDrifting::GameOverController() {
     driftModeOn = false;
 }
 
+// The result is decided and shown by then: a drift still in progress only reaches the total.
 void CarDrifting::endChallenge() {
     driftModeOn = false;
+    if (const auto* car = carControllerScript.get(); car && car->driftingNow) {
+        totalDriftPoint += currentDriftPoint;
+        currentDriftPoint = 0;
+    }
     cancelInvoke("AddDriftPoint");
     vehicle::settingsOf(world()).selectPreset(vehicle::kEverydayPreset);
 }
