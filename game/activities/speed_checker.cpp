@@ -18,12 +18,6 @@ void setText(const engine::Ref<engine::Text>& label, const std::string& text) {
     if (auto* l = label.get()) l->text = text;
 }
 
-// The speed truncated toward zero; a reading out of the int range shows as its nearest end.
-std::string speedLine(float kmh) {
-    const double whole = std::trunc(double(kmh));
-    const long long n = std::isnan(whole) ? 0 : whole > 2e9 ? 2000000000LL : whole < -2e9 ? -2000000000LL : (long long)whole;
-    return "SPEED :" + std::to_string(n) + " KPH";
-}
 using TextRef = engine::Ref<engine::Text>;
 void writeLines(const SpeedResultTexts& texts, const TextRef& winText, const TextRef& winSpeed, const TextRef& money,
                 const TextRef& loseText, const TextRef& loseSpeed) {
@@ -34,6 +28,13 @@ void writeLines(const SpeedResultTexts& texts, const TextRef& winText, const Tex
     setText(loseSpeed, texts.loseSpeed);
 }
 } // namespace
+
+// The speed truncated toward zero; a reading out of the int range shows as its nearest end.
+std::string speedLine(float kmh) {
+    const double whole = std::trunc(double(kmh));
+    const long long n = std::isnan(whole) ? 0 : whole > 2e9 ? 2000000000LL : whole < -2e9 ? -2000000000LL : (long long)whole;
+    return "SPEED :" + std::to_string(n) + " KPH";
+}
 
 SpeedResultTexts SpeedResultTexts::of(bool won, float speedKmh, int money) {
     if (won) return {"WIN JOBS", speedLine(speedKmh), std::to_string(money) + "$", "", ""};

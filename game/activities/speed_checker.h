@@ -17,6 +17,9 @@ class VehicleDashboard;
 
 namespace game {
 
+// "SPEED :87 KPH" for 87.9 km/h: the speed cut to whole km/h.
+std::string speedLine(float kmh);
+
 // The five result lines of a pass: "WIN JOBS", "SPEED :87 KPH", "500$" or "LOSE JOBS" and the speed.
 struct SpeedResultTexts {
     std::string winText, winSpeed, moneyText, loseText, loseSpeed;

@@ -214,7 +214,7 @@ TEST_F(OnlineRoom, ARoomPickupPaysOnlyTheCarThatTookItAndGoesForEverybody) {
     int here = 0;
     for (auto* m : pickups(bora, "Money_Tavik")) here += glm::length(m->position() - target->position()) < 1 ? 1 : 0;
     ASSERT_TRUE(until([&] { return bora.prefs().getInt("MoneyDolar") == boraMoney + 500 * here; }));
-    EXPECT_NE(bora.find("RewardTexts")->children().size(), 0u) << "a floating text for the payer";
+    EXPECT_NE(bora.find("Denemes")->children().size(), 0u) << "a floating text for the payer";
     ASSERT_TRUE(until([&] { return !ana.net->view(viewId) && !bora.net->view(viewId); }, 5)) << "gone for everybody";
     settle(0.5);
     EXPECT_EQ(bora.prefs().getInt("MoneyDolar"), boraMoney + 500 * here) << "paid once";
@@ -280,7 +280,7 @@ TEST_F(OnlineRoom, APlayersOwnPickupPaysHimAndGoesEverywhereLatecomersToo) {
     ASSERT_TRUE(until([&] { return !pickup(ana, first) && !pickup(bora, first); })) << "removed on every client";
     EXPECT_EQ(bora.prefs().getInt("MoneyDolar"), boraMoney);
     bool text = false;
-    for (auto* t : ana.find("RewardTexts")->children()) text |= t->name() == "Money_Gold_Netlyn(Clone)";
+    for (auto* t : ana.find("Denemes")->children()) text |= t->name() == "Money_Gold_Netlyn(Clone)";
     EXPECT_TRUE(text) << "the networked floating text under the container";
 
     // Another player's car entering here pays nobody and leaves the pickup.
