@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libbullet-dev libsdl2-dev libsdl2-mixer-dev libglm-dev nlohmann-json3-dev
-  libsqlite3-dev zlib1g-dev libenet-dev libmsgpack-cxx-dev libimgui-dev libgl-dev
+  libsqlite3-dev zlib1g-dev libenet-dev libmsgpack-cxx-dev libsodium-dev libhiredis-dev redis-server libimgui-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libepoxy-dev libstb-dev
   xvfb xauth libgl1-mesa-dri

@@ -1,4 +1,4 @@
-// carcity-server: the room server on its own. Prints {"listening": PORT} once it takes
+// carcity-server: the room server on its own. Prints {"listening": PORT, "publicKey": HEX} once it takes
 // connections, figures every --stats seconds, and ends cleanly on SIGINT or SIGTERM.
 #include "app/carcity-server/server_options.h"
 
@@ -16,7 +16,7 @@ void printStats(const network::ServerStats& s) {
     std::cout << "{\"stats\": {\"players\": " << s.players << ", \"rooms\": " << s.rooms
               << ", \"messagesInPerSecond\": " << double(s.messagesIn) / secs << ", \"messagesOutPerSecond\": " << double(s.messagesOut) / secs
               << ", \"bytesInPerSecond\": " << double(s.bytesIn) / secs << ", \"bytesOutPerSecond\": " << double(s.bytesOut) / secs
-              << ", \"badMessages\": " << s.badMessages << ", \"rateLimited\": " << s.rateLimited
+              << ", \"badMessages\": " << s.badMessages << ", \"droppedPackets\": " << s.droppedPackets << ", \"rateLimited\": " << s.rateLimited
               << ", \"p50Micros\": " << s.p50Micros << ", \"p99Micros\": " << s.p99Micros << "}}" << std::endl;
 }
 
@@ -34,6 +34,12 @@ int main(int argc, char** argv) {
         std::cout << app::kServerUsage;
         return 0;
     }
+    try {
+        if (!launch.keyFile.empty()) launch.server.keys = network::loadOrCreateKeyFile(launch.keyFile);
+    } catch (const std::exception& e) {
+        std::cerr << "carcity-server: " << e.what() << std::endl;
+        return 1;
+    }
     network::RoomServer server(launch.server);
     try {
         server.start();
@@ -43,7 +49,7 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    std::cout << "{\"listening\": " << server.port() << "}" << std::endl;
+    std::cout << "{\"listening\": " << server.port() << ", \"publicKey\": \"" << network::keyToHex(server.publicKey()) << "\"}" << std::endl;
     auto lastStats = std::chrono::steady_clock::now();
     while (!stopRequested) {
         server.poll(50);

@@ -7,7 +7,9 @@ namespace app {
 
 const char* const kServerUsage =
     "usage: carcity-server [--port N] [--bind ADDR] [--max-rooms N] [--max-players N]\n"
-    "                      [--log-level quiet|info|debug] [--stats SECONDS]\n";
+    "                      [--log-level quiet|info|debug] [--stats SECONDS] [--key-file PATH]\n"
+    "  --key-file PATH   the server's secret key (64 hex digits); made if missing. Without it the\n"
+    "                    server makes a key pair for this run. The public key is in the first line.\n";
 
 namespace {
 long number(const std::string& flag, const std::string& text, long low, long high) {
@@ -34,7 +36,10 @@ ServerLaunch parseServerOptions(const std::vector<std::string>& args) {
         else if (flag == "--bind") out.server.bindAddress = value;
         else if (flag == "--max-rooms") out.server.maxRooms = int(number(flag, value, 1, 100000));
         else if (flag == "--max-players") out.server.maxPlayers = int(number(flag, value, 1, 4000));
-        else if (flag == "--stats") out.statsSeconds = double(number(flag, value, 1, 86400));
+        else if (flag == "--key-file") {
+            if (value.empty()) throw std::invalid_argument("--key-file needs a file path");
+            out.keyFile = value;
+        } else if (flag == "--stats") out.statsSeconds = double(number(flag, value, 1, 86400));
         else if (flag == "--log-level") {
             if (value == "quiet") out.server.logLevel = 0;
             else if (value == "info") out.server.logLevel = 1;

@@ -11,6 +11,7 @@ struct ServerLaunch {
     network::ServerOptions server;
     double statsSeconds = 0; // 0: no figures
     bool help = false;
+    std::string keyFile;
 };
 
 // Throws std::invalid_argument naming the flag or value that is wrong.

@@ -14,7 +14,7 @@ namespace app {
 const char* const kUsage =
     "usage: carcity [--headless] [--script FILE|-] [--profile PATH|:memory:] [--seed N] [--fps N] [--assets DIR]\n"
     "               [--width N] [--height N] [--fullscreen] [--fps-cap N] [--render-scale S|auto] [--screenshot PATH]\n"
-    "               [--telemetry FILE] [--server HOST:PORT] [--pace fast|real]\n"
+    "               [--telemetry FILE] [--server HOST:PORT] [--server-key HEX] [--pace fast|real]\n"
     "  --headless        run without a window, obeying the driver script (- reads standard input)\n"
     "  --script FILE     the driver script; without --headless it runs in the window\n"
     "  --profile PATH    the profile file (default: $XDG_DATA_HOME/carcity/profile.db); :memory: keeps nothing\n"
@@ -29,6 +29,7 @@ const char* const kUsage =
     "  --screenshot PATH the window writes a PNG of what it shows after the script, or when it closes\n"
     "  --telemetry FILE  writes a CSV row of the player's car every physics step\n"
     "  --server H:P      the room server for every region (default: assets/data/network.json)\n"
+    "  --server-key HEX  the room server's public key, 64 hex digits (default: assets/data/network.json, else host.key)\n"
     "  --pace fast|real  headless frames as fast as they go, or at wall-clock speed (default: real while online)\n";
 
 namespace {
@@ -117,6 +118,11 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
             o.telemetry = value();
             if (o.telemetry->empty()) throw std::invalid_argument("--telemetry needs a file path");
         } else if (flag == "--server") o.server = network::parseServerAddress(value());
+        else if (flag == "--server-key") {
+            const std::string hex = value();
+            if (!(o.serverKey = network::keyFromHex(hex)))
+                throw std::invalid_argument("--server-key takes the server's public key as 64 hex digits, got \"" + hex + "\"");
+        }
         else if (flag == "--pace") {
             const std::string p = value();
             if (p == "fast") o.pace = driver::DriverOptions::Pace::Fast;
@@ -136,6 +142,7 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
 
 void applyNetworkOptions(const LaunchOptions& options, engine::World& world) {
     if (options.server) network::netOf(world).settings().override_ = options.server;
+    if (options.serverKey) network::netOf(world).settings().serverKey = options.serverKey;
 }
 
 } // namespace app

@@ -28,6 +28,7 @@ struct LaunchOptions {
     std::optional<std::string> telemetry;
     // --server HOST:PORT in place of every region's address; --pace of headless frames.
     std::optional<network::ServerAddress> server;
+    std::optional<network::Key> serverKey;
     driver::DriverOptions::Pace pace = driver::DriverOptions::Pace::Auto;
     // Window only: the 3D scene's share of the window's resolution; 0 chooses by the renderer.
     float renderScale = 0;

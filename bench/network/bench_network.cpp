@@ -3,6 +3,7 @@
 // processes of their own, so their CPU time and memory are theirs alone.
 //
 //   ./build/bench/network/bench_network --benchmark_filter=Rooms/600
+#include "platform/network/secure_channel.h"
 #include "platform/network/wire.h"
 #include "platform/network/enet_setup.h"
 
@@ -77,6 +78,7 @@ struct Server {
     pid_t pid = -1;
     FILE* out = nullptr;
     uint16_t port = 0;
+    Key key{};
     ~Server() {
         if (pid > 0) { kill(pid, SIGTERM); waitpid(pid, nullptr, 0); }
         if (out) fclose(out);
@@ -98,7 +100,9 @@ void startRoomServer(Server& s) {
     s.out = fdopen(fds[0], "r");
     char line[4096];
     if (!fgets(line, sizeof line, s.out)) throw std::runtime_error("carcity-server did not start");
-    s.port = uint16_t(nlohmann::json::parse(line).at("listening").get<int>());
+    const auto ready = nlohmann::json::parse(line);
+    s.port = uint16_t(ready.at("listening").get<int>());
+    s.key = *keyFromHex(ready.at("publicKey").get<std::string>());
 }
 
 void startEchoServer(Server& s, uint16_t port) {
@@ -114,12 +118,15 @@ struct BotPeer {
     ENetPeer* peer = nullptr;
     bool greeted = false, joined = false, asked = false;
     int32_t view = 0, seq = 0;
+    std::optional<PacketCipher> cipher; // room mode: the traffic is sealed as the game's is
+    Key ownKey{};
+    bool handshakeSent = false;
 };
 
 class BotHost {
 public:
-    BotHost(uint16_t port, size_t count, size_t firstIndex, bool rooms, std::vector<std::atomic<bool>>& roomReady)
-        : rooms_(rooms), first_(firstIndex), roomReady_(roomReady) {
+    BotHost(uint16_t port, const Key& serverKey, size_t count, size_t firstIndex, bool rooms, std::vector<std::atomic<bool>>& roomReady)
+        : serverKey_(serverKey), rooms_(rooms), first_(firstIndex), roomReady_(roomReady) {
         host_ = enet_host_create(nullptr, count, kChannelCount, 0, 0);
         if (!host_) throw std::runtime_error("bot host");
         enet_address_set_host_ip(&address_, "127.0.0.1");
@@ -141,7 +148,15 @@ public:
         return n;
     }
     void send(BotPeer& p, MsgType t, NetArray f, uint8_t channel = kRoomChannel) {
-        const Bytes b = encode(t, std::move(f));
+        Bytes b = encode(t, std::move(f));
+        if (p.cipher) {
+            b = p.cipher->seal(b, channel);
+            if (!p.handshakeSent) {
+                p.handshakeSent = true;
+                b.insert(b.begin(), p.ownKey.begin(), p.ownKey.end());
+                b.insert(b.begin(), kHandshakeTag);
+            }
+        }
         enet_peer_send(p.peer, channel, enet_packet_create(b.data(), b.size(), channel == kStateChannel ? 0 : ENET_PACKET_FLAG_RELIABLE));
     }
     // Handles what arrived; the room steps follow the server's answers.
@@ -150,6 +165,12 @@ public:
         while (enet_host_service(host_, &e, 0) > 0) {
             auto* p = static_cast<BotPeer*>(e.peer->data);
             if (e.type == ENET_EVENT_TYPE_CONNECT) {
+                if (rooms_) {
+                    const KeyPair own = generateKeyPair();
+                    p->cipher = PacketCipher::client(own, serverKey_);
+                    p->ownKey = own.publicKey;
+                    p->handshakeSent = false;
+                }
                 if (rooms_) send(*p, MsgType::Hello, {"carcity", "100", "bot", "", "eu"});
                 else p->greeted = true;
             } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
@@ -158,11 +179,14 @@ public:
                 p->peer = enet_host_connect(host_, &address_, kChannelCount, 0);
                 p->peer->data = p;
             } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
-                if (rooms_ && !p->joined && e.packet->dataLength > 1) {
-                    const MsgType t = MsgType(e.packet->data[1]);
+                Bytes plain;
+                const bool opened = rooms_ && p->cipher &&
+                                    p->cipher->open(e.packet->data, e.packet->dataLength, e.channelID, plain) == PacketCipher::Opened::Ok;
+                if (opened && !p->joined && plain.size() > 1) {
+                    const MsgType t = MsgType(plain[1]);
                     if (t == MsgType::Welcome) p->greeted = true;
                     if (t == MsgType::RoomJoined) {
-                        Decoded d = decode(e.packet->data, e.packet->dataLength);
+                        Decoded d = decode(plain.data(), plain.size());
                         const int32_t number = d.message->fields[7].i();
                         p->view = number * 1'000'000 + 1;
                         send(*p, MsgType::Instantiate, {p->view, "Netlyn Vehicles/Car3", glm::vec3(0), glm::quat(1, 0, 0, 0), false});
@@ -197,6 +221,7 @@ public:
 private:
     ENetHost* host_ = nullptr;
     ENetAddress address_{};
+    Key serverKey_;
     std::vector<BotPeer> peers_;
     bool rooms_;
     size_t first_;
@@ -205,7 +230,7 @@ private:
 
 // Runs `players` bots against the server: they meet in rooms of six (room mode) and then stream
 // at kRate for `seconds`; `measuring` is raised once every bot is streaming.
-void drive(int players, uint16_t port, bool rooms, double seconds, std::atomic<bool>& measuring) {
+void drive(int players, uint16_t port, const Key& key, bool rooms, double seconds, std::atomic<bool>& measuring) {
     ensureEnet();
     const int threads = 6;
     std::vector<std::atomic<bool>> roomReady(size_t(players / kRoomSize + 1));
@@ -214,7 +239,7 @@ void drive(int players, uint16_t port, bool rooms, double seconds, std::atomic<b
     // Hosts hold whole rooms, so a room's creator and joiners share one host's order.
     const size_t perRounded = (per + kRoomSize - 1) / kRoomSize * kRoomSize;
     for (size_t first = 0; first < size_t(players); first += perRounded)
-        hosts.push_back(std::make_unique<BotHost>(port, std::min(perRounded, size_t(players) - first), first, rooms, roomReady));
+        hosts.push_back(std::make_unique<BotHost>(port, key, std::min(perRounded, size_t(players) - first), first, rooms, roomReady));
     std::atomic<size_t> readyCount{0};
     std::atomic<bool> stop{false};
     measuring = false;
@@ -256,7 +281,7 @@ void drive(int players, uint16_t port, bool rooms, double seconds, std::atomic<b
 }
 
 // Cores the server process used while the players streamed.
-double coresWhileStreaming(pid_t server, int players, uint16_t port, bool rooms, double seconds) {
+double coresWhileStreaming(pid_t server, int players, uint16_t port, const Key& key, bool rooms, double seconds) {
     std::atomic<bool> measuring{false};
     double cpu0 = 0;
     auto t0 = Clock::now();
@@ -265,7 +290,7 @@ double coresWhileStreaming(pid_t server, int players, uint16_t port, bool rooms,
         cpu0 = cpuSeconds(server);
         t0 = Clock::now();
     });
-    drive(players, port, rooms, seconds, measuring);
+    drive(players, port, key, rooms, seconds, measuring);
     watcher.join();
     return (cpuSeconds(server) - cpu0) / std::chrono::duration<double>(Clock::now() - t0).count();
 }
@@ -279,7 +304,7 @@ void BM_RoomServerLoad(benchmark::State& state) {
         Server room;
         startRoomServer(room);
         const double idleRss = rssMiB(room.pid);
-        const double roomCpu = coresWhileStreaming(room.pid, players, room.port, true, seconds);
+        const double roomCpu = coresWhileStreaming(room.pid, players, room.port, room.key, true, seconds);
         const double loadedRss = rssMiB(room.pid);
         double p99 = 0, p50 = 0, outPerSecond = 0, inPerSecond = 0;
         kill(room.pid, SIGTERM);
@@ -301,7 +326,7 @@ void BM_RoomServerLoad(benchmark::State& state) {
         // The bare echo server, the same streams.
         Server echo;
         startEchoServer(echo, uint16_t(room.port + 1));
-        const double echoCpu = coresWhileStreaming(echo.pid, players, echo.port, false, seconds);
+        const double echoCpu = coresWhileStreaming(echo.pid, players, echo.port, echo.key, false, seconds);
 
         state.counters["players"] = players;
         state.counters["in_msgs_per_s"] = inPerSecond;

@@ -63,10 +63,14 @@ bool NetClient::connect(const ConnectSettings& settings) {
         return false;
     }
     address.port = settings.port;
+    if (!settings.serverKey) {
+        lastRefusal_ = "no server key in the connection settings for " + settings.host + ":" + std::to_string(settings.port);
+        return false;
+    }
     host_ = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
     if (!host_) throw std::runtime_error("cannot open a UDP socket for the network client");
     host_->intercept = &interceptIncoming;
-    host_->maximumPacketSize = kMaxMessageBytes;
+    host_->maximumPacketSize = kMaxMessageBytes + kHandshakeBytes + kSealOverhead;
     peer_ = enet_host_connect(host_, &address, kChannelCount, 0);
     if (!peer_) {
         closeHost();
@@ -138,23 +142,42 @@ void NetClient::service(int waitMs) {
     int got = enet_host_service(host_, &event, uint32_t(waitMs));
     while (got > 0 && host_) {
         switch (event.type) {
-        case ENET_EVENT_TYPE_CONNECT:
+        case ENET_EVENT_TYPE_CONNECT: {
+            // A fresh key pair for every connection: nothing recorded from one opens another.
+            const KeyPair own = generateKeyPair();
+            cipher_ = PacketCipher::client(own, *settings_.serverKey);
+            handshakeKey_ = own.publicKey;
+            handshakeSent_ = false;
+            if (!cipher_) {
+                lastRefusal_ = "the server key in the connection settings is not a usable key";
+                enet_peer_reset(peer_);
+                peer_ = nullptr;
+                servicing = nullptr;
+                lost(lastRefusal_);
+                return;
+            }
             state_ = ClientState::Authenticating;
             send(MsgType::Hello, {settings_.appId, settings_.gameVersion, settings_.nickname, settings_.userId, settings_.region});
             break;
+        }
         case ENET_EVENT_TYPE_DISCONNECT:
+            if (event.data == kDisconnectBadHandshake)
+                lastRefusal_ = "the server did not accept the handshake: the server key in the connection settings is not this server's";
             peer_ = nullptr;
             servicing = nullptr;
             lost(state_ == ClientState::Disconnecting ? "disconnected" : lastRefusal_.empty() ? "connection lost" : lastRefusal_);
             return;
-        case ENET_EVENT_TYPE_RECEIVE:
-            if (lagMs_ > 0)
-                incoming_.push_back({SteadyClock::now() + std::chrono::milliseconds(lagMs_), 0, true,
-                                     Bytes(event.packet->data, event.packet->data + event.packet->dataLength)});
+        case ENET_EVENT_TYPE_RECEIVE: {
+            Bytes plain;
+            if (!cipher_ || cipher_->open(event.packet->data, event.packet->dataLength, event.channelID, plain) != PacketCipher::Opened::Ok)
+                ++droppedPackets_;
+            else if (lagMs_ > 0)
+                incoming_.push_back({SteadyClock::now() + std::chrono::milliseconds(lagMs_), 0, true, std::move(plain)});
             else
-                receive(event.packet->data, event.packet->dataLength);
+                receive(plain.data(), plain.size());
             enet_packet_destroy(event.packet);
             break;
+        }
         default: break;
         }
         if (!host_ || state_ == ClientState::Disconnected) break;
@@ -356,8 +379,14 @@ void NetClient::dispatch(const Message& m) {
 }
 
 void NetClient::transmit(const Bytes& bytes, uint8_t channel, bool reliable) {
-    if (!peer_) return;
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (!peer_ || !cipher_) return;
+    Bytes sealed = cipher_->seal(bytes, channel);
+    if (!handshakeSent_) {
+        handshakeSent_ = true;
+        sealed.insert(sealed.begin(), handshakeKey_.begin(), handshakeKey_.end());
+        sealed.insert(sealed.begin(), kHandshakeTag);
+    }
+    ENetPacket* packet = enet_packet_create(sealed.data(), sealed.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (enet_peer_send(peer_, channel, packet) != 0) enet_packet_destroy(packet);
 }
 

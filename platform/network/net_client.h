@@ -3,6 +3,7 @@
 // rooms, players, and the object, call and stream messages, delivered to a ClientListener from
 // service(). The game's NetworkService (network_service.h) stands on it; tests and the load
 // benchmark use it directly.
+#include "platform/network/secure_channel.h"
 #include "platform/network/wire.h"
 
 #include <chrono>
@@ -30,6 +31,8 @@ struct ConnectSettings {
     std::string appId = "carcity", gameVersion = "100";
     std::string nickname, userId;
     std::string region = "eu";
+    // The server's long-term public key: the client talks to that server only.
+    std::optional<Key> serverKey;
 };
 
 struct RoomInfo {
@@ -148,6 +151,8 @@ public:
     int roomsOnline() const { return roomsOnline_; }
     const std::string& region() const { return region_; }
     const std::string& lastRefusal() const { return lastRefusal_; }
+    // Packets from the server that did not open or came again, dropped.
+    uint64_t droppedPackets() const { return droppedPackets_; }
     // The next free view id of this player's block (view_ids.h).
     int32_t allocateViewId();
 
@@ -183,6 +188,10 @@ private:
     int32_t viewCounter_ = 0;
     double lossPercent_ = 0;
     int lagMs_ = 0;
+    std::optional<PacketCipher> cipher_;
+    Key handshakeKey_{};          // this connection's public key, sent before the first packet
+    bool handshakeSent_ = false;
+    uint64_t droppedPackets_ = 0;
     std::deque<Delayed> outgoing_, incoming_;
     std::mt19937 random_{12345};
     std::chrono::steady_clock::time_point disconnectDeadline_{};

@@ -1,6 +1,7 @@
 #include "platform/network/network_service.h"
 
 #include "platform/engine/reflect.h"
+#include "platform/store/profile_store.h"
 #include "platform/network/regions.h"
 #include "platform/network/transform_sync.h"
 #include "platform/network/view_ids.h"
@@ -108,8 +109,21 @@ bool NetworkService::startConnect(const std::string& region) {
     if (client_.state() != ClientState::Disconnected) return false;
     region_ = region;
     const ServerAddress address = settings_.addressOf(region);
+    // Without a configured key, a server on this machine is one that holds the host key pair,
+    // whether this game or another one on the machine started it.
+    std::optional<Key> serverKey = settings_.serverKey;
+    std::optional<KeyPair> hostKeys;
+    if (!serverKey && isLocalAddress(address)) {
+        try {
+            hostKeys = loadOrCreateKeyFile(settings_.hostKeyFile.empty() ? store::defaultProfilePath().parent_path() / "host.key"
+                                                                         : settings_.hostKeyFile);
+            serverKey = hostKeys->publicKey;
+        } catch (const std::exception& e) {
+            world_->log().write(std::string("Network: ") + e.what());
+        }
+    }
     // Nobody serving on this machine's port: this game hosts the rooms itself.
-    if (isLocalAddress(address) && !ownServer_ && !triedOwnServer_) {
+    if (hostKeys && !ownServer_ && !triedOwnServer_) {
         triedOwnServer_ = true;
         ServerOptions o;
         o.bindAddress = address.host == "localhost" ? "127.0.0.1" : address.host;
@@ -117,6 +131,7 @@ bool NetworkService::startConnect(const std::string& region) {
         o.appId = settings_.appId;
         o.gameVersion = settings_.gameVersion;
         o.logLevel = 0;
+        o.keys = hostKeys;
         try {
             ownServer_ = std::make_unique<ServerThread>(o);
             world_->log().write("Started the room server on " + address.text());
@@ -132,6 +147,8 @@ bool NetworkService::startConnect(const std::string& region) {
     s.nickname = nickname_;
     s.userId = userId_;
     s.region = region;
+    s.serverKey = serverKey;
+    if (!serverKey) world_->log().write("Network: no server key for " + address.text() + " (\"serverKey\" in network.json, or --server-key)");
     return client_.connect(s);
 }
 

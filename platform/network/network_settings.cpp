@@ -52,6 +52,12 @@ NetworkSettings loadNetworkSettings(const std::filesystem::path& file) {
     text("appId", s.appId);
     text("gameVersion", s.gameVersion);
     text("defaultRegion", s.defaultRegion);
+    if (j.contains("serverKey")) {
+        std::string hex;
+        text("serverKey", hex);
+        if (!hex.empty() && !(s.serverKey = keyFromHex(hex)))
+            throw std::runtime_error(where + ": \"serverKey\" must be 64 hex digits (the server's public key)");
+    }
     if (j.contains("sendRate")) {
         if (!j.at("sendRate").is_number() || j.at("sendRate").get<double>() < 1 || j.at("sendRate").get<double>() > 120)
             throw std::runtime_error(where + ": \"sendRate\" must be a number of updates a second from 1 to 120");

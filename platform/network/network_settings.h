@@ -1,6 +1,8 @@
 #pragma once
 // Where carcity connects: application id, game version and the server of each region code, from
 // assets/data/network.json; `--server HOST:PORT` puts one address in place of them all.
+#include "platform/network/secure_channel.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -25,6 +27,10 @@ struct NetworkSettings {
     std::map<std::string, ServerAddress> regions; // every region code
     double sendRate = 20;                           // state stream updates a second
     std::optional<ServerAddress> override_;         // --server
+    // The servers' public key ("serverKey" in the file, --server-key). None: a server on this
+    // machine is expected to hold the key pair of hostKeyFile, which this game also hosts with.
+    std::optional<Key> serverKey;
+    std::filesystem::path hostKeyFile;              // empty: host.key beside the default profile
     ServerAddress addressOf(const std::string& region) const;
 };
 

@@ -411,13 +411,8 @@ void RoomServer::State::sendRoomLists() {
         for (size_t i = 0; i < list.size(); i += 100) {
             NetArray part(list.begin() + long(i), list.begin() + long(std::min(i + 100, list.size())));
             const Bytes bytes = encode(MsgType::RoomList, {NetValue(std::move(part))});
-            ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
             for (auto& [id, s] : sessions)
-                if (s->inLobby && s->region == code && enet_peer_send(s->peer, kLobbyChannel, packet) == 0) {
-                    ++stats.messagesOut;
-                    stats.bytesOut += bytes.size();
-                }
-            if (packet->referenceCount == 0) enet_packet_destroy(packet);
+                if (s->inLobby && s->region == code) deliver(*s, bytes, kLobbyChannel);
         }
     }
 }

@@ -17,7 +17,12 @@ int Room::activeCount() const {
     return n;
 }
 
-RoomServer::RoomServer(ServerOptions options) : state_(std::make_unique<State>()) { state_->options = std::move(options); }
+RoomServer::RoomServer(ServerOptions options) : state_(std::make_unique<State>()) {
+    state_->options = std::move(options);
+    state_->keys = state_->options.keys ? *state_->options.keys : generateKeyPair();
+}
+
+const Key& RoomServer::publicKey() const { return state_->keys.publicKey; }
 
 RoomServer::~RoomServer() {
     stop();
@@ -38,7 +43,7 @@ void RoomServer::start() {
     if (!s.host)
         throw std::runtime_error("cannot listen on " + s.options.bindAddress + ":" + std::to_string(s.options.port) +
                                  " (is the port in use?)");
-    s.host->maximumPacketSize = kMaxMessageBytes;
+    s.host->maximumPacketSize = kMaxMessageBytes + kHandshakeBytes + kSealOverhead;
     s.host->maximumWaitingData = 256 * 1024;
     s.statsSince = Clock::now();
 }
@@ -53,27 +58,69 @@ void RoomServer::State::log(int level, const std::string& line) const {
     if (options.logLevel >= level) std::cerr << "carcity-server: " << line << std::endl;
 }
 
-void RoomServer::State::send(Session& s, MsgType type, NetArray fields, uint8_t channel) {
-    const Bytes bytes = encode(type, std::move(fields));
+void RoomServer::State::deliver(Session& s, const Bytes& plain, uint8_t channel) {
+    if (!s.cipher) return;
+    const Bytes sealed = s.cipher->seal(plain, channel);
     const uint32_t flags = channel == kStateChannel ? 0 : ENET_PACKET_FLAG_RELIABLE;
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
-    if (enet_peer_send(s.peer, channel, packet) != 0) enet_packet_destroy(packet);
+    ENetPacket* packet = enet_packet_create(sealed.data(), sealed.size(), flags);
+    if (enet_peer_send(s.peer, channel, packet) != 0) {
+        enet_packet_destroy(packet);
+        return;
+    }
     ++stats.messagesOut;
-    stats.bytesOut += bytes.size();
+    stats.bytesOut += sealed.size();
+}
+
+void RoomServer::State::send(Session& s, MsgType type, NetArray fields, uint8_t channel) {
+    deliver(s, encode(type, std::move(fields)), channel);
 }
 
 void RoomServer::State::broadcast(Room& room, MsgType type, NetArray fields, int32_t except, uint8_t channel) {
+    // Encoded once; sealed for each player with that player's keys.
     const Bytes bytes = encode(type, std::move(fields));
-    const uint32_t flags = channel == kStateChannel ? 0 : ENET_PACKET_FLAG_RELIABLE;
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
-    for (auto& [number, p] : room.players) {
-        if (!p.session || number == except) continue;
-        if (enet_peer_send(p.session->peer, channel, packet) == 0) {
-            ++stats.messagesOut;
-            stats.bytesOut += bytes.size();
+    for (auto& [number, p] : room.players)
+        if (p.session && number != except) deliver(*p.session, bytes, channel);
+}
+
+void RoomServer::State::countDropped(Session& s, const std::string& why) {
+    ++stats.droppedPackets;
+    ++droppedTotal;
+    log(2, "dropped a packet from connection " + std::to_string(s.id) + ": " + why);
+}
+
+bool RoomServer::State::openPacket(Session& s, const ENetPacket& packet, uint8_t channel, Bytes& plain) {
+    const uint8_t* data = packet.data;
+    const size_t size = packet.dataLength;
+    if (!s.cipher) {
+        // The first packet must be the handshake, and its sealed message must open with the keys
+        // it gives: otherwise the client has the wrong server key, or speaks in the clear.
+        std::optional<PacketCipher> cipher;
+        if (size >= kHandshakeBytes + kSealOverhead && data[0] == kHandshakeTag) {
+            Key clientKey;
+            std::copy(data + 1, data + kHandshakeBytes, clientKey.begin());
+            cipher = PacketCipher::server(keys, clientKey);
         }
+        if (!cipher || cipher->open(data + kHandshakeBytes, size - kHandshakeBytes, channel, plain) != PacketCipher::Opened::Ok) {
+            countDropped(s, "not a handshake this server's key opens");
+            log(2, "closing connection " + std::to_string(s.id) + ": failed handshake");
+            ENetPeer* peer = s.peer;
+            dropSession(s, false);
+            enet_peer_disconnect_now(peer, kDisconnectBadHandshake);
+            return false;
+        }
+        s.cipher = std::move(cipher);
+        if (s.overCapacity) {
+            refuse(s, kServerFull, "the server is full");
+            return false;
+        }
+        return true;
     }
-    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+    switch (s.cipher->open(data, size, channel, plain)) {
+    case PacketCipher::Opened::Ok: return true;
+    case PacketCipher::Opened::Replayed: countDropped(s, "a replayed packet"); return false;
+    case PacketCipher::Opened::Failed: countDropped(s, "a packet that does not open (tampered, or plain)"); return false;
+    }
+    return false;
 }
 
 void RoomServer::State::fail(Session& s, MsgType op, ReturnCode code, const std::string& message) {
@@ -135,7 +182,7 @@ void RoomServer::poll(int timeoutMs) {
                 enet_peer_timeout(event.peer, 32, uint32_t(std::max(100, s.options.peerTimeoutMs / 2)), uint32_t(s.options.peerTimeoutMs));
                 Session& added = *session;
                 s.sessions.emplace(added.id, std::move(session));
-                if (int(s.sessions.size()) > s.options.maxPlayers) s.refuse(added, kServerFull, "the server is full");
+                added.overCapacity = int(s.sessions.size()) > s.options.maxPlayers;
                 break;
             }
             case ENET_EVENT_TYPE_DISCONNECT:
@@ -154,11 +201,13 @@ void RoomServer::poll(int timeoutMs) {
                         ++s.stats.rateLimited;
                     } else {
                         session->budget -= 1;
-                        Decoded d = decode(packet->data, packet->dataLength);
-                        if (!d.message) s.countBad(*session, d.error);
-                        else {
-                            s.handle(*session, *d.message);
-                            s.batchArrivals.push_back(arrived);
+                        if (s.openPacket(*session, *packet, event.channelID, s.plain)) {
+                            Decoded d = decode(s.plain.data(), s.plain.size());
+                            if (!d.message) s.countBad(*session, d.error);
+                            else {
+                                s.handle(*session, *d.message);
+                                s.batchArrivals.push_back(arrived);
+                            }
                         }
                     }
                 }
@@ -234,6 +283,8 @@ int RoomServer::roomsOnline() const { return state_->roomCount(); }
 
 uint64_t RoomServer::badMessagesTotal() const { return state_->badTotal; }
 
+uint64_t RoomServer::droppedPacketsTotal() const { return state_->droppedTotal; }
+
 int RoomServer::State::roomCount() const {
     int n = 0;
     for (const auto& [code, region] : regions) n += int(region.rooms.size());
@@ -249,6 +300,7 @@ ServerThread::ServerThread(ServerOptions options) : server_(std::move(options)) 
         while (!stop_.load()) {
             server_.poll(20);
             bad_.store(server_.badMessagesTotal());
+            dropped_.store(server_.droppedPacketsTotal());
             if (wantStats_.exchange(false)) {
                 lastStats_ = server_.takeStats();
                 statsReady_.store(true);

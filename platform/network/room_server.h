@@ -3,12 +3,14 @@
 // state streams, over ENet. It trusts no client: every message is checked on arrival, and the
 // server alone decides who controls an object. Single-threaded: poll() does all the work, on
 // whatever thread calls it (carcity-server's main thread, or a ServerThread inside carcity).
+#include "platform/network/secure_channel.h"
 #include "platform/network/wire.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -35,6 +37,8 @@ struct ServerOptions {
     // Room-list changes go to lobby members at most this often.
     int roomListIntervalMs = 100;
     int logLevel = 1; // 0 quiet, 1 notices, 2 every connection and room
+    // The server's long-term key pair; none: a fresh one for this run (publicKey() tells it).
+    std::optional<KeyPair> keys;
 };
 
 // Running totals and the handling-time distribution since the last takeStats().
@@ -42,6 +46,8 @@ struct ServerStats {
     int players = 0, rooms = 0;
     uint64_t messagesIn = 0, messagesOut = 0, bytesIn = 0, bytesOut = 0;
     uint64_t badMessages = 0, rateLimited = 0, disconnectedForAbuse = 0;
+    // Packets that failed to open, replays, and plain packets where sealed ones belong.
+    uint64_t droppedPackets = 0;
     double seconds = 0;               // of the interval
     double p50Micros = 0, p99Micros = 0; // message received to its replies handed to the socket
 };
@@ -65,7 +71,9 @@ public:
     int playersOnline() const;
     int roomsOnline() const;
     uint64_t badMessagesTotal() const;
+    uint64_t droppedPacketsTotal() const;
     const ServerOptions& options() const;
+    const Key& publicKey() const;
 
     struct State; // the rooms and sessions (room_server_state.h)
 
@@ -80,15 +88,17 @@ public:
     explicit ServerThread(ServerOptions options);
     ~ServerThread();
     uint16_t port() const { return port_; }
+    const Key& publicKey() const { return server_.publicKey(); }
     // Takes the figures from the server's thread.
     ServerStats stats();
     uint64_t badMessagesTotal() const { return bad_.load(); }
+    uint64_t droppedPacketsTotal() const { return dropped_.load(); }
 
 private:
     RoomServer server_;
     uint16_t port_ = 0;
     std::atomic<bool> stop_{false}, wantStats_{false};
-    std::atomic<uint64_t> bad_{0};
+    std::atomic<uint64_t> bad_{0}, dropped_{0};
     ServerStats lastStats_;
     std::atomic<bool> statsReady_{false};
     std::thread thread_;

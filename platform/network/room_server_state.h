@@ -24,6 +24,9 @@ struct Room;
 struct Session {
     uint32_t id = 0;
     ENetPeer* peer = nullptr;
+    // Set by the client's first packet; nothing is read or sent before it.
+    std::optional<PacketCipher> cipher;
+    bool overCapacity = false; // told so once its messages can be sealed
     bool greeted = false;
     std::string nickname, userId, region;
     bool inLobby = false;
@@ -75,6 +78,7 @@ struct Region {
 
 struct RoomServer::State {
     ServerOptions options;
+    KeyPair keys;
     ENetHost* host = nullptr;
     uint32_t nextSessionId = 1;
     std::unordered_map<uint32_t, std::unique_ptr<Session>> sessions;
@@ -85,11 +89,17 @@ struct RoomServer::State {
     // Figures of the current interval.
     ServerStats stats;
     TimePoint statsSince = Clock::now();
-    uint64_t badTotal = 0;
+    uint64_t badTotal = 0, droppedTotal = 0;
     LatencyHistogram handling;
+    Bytes plain; // the packet being handled, opened
     std::vector<TimePoint> batchArrivals; // receive times of the messages handled this batch
 
     // ---- transport (room_server.cpp)
+    // Seals a message for one session and hands it to ENet.
+    void deliver(Session& s, const Bytes& plain, uint8_t channel);
+    // Opens a packet from a session; false (counted, and the session may be closed) when it fails.
+    bool openPacket(Session& s, const ENetPacket& packet, uint8_t channel, Bytes& plain);
+    void countDropped(Session& s, const std::string& why);
     void send(Session& s, MsgType type, NetArray fields, uint8_t channel = kRoomChannel);
     // One packet to every active player of the room except `except` (a player number, 0: none).
     void broadcast(Room& room, MsgType type, NetArray fields, int32_t except = 0, uint8_t channel = kRoomChannel);

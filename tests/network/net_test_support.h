@@ -64,6 +64,7 @@ public:
         peers.push_back(std::make_unique<Peer>());
         network::ConnectSettings s;
         s.port = server->port();
+        s.serverKey = server->publicKey();
         s.nickname = nick;
         s.region = region;
         s.gameVersion = version;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 using namespace network;
 
@@ -40,7 +41,7 @@ struct Player {
     std::unique_ptr<engine::World> world;
     Listener* listener = nullptr;
     NetworkService* net = nullptr;
-    explicit Player(const std::string& nick, uint16_t port) {
+    Player(const std::string& nick, uint16_t port, const Key& serverKey) {
         engine::WorldConfig config;
         config.modules = {registerTestTypes};
         world = std::make_unique<engine::World>(std::move(config));
@@ -53,6 +54,7 @@ struct Player {
         world->loadSceneNow("Lobby");
         net = &netOf(*world);
         net->settings().override_ = ServerAddress{"127.0.0.1", port};
+        net->settings().serverKey = serverKey;
         net->setNickname(nick);
         net->automaticallySyncScene = true;
     }
@@ -64,7 +66,7 @@ protected:
     ServerThread server{[] { ServerOptions o; o.port = 0; o.logLevel = 0; return o; }()};
     std::vector<std::unique_ptr<Player>> players;
     Player& add(const std::string& nick) {
-        players.push_back(std::make_unique<Player>(nick, server.port()));
+        players.push_back(std::make_unique<Player>(nick, server.port(), server.publicKey()));
         return *players.back();
     }
     bool until(const std::function<bool()>& done, double seconds = 5) {
@@ -184,7 +186,10 @@ TEST(SnapshotBuffer, InterpolatesBehindAndCarriesOnBrieflyAfterLoss) {
 }
 
 TEST(NetworkService, StartsTheServerItselfWhenNothingAnswersOnThisMachine) {
-    // A port nobody listens on: the first player hosts, the second joins him.
+    // A port nobody listens on: the first player hosts, the second joins him; both take the
+    // host key pair from the same file.
+    const auto hostKey = std::filesystem::temp_directory_path() / ("carcity-host-" + std::to_string(::getpid()) + ".key");
+    std::filesystem::remove(hostKey);
     uint16_t port = 0;
     {
         ServerOptions o;
@@ -197,6 +202,7 @@ TEST(NetworkService, StartsTheServerItselfWhenNothingAnswersOnThisMachine) {
     auto setUp = [&](engine::World& w, const char* nick) -> NetworkService& {
         NetworkService& n = netOf(w);
         n.settings().override_ = ServerAddress{"127.0.0.1", port};
+        n.settings().hostKeyFile = hostKey;
         n.setNickname(nick);
         n.connectUsingSettings();
         return n;

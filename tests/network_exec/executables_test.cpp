@@ -26,7 +26,9 @@ TEST(NetworkExecutables, ThreePlayersMeetOnARealServer) {
     Child server({CARCITY_SERVER_EXE, "--port", "0", "--log-level", "quiet"});
     std::string line;
     ASSERT_TRUE(server.readLine(line));
-    const int port = nlohmann::json::parse(line).at("listening").get<int>();
+    const auto ready = nlohmann::json::parse(line);
+    const int port = ready.at("listening").get<int>();
+    const std::string key = ready.at("publicKey").get<std::string>();
     const std::string address = "127.0.0.1:" + std::to_string(port);
 
     const std::string host = writeScript("host",
@@ -38,7 +40,7 @@ TEST(NetworkExecutables, ThreePlayersMeetOnARealServer) {
     std::vector<std::unique_ptr<Child>> players;
     for (const std::string& script : {host, guest, guest})
         players.push_back(std::make_unique<Child>(std::vector<std::string>{
-            CARCITY_EXE, "--headless", "--profile", ":memory:", "--server", address, "--script", script}));
+            CARCITY_EXE, "--headless", "--profile", ":memory:", "--server", address, "--server-key", key, "--script", script}));
     std::vector<nlohmann::json> nets;
     for (auto& p : players) {
         const auto lines = p->allLines();

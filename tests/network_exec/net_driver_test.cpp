@@ -10,13 +10,14 @@
 
 namespace {
 
-std::unique_ptr<engine::World> game(uint16_t port) {
+std::unique_ptr<engine::World> game(const network::ServerThread& server) {
     engine::WorldConfig config;
     config.modules = {network::registerNetworkTypes};
     auto world = std::make_unique<engine::World>(std::move(config));
     world->addSceneBuilder("Lobby", [](engine::World& w) { w.createObject("Sign"); });
     world->loadSceneNow("Lobby");
-    network::netOf(*world).settings().override_ = network::ServerAddress{"127.0.0.1", port};
+    network::netOf(*world).settings().override_ = network::ServerAddress{"127.0.0.1", server.port()};
+    network::netOf(*world).settings().serverKey = server.publicKey();
     return world;
 }
 
@@ -47,8 +48,8 @@ network::ServerOptions quietServer() {
 
 TEST(NetDriver, TwoScriptsMeetAndWaitForEachOther) {
     network::ServerThread server(quietServer());
-    auto host = game(server.port());
-    auto guest = game(server.port());
+    auto host = game(server);
+    auto guest = game(server);
     ScriptRun hostRun;
     std::thread hostThread([&] {
         hostRun = run(*host, "net connect\nawait net ConnectedToMaster 5\nnet create Meet 2 1000\nawait players 2 5\n"
@@ -69,7 +70,7 @@ TEST(NetDriver, TwoScriptsMeetAndWaitForEachOther) {
 
 TEST(NetDriver, BadArgumentsAndTimeoutsSayWhatIsWrong) {
     network::ServerThread server(quietServer());
-    auto world = game(server.port());
+    auto world = game(server);
     struct Case { const char* script; const char* error; } cases[] = {
         {"net loss 101", "percentage from 0 to 100"},
         {"net lag -5", "milliseconds from 0 to 10000"},
@@ -91,8 +92,8 @@ TEST(NetDriver, BadArgumentsAndTimeoutsSayWhatIsWrong) {
 
 TEST(NetDriver, DropThenRejoinTakesTheSameSeat) {
     network::ServerThread server(quietServer());
-    auto a = game(server.port());
-    auto b = game(server.port());
+    auto a = game(server);
+    auto b = game(server);
     ASSERT_EQ(run(*a, "net connect\nawait net ConnectedToMaster 5\nnet create Keep 6 5000\nawait net Joined 5\n").status, 0);
     const ScriptRun r = run(*b, "net connect\nawait net ConnectedToMaster 5\nnet join Keep\nawait net Joined 5\n"
                           "net drop\nawait net Disconnected 1\nnet rejoin\nawait net Joined 5\nnet\n");

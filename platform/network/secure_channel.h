@@ -1,0 +1,77 @@
+#pragma once
+// Encrypted, authenticated traffic between client and server, on libsodium. At connect the
+// client sends a fresh public key; both sides derive one key per direction from it and the
+// server's long-term key pair (the client knows the server's public key from its settings, so
+// only that server can read it or answer). Every packet after that is sealed with an AEAD whose
+// nonce is a counter; a counter seen before, or too old to tell, is refused as a replay.
+#include "platform/network/wire.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace network {
+
+inline constexpr size_t kKeyBytes = 32;
+using Key = std::array<uint8_t, kKeyBytes>;
+
+struct KeyPair {
+    Key publicKey{}, secretKey{};
+};
+
+void ensureSodium();
+KeyPair generateKeyPair();
+// The key pair of a secret key (the public half is derived from it).
+KeyPair keyPairFromSecret(const Key& secretKey);
+std::string keyToHex(const Key& key);
+// Nothing unless the text is exactly 64 hex digits.
+std::optional<Key> keyFromHex(const std::string& text);
+// A key file holds the secret key as 64 hex digits. A missing file is created with a fresh key
+// pair, readable by its owner only; a broken one throws std::runtime_error naming the file.
+KeyPair loadOrCreateKeyFile(const std::filesystem::path& file);
+
+// The client's first packet: this tag, its public key, then its first message sealed.
+inline constexpr uint8_t kHandshakeTag = 0xC5;
+inline constexpr size_t kHandshakeBytes = 1 + kKeyBytes;
+// Every sealed packet: an 8-byte counter, the ciphertext, a 16-byte tag.
+inline constexpr size_t kSealOverhead = 8 + 16;
+
+// Why the server closes a connection before any message can be sealed for it.
+inline constexpr uint32_t kDisconnectBadHandshake = 2;
+
+// Counters already received, over a window of the latest ones: the sender's counter only grows,
+// while packets on different channels (and retransmissions) may arrive out of order.
+class ReplayWindow {
+public:
+    static constexpr uint64_t kSize = 8192;
+    // True (and the counter is marked) when the counter has not been seen and is within reach.
+    bool accept(uint64_t counter);
+
+private:
+    bool seen(uint64_t counter) const { return bits_[(counter % kSize) / 64] >> (counter % 64) & 1; }
+    std::array<uint64_t, kSize / 64> bits_{};
+    uint64_t highest_ = 0;
+    bool any_ = false;
+};
+
+class PacketCipher {
+public:
+    // Nothing when the peer's public key is unusable.
+    static std::optional<PacketCipher> client(const KeyPair& own, const Key& serverPublic);
+    static std::optional<PacketCipher> server(const KeyPair& own, const Key& clientPublic);
+
+    // The channel is authenticated too, so a packet cannot be moved to another channel.
+    Bytes seal(const uint8_t* data, size_t size, uint8_t channel);
+    Bytes seal(const Bytes& plain, uint8_t channel) { return seal(plain.data(), plain.size(), channel); }
+    enum class Opened { Ok, Failed, Replayed };
+    Opened open(const uint8_t* data, size_t size, uint8_t channel, Bytes& plain);
+
+private:
+    Key rx_{}, tx_{};
+    uint64_t sent_ = 0;
+    ReplayWindow window_;
+};
+
+} // namespace network
