@@ -1,5 +1,7 @@
 #include "app/carcity-server/server_options.h"
 
+#include "platform/network/cluster_directory.h"
+
 #include <charconv>
 #include <stdexcept>
 
@@ -8,8 +10,12 @@ namespace app {
 const char* const kServerUsage =
     "usage: carcity-server [--port N] [--bind ADDR] [--max-rooms N] [--max-players N]\n"
     "                      [--log-level quiet|info|debug] [--stats SECONDS] [--key-file PATH]\n"
+    "                      [--redis URL [--advertise HOST]] [--metrics-port N]\n"
     "  --key-file PATH   the server's secret key (64 hex digits); made if missing. Without it the\n"
-    "                    server makes a key pair for this run. The public key is in the first line.\n";
+    "                    server makes a key pair for this run. The public key is in the first line.\n"
+    "  --redis URL       redis://[:PASSWORD@]HOST[:PORT][/DB]: a node of the cluster sharing that Redis\n"
+    "  --advertise HOST  the address other nodes send players to (default: the --bind address)\n"
+    "  --metrics-port N  figures for Prometheus over HTTP on the --bind address\n";
 
 namespace {
 long number(const std::string& flag, const std::string& text, long low, long high) {
@@ -36,6 +42,13 @@ ServerLaunch parseServerOptions(const std::vector<std::string>& args) {
         else if (flag == "--bind") out.server.bindAddress = value;
         else if (flag == "--max-rooms") out.server.maxRooms = int(number(flag, value, 1, 100000));
         else if (flag == "--max-players") out.server.maxPlayers = int(number(flag, value, 1, 4000));
+        else if (flag == "--redis") {
+            network::parseRedisUrl(value); // refused here, with the reason, rather than at start
+            out.server.redisUrl = value;
+        } else if (flag == "--advertise") {
+            if (value.empty()) throw std::invalid_argument("--advertise needs the host other nodes send players to");
+            out.server.advertiseHost = value;
+        } else if (flag == "--metrics-port") out.metricsPort = int(number(flag, value, 1, 65535));
         else if (flag == "--key-file") {
             if (value.empty()) throw std::invalid_argument("--key-file needs a file path");
             out.keyFile = value;

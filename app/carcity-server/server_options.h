@@ -12,6 +12,7 @@ struct ServerLaunch {
     double statsSeconds = 0; // 0: no figures
     bool help = false;
     std::string keyFile;
+    int metricsPort = 0; // 0: no metrics
 };
 
 // Throws std::invalid_argument naming the flag or value that is wrong.

@@ -156,7 +156,7 @@ void NetClient::service(int waitMs) {
                 lost(lastRefusal_);
                 return;
             }
-            state_ = ClientState::Authenticating;
+            if (handOverToken_.empty()) state_ = ClientState::Authenticating;
             send(MsgType::Hello, {settings_.appId, settings_.gameVersion, settings_.nickname, settings_.userId, settings_.region});
             break;
         }
@@ -234,6 +234,13 @@ void NetClient::dispatch(const Message& m) {
         playersOnline_ = m[1].i();
         roomsOnline_ = m[2].i();
         state_ = ClientState::ConnectedToMaster;
+        if (!handOverToken_.empty()) {
+            // Still on the way into the room: the players' scripts see one join, not a reconnect.
+            state_ = ClientState::Joining;
+            send(MsgType::JoinReserved, {std::move(handOverToken_)});
+            handOverToken_.clear();
+            break;
+        }
         if (rejoinPending_) {
             rejoinPending_ = false;
             state_ = ClientState::Joining;
@@ -274,6 +281,7 @@ void NetClient::dispatch(const Message& m) {
         if (state_ == ClientState::JoinedLobby) l.onRoomList(changed);
         break;
     }
+    case MsgType::Redirect: handOver(m); break;
     case MsgType::OpFailed: {
         const MsgType op = MsgType(m[0].i());
         if (state_ == ClientState::Joining) state_ = ClientState::ConnectedToMaster;
@@ -376,6 +384,30 @@ void NetClient::dispatch(const Message& m) {
         default: break;
         }
     }
+}
+
+void NetClient::handOver(const Message& m) {
+    if (room_ || m[3].bytes().size() != kKeyBytes || m[2].i() < 1 || m[2].i() > 65535) return;
+    ConnectSettings next = settings_;
+    next.host = m[1].s();
+    next.port = uint16_t(m[2].i());
+    Key key;
+    std::copy(m[3].bytes().begin(), m[3].bytes().end(), key.begin());
+    next.serverKey = key;
+    // Leave this node quietly and connect to the room's; its key comes from the node we trust.
+    if (peer_) {
+        enet_peer_disconnect_now(peer_, kGoodbye);
+        enet_host_flush(host_);
+    }
+    closeHost();
+    state_ = ClientState::Disconnected;
+    const std::string roomName = m[0].s();
+    if (!connect(next)) {
+        lost("cannot reach the server of room \"" + roomName + "\"");
+        return;
+    }
+    handOverToken_ = m[4].bytes();
+    state_ = ClientState::Joining;
 }
 
 void NetClient::transmit(const Bytes& bytes, uint8_t channel, bool reliable) {

@@ -185,6 +185,9 @@ private:
     Bytes rejoinToken_;
     bool rejoinPending_ = false;
     bool leavingInactive_ = false;
+    // A room on another node of the cluster: the seat reserved there, taken once connected.
+    Bytes handOverToken_;
+    void handOver(const Message& m);
     int32_t viewCounter_ = 0;
     double lossPercent_ = 0;
     int lagMs_ = 0;

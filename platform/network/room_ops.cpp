@@ -22,6 +22,20 @@ constexpr size_t kTokenBytes = 16;
 
 bool fits(const std::string& s, size_t max, bool mayBeEmpty = false) { return s.size() <= max && (mayBeEmpty || !s.empty()); }
 
+// Compares every byte, so the time taken tells nothing about where a guess went wrong.
+bool sameToken(const Bytes& a, const Bytes& b) {
+    if (a.size() != b.size()) return false;
+    uint8_t diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff |= uint8_t(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+NetArray directoryEntry(const std::string& name, const DirectoryRoom& r) {
+    return {name, int32_t(r.players), int32_t(r.maxPlayers), r.open, r.visible, false};
+}
+
+} // namespace
+
 Bytes randomToken() {
     Bytes t(kTokenBytes);
     size_t got = 0;
@@ -31,16 +45,6 @@ Bytes randomToken() {
     }
     return t;
 }
-
-// Compares every byte, so the time taken tells nothing about where a guess went wrong.
-bool sameToken(const Bytes& a, const Bytes& b) {
-    if (a.size() != b.size()) return false;
-    uint8_t diff = 0;
-    for (size_t i = 0; i < a.size(); ++i) diff |= uint8_t(a[i] ^ b[i]);
-    return diff == 0;
-}
-
-} // namespace
 
 Room* RoomServer::State::findRoom(const std::string& region, const std::string& name) {
     auto r = regions.find(region);
@@ -70,7 +74,10 @@ int32_t RoomServer::State::controllerOf(Room& room, int32_t viewId) const {
     return 0;
 }
 
-void RoomServer::State::roomChanged(Room& room) { regions[room.region].changed.push_back(room.name); }
+void RoomServer::State::roomChanged(Room& room) {
+    regions[room.region].changed.push_back(room.name);
+    directoryDirty = true;
+}
 
 void RoomServer::State::handle(Session& s, const Message& m) {
     if (m.type >= MsgType::Welcome) return countBad(s, std::string(typeName(m.type)) + " is not a client message");
@@ -93,16 +100,32 @@ void RoomServer::State::handle(Session& s, const Message& m) {
     case MsgType::JoinRoom: {
         if (s.room) return fail(s, m.type, kAlreadyInRoom, "already in room \"" + s.room->name + "\"");
         Room* room = findRoom(s.region, m[0].s());
+        if (!room && cluster)
+            if (const DirectoryRoom* remote = remoteRoom(s.region, m[0].s())) return handOver(s, m.type, m[0].s(), *remote);
         if (!room) return fail(s, m.type, kRoomNotFound, "no room named \"" + m[0].s() + "\"");
         return joinRoom(s, *room);
     }
     case MsgType::JoinRandom: {
         if (s.room) return fail(s, m.type, kAlreadyInRoom, "already in room \"" + s.room->name + "\"");
+        std::vector<Room*> local;
         for (auto& [name, room] : regions[s.region].rooms)
             if (room->open && room->visible && int(room->players.size()) < room->maxPlayers && room->activeCount() > 0)
-                return joinRoom(s, *room);
-        return fail(s, m.type, kNoRandomRoom, "no open room to join");
+                local.push_back(room.get());
+        if (!cluster) {
+            if (local.empty()) return fail(s, m.type, kNoRandomRoom, "no open room to join");
+            return joinRoom(s, *local.front());
+        }
+        // In a cluster, the pick is among the rooms of every node.
+        std::vector<std::pair<const std::string*, const DirectoryRoom*>> remote;
+        for (const auto& [name, r] : remoteRooms[s.region])
+            if (r.open && r.visible && r.players > 0 && r.players < r.maxPlayers) remote.emplace_back(&name, &r);
+        const size_t count = local.size() + remote.size();
+        if (count == 0) return fail(s, m.type, kNoRandomRoom, "no open room to join");
+        const size_t pick = std::uniform_int_distribution<size_t>(0, count - 1)(random);
+        if (pick < local.size()) return joinRoom(s, *local[pick]);
+        return handOver(s, m.type, *remote[pick - local.size()].first, *remote[pick - local.size()].second);
     }
+    case MsgType::JoinReserved: return joinReserved(s, m);
     case MsgType::Rejoin: return rejoin(s, m);
     default: break;
     }
@@ -216,9 +239,8 @@ void RoomServer::State::hello(Session& s, const Message& m) {
     s.userId = m[3].s();
     s.region = m[4].s();
     log(2, "connection " + std::to_string(s.id) + " is \"" + s.nickname + "\" in " + s.region);
-    int players = 0;
-    for (const auto& [id, other] : sessions) players += other->greeted;
-    send(s, MsgType::Welcome, {s.region, players, roomCount()});
+    const auto [players, rooms] = onlineTotals();
+    send(s, MsgType::Welcome, {s.region, players, rooms});
 }
 
 void RoomServer::State::joinLobby(Session& s) {
@@ -227,6 +249,8 @@ void RoomServer::State::joinLobby(Session& s) {
     NetArray list;
     for (auto& [name, room] : regions[s.region].rooms)
         if (room->visible) list.push_back(roomListEntry(*room, false));
+    for (auto& [name, room] : remoteRooms[s.region])
+        if (room.visible) list.push_back(directoryEntry(name, room));
     // Long lists go in several messages, each within the size cap.
     for (size_t i = 0; i < list.size() || i == 0; i += 100) {
         NetArray part(list.begin() + long(std::min(i, list.size())), list.begin() + long(std::min(i + 100, list.size())));
@@ -244,11 +268,22 @@ void RoomServer::State::createRoom(Session& s, const Message& m) {
         if (joinOrCreate) return joinRoom(s, *existing);
         return fail(s, m.type, kRoomExists, "a room named \"" + name + "\" already exists");
     }
+    if (const DirectoryRoom* remote = cluster ? remoteRoom(s.region, name) : nullptr; remote && joinOrCreate)
+        return handOver(s, m.type, name, *remote);
     const int maxPlayers = m[1].i() == 0 ? options.defaultMaxPlayers : m[1].i();
     const int ttl = m[2].i() < 0 ? options.defaultPlayerTtlMs : m[2].i();
     if (maxPlayers < 1 || maxPlayers > kMaxRoomPlayers) return fail(s, m.type, kBadArgument, "a room holds 1 to 64 players");
     if (ttl > kMaxTtlMs) return fail(s, m.type, kBadArgument, "the player time-to-live is at most 300000 ms");
     if (roomCount() >= options.maxRooms) return fail(s, m.type, kServerFull, "the server holds no more rooms");
+    if (cluster) {
+        // The name is claimed in the directory first, so two nodes never both make it.
+        try {
+            if (!cluster->claimRoom(s.region, name)) return fail(s, m.type, kRoomExists, "a room named \"" + name + "\" already exists");
+        } catch (const DirectoryError& e) {
+            directoryFailed(e);
+            return fail(s, m.type, kDirectoryDown, "the room directory does not answer; try again");
+        }
+    }
     auto room = std::make_unique<Room>();
     room->name = name;
     room->region = s.region;
@@ -264,7 +299,7 @@ void RoomServer::State::createRoom(Session& s, const Message& m) {
 
 void RoomServer::State::joinRoom(Session& s, Room& room) {
     if (!room.open) return fail(s, MsgType::JoinRoom, kRoomClosed, "room \"" + room.name + "\" is closed");
-    if (int(room.players.size()) >= room.maxPlayers) return fail(s, MsgType::JoinRoom, kRoomFull, "room \"" + room.name + "\" is full");
+    if (int(room.players.size()) + reservedSeats(room) >= room.maxPlayers) return fail(s, MsgType::JoinRoom, kRoomFull, "room \"" + room.name + "\" is full");
     if (room.nextNumber >= kMaxPlayerNumber) return fail(s, MsgType::JoinRoom, kRoomFull, "room \"" + room.name + "\" has seen too many players");
     Player p;
     p.number = room.nextNumber++;
@@ -379,9 +414,17 @@ void RoomServer::State::removeRoomIfEmpty(Room& room) {
     if (!room.players.empty()) return;
     log(2, "room \"" + room.name + "\" removed");
     Region& region = regions[room.region];
-    const std::string name = room.name;
+    const std::string name = room.name, code = room.region;
     region.changed.push_back(name);
     region.rooms.erase(name); // `room` is gone from here on
+    directoryDirty = true;
+    if (cluster) {
+        try {
+            cluster->releaseRoom(code, name);
+        } catch (const DirectoryError& e) {
+            directoryFailed(e);
+        }
+    }
 }
 
 void RoomServer::State::expireInactive(TimePoint now) {
@@ -404,7 +447,9 @@ void RoomServer::State::sendRoomLists() {
         NetArray list;
         for (const std::string& name : region.changed) {
             auto it = region.rooms.find(name);
-            if (it == region.rooms.end()) list.push_back(NetArray{name, 0, 0, false, false, true});
+            const DirectoryRoom* remote = it == region.rooms.end() ? remoteRoom(code, name) : nullptr;
+            if (remote) list.push_back(directoryEntry(name, *remote));
+            else if (it == region.rooms.end()) list.push_back(NetArray{name, 0, 0, false, false, true});
             else list.push_back(roomListEntry(*it->second, false));
         }
         region.changed.clear();
@@ -418,9 +463,7 @@ void RoomServer::State::sendRoomLists() {
 }
 
 void RoomServer::State::sendStats() {
-    int players = 0;
-    for (const auto& [id, s] : sessions) players += s->greeted;
-    const int rooms = roomCount();
+    const auto [players, rooms] = onlineTotals();
     for (auto& [id, s] : sessions)
         if (s->inLobby) send(*s, MsgType::Stats, {players, rooms}, kLobbyChannel);
 }

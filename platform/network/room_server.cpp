@@ -46,6 +46,15 @@ void RoomServer::start() {
     s.host->maximumPacketSize = kMaxMessageBytes + kHandshakeBytes + kSealOverhead;
     s.host->maximumWaitingData = 256 * 1024;
     s.statsSince = Clock::now();
+    if (!s.options.redisUrl.empty()) {
+        try {
+            s.joinCluster(port());
+        } catch (const std::exception&) {
+            enet_host_destroy(s.host);
+            s.host = nullptr;
+            throw;
+        }
+    }
 }
 
 uint16_t RoomServer::port() const {
@@ -233,6 +242,7 @@ void RoomServer::poll(int timeoutMs) {
             s.lastListSend = now2;
             s.sendRoomLists();
         }
+        s.clusterTick(now2);
         if (now2 - s.lastStatsSend >= std::chrono::seconds(1)) {
             s.lastStatsSend = now2;
             s.sendStats();
@@ -251,6 +261,7 @@ void RoomServer::State::flushAndTime() {
 void RoomServer::stop() {
     State& s = *state_;
     if (!s.host) return;
+    s.leaveCluster();
     for (auto& [id, session] : s.sessions) enet_peer_disconnect(session->peer, 0);
     enet_host_flush(s.host);
     s.sessions.clear();

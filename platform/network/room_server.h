@@ -39,6 +39,10 @@ struct ServerOptions {
     int logLevel = 1; // 0 quiet, 1 notices, 2 every connection and room
     // The server's long-term key pair; none: a fresh one for this run (publicKey() tells it).
     std::optional<KeyPair> keys;
+    // redis://HOST:PORT: a node of the cluster that shares this Redis; empty: a server alone.
+    std::string redisUrl;
+    // The address other nodes send players to (default: bindAddress).
+    std::string advertiseHost;
 };
 
 // Running totals and the handling-time distribution since the last takeStats().

@@ -1,6 +1,7 @@
 #pragma once
 // Inside the room server: sessions (one per connection), regions with their rooms, players,
 // networked objects and buffered calls. Only room_server.cpp and room_ops.cpp see this.
+#include "platform/network/cluster_directory.h"
 #include "platform/network/latency_histogram.h"
 #include "platform/network/room_server.h"
 #include "platform/network/view_ids.h"
@@ -50,6 +51,9 @@ struct Player {
 };
 
 using NetObject = ObjectInfo;
+
+// 16 random bytes: seat tokens and reservations.
+Bytes randomToken();
 
 struct BufferedCall {
     int32_t viewId = 0;
@@ -110,6 +114,27 @@ struct RoomServer::State {
     void log(int level, const std::string& line) const;
     // Hands every queued reply to the socket and records how long its message waited.
     void flushAndTime();
+
+    // ---- the cluster (room_cluster.cpp); none without --redis
+    std::unique_ptr<ClusterDirectory> cluster;
+    ClusterView clusterView;                                                  // as last read
+    std::map<std::string, std::map<std::string, DirectoryRoom>> remoteRooms;  // other nodes': region -> name
+    TimePoint lastBeat{}, lastDirectoryRead{};
+    bool directoryDirty = false, directoryDown = false;
+    void joinCluster(uint16_t boundPort);
+    void leaveCluster();
+    void clusterTick(TimePoint now);
+    void beat();
+    void readDirectory();
+    void directoryFailed(const DirectoryError& e);
+    std::vector<LocalRoom> localRooms() const;
+    // Players and rooms online: this node's, and every other live node's.
+    std::pair<int, int> onlineTotals() const;
+    const DirectoryRoom* remoteRoom(const std::string& region, const std::string& name) const;
+    int reservedSeats(const Room& room);
+    // Reserves a seat in another node's room and tells the client where to take it.
+    void handOver(Session& s, MsgType op, const std::string& name, const DirectoryRoom& room);
+    void joinReserved(Session& s, const Message& m);
 
     // ---- operations (room_ops.cpp)
     void handle(Session& s, const Message& m);

@@ -45,6 +45,7 @@ const std::unordered_map<uint8_t, Schema>& schemas() {
         add(MsgType::TakeOwnership, "TakeOwnership", {K::Int});
         add(MsgType::Rpc, "Rpc", {K::Int, K::String, K::Bool, K::Bool, K::Array});
         add(MsgType::State, "State", {K::Int, K::Int, K::Array});
+        add(MsgType::JoinReserved, "JoinReserved", {K::Blob});
         add(MsgType::Welcome, "Welcome", {K::String, K::Int, K::Int});
         add(MsgType::Refused, "Refused", {K::Int, K::String});
         add(MsgType::LobbyJoined, "LobbyJoined", {});
@@ -67,6 +68,7 @@ const std::unordered_map<uint8_t, Schema>& schemas() {
         add(MsgType::Stats, "Stats", {K::Int, K::Int});
         add(MsgType::LeftRoom, "LeftRoom", {});
         add(MsgType::PlayerRenamed, "PlayerRenamed", {K::Int, K::String});
+        add(MsgType::Redirect, "Redirect", {K::String, K::String, K::Int, K::Blob, K::Blob});
         return t;
     }();
     return table;

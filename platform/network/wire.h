@@ -72,6 +72,7 @@ enum class MsgType : uint8_t {
     TakeOwnership,    // viewId
     Rpc,              // viewId, method, toOthers, buffered, args
     State,            // viewId, seq, values
+    JoinReserved,     // token: takes the seat another node of the cluster reserved here
     // server to client
     Welcome = 64,     // region, playersOnline, roomsOnline
     Refused,          // code, message (the connection then closes)
@@ -94,6 +95,7 @@ enum class MsgType : uint8_t {
     Stats,            // playersOnline, roomsOnline
     LeftRoom,         //
     PlayerRenamed,    // number, nickname
+    Redirect,         // room, host, port, serverKey, token: the room lives on another node
 };
 
 std::string_view typeName(MsgType t);
@@ -108,7 +110,7 @@ struct Message {
 enum ReturnCode : int32_t {
     kWrongVersion = 1, kBadRegion, kServerFull, kNotInRoom, kAlreadyInRoom, kRoomExists, kRoomNotFound,
     kRoomFull, kRoomClosed, kNoRandomRoom, kNotMaster, kNotController, kBadToken, kBadView, kBadArgument,
-    kRateLimited, kNotConnected,
+    kRateLimited, kNotConnected, kDirectoryDown,
 };
 
 Bytes encode(const Message& m);

@@ -26,7 +26,7 @@ public:
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        const int spawned = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         if (spawned != 0) {
@@ -57,6 +57,7 @@ public:
         for (std::string l; readLine(l);) lines.push_back(l);
         return lines;
     }
+    pid_t pid() const { return pid_; }
     int signalAndWait(int sig) {
         kill(pid_, sig);
         return wait();

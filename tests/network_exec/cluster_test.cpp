@@ -1,0 +1,152 @@
+// Two carcity-server nodes on one Redis of the test's own, and three clients: rooms listed and
+// joined across nodes, names unique over the cluster, and a node killed outright.
+#include "tests/support/child_process.h"
+#include "../network/net_test_support.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+using namespace network;
+
+namespace {
+
+using testsupport::Child;
+
+uint16_t freeTcpPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t size = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+bool answers(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    return ok;
+}
+
+bool onPath(const std::string& program) {
+    return std::system(("command -v " + program + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+// A redis-server of the test's own on a free loopback port, keeping nothing on disk.
+struct Redis {
+    uint16_t port = freeTcpPort();
+    Child process{{"redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "", "--appendonly", "no", "--loglevel", "warning",
+                   "--dir", std::filesystem::temp_directory_path().string()}};
+    Redis() {
+        for (int i = 0; i < 500 && !answers(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::string url() const { return "redis://127.0.0.1:" + std::to_string(port); }
+};
+
+struct Node {
+    std::unique_ptr<Child> process;
+    ConnectSettings settings;
+    explicit Node(const std::string& redisUrl) {
+        process = std::make_unique<Child>(std::vector<std::string>{CARCITY_SERVER_EXE, "--port", "0", "--redis", redisUrl, "--log-level", "quiet"});
+        std::string line;
+        if (!process->readLine(line)) throw std::runtime_error("a node did not start");
+        const auto ready = nlohmann::json::parse(line);
+        settings.port = uint16_t(ready.at("listening").get<int>());
+        settings.serverKey = keyFromHex(ready.at("publicKey").get<std::string>());
+    }
+};
+
+struct Players {
+    std::vector<std::unique_ptr<nettest::Peer>> peers;
+    nettest::Peer& add(const Node& node, const std::string& nick) {
+        peers.push_back(std::make_unique<nettest::Peer>());
+        ConnectSettings s = node.settings;
+        s.nickname = nick;
+        peers.back()->client.connect(s);
+        return *peers.back();
+    }
+    bool until(const std::function<bool()>& done, double seconds = 5) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            for (auto& p : peers) p->client.service(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(Cluster, RoomsAreSharedAcrossNodesAndADeadNodeLeavesTheirLists) {
+    if (!onPath("redis-server")) GTEST_SKIP() << "redis-server is not installed (scripts/install-deps.sh installs it)";
+    Redis redis;
+    ASSERT_TRUE(answers(redis.port));
+    Node a(redis.url()), b(redis.url());
+    Players net;
+    auto& host = net.add(a, "Host");
+    auto& guest = net.add(b, "Guest");
+    auto& roamer = net.add(b, "Roamer");
+    ASSERT_TRUE(net.until([&] { return host.client.connected() && guest.client.connected() && roamer.client.connected(); }));
+
+    host.client.createRoom("Meet", {});
+    ASSERT_TRUE(net.until([&] { return host.client.inRoom(); }));
+    guest.client.joinLobby();
+    ASSERT_TRUE(net.until([&] { return guest.client.rooms().count("Meet") == 1; })) << "a room of node A is listed on node B";
+    EXPECT_EQ(guest.client.rooms().at("Meet").players, 1);
+
+    guest.client.createRoom("Meet", {});
+    ASSERT_TRUE(net.until([&] { return guest.rec.failures == 1; }));
+    EXPECT_EQ(guest.rec.lastFailCode, kRoomExists) << "the name is taken on the other node";
+
+    guest.client.joinRoom("Meet");
+    ASSERT_TRUE(net.until([&] { return guest.client.inRoom(); })) << "joined from B, seated on A";
+    EXPECT_EQ(guest.client.settings().port, a.settings.port);
+    EXPECT_EQ(guest.client.room()->players.size(), 2u);
+    EXPECT_FALSE(guest.rec.saw("disconnected")) << "the hand-over is one join, not a reconnect";
+
+    roamer.client.joinRandomRoom();
+    ASSERT_TRUE(net.until([&] { return roamer.client.inRoom(); })) << "join random finds the room on the other node";
+    EXPECT_EQ(roamer.client.room()->name, "Meet");
+    ASSERT_TRUE(net.until([&] { return host.client.room()->players.size() == 3; }));
+
+    // On A as well, the name is taken; then the roamer goes back to B to watch its lobby.
+    roamer.client.leaveRoom(false);
+    ASSERT_TRUE(net.until([&] { return roamer.client.state() == ClientState::ConnectedToMaster; }));
+    roamer.client.createRoom("Meet", {});
+    ASSERT_TRUE(net.until([&] { return roamer.rec.failures == 1; }));
+    EXPECT_EQ(roamer.rec.lastFailCode, kRoomExists);
+    roamer.client.disconnect();
+    ASSERT_TRUE(net.until([&] { return roamer.client.state() == ClientState::Disconnected; }));
+    ConnectSettings toB = b.settings;
+    toB.nickname = "Roamer";
+    roamer.client.connect(toB);
+    ASSERT_TRUE(net.until([&] { return roamer.client.connected(); }));
+    roamer.client.joinLobby();
+    ASSERT_TRUE(net.until([&] { return roamer.client.rooms().count("Meet") == 1 && roamer.client.playersOnline() == 3; }))
+        << "the figures are the cluster's: " << roamer.client.playersOnline() << " players";
+
+    const size_t roamerEvents = roamer.rec.events.size();
+    a.process->signalAndWait(SIGKILL);
+    const auto killed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(net.until([&] { return roamer.client.rooms().count("Meet") == 0; }, 6));
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(5));
+    EXPECT_TRUE(roamer.client.inLobby()) << "B's players notice nothing";
+    for (size_t i = roamerEvents; i < roamer.rec.events.size(); ++i) EXPECT_EQ(roamer.rec.events[i], "list");
+
+    // With A gone, the name is free again and B takes it.
+    roamer.client.leaveLobby();
+    roamer.client.createRoom("Meet", {});
+    ASSERT_TRUE(net.until([&] { return roamer.client.inRoom(); }, 6));
+}
