@@ -1,10 +1,12 @@
 // carcity-server: the room server on its own. Prints {"listening": PORT, "publicKey": HEX} once it takes
 // connections, figures every --stats seconds, and ends cleanly on SIGINT or SIGTERM.
+#include "app/carcity-server/metrics.h"
 #include "app/carcity-server/server_options.h"
 
 #include <chrono>
 #include <csignal>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -47,13 +49,35 @@ int main(int argc, char** argv) {
         std::cerr << "carcity-server: " << e.what() << std::endl;
         return 1;
     }
+    std::unique_ptr<app::MetricsEndpoint> metrics;
+    if (launch.metricsPort > 0) {
+        try {
+            metrics = std::make_unique<app::MetricsEndpoint>(launch.server.bindAddress, uint16_t(launch.metricsPort));
+        } catch (const std::exception& e) {
+            std::cerr << "carcity-server: " << e.what() << std::endl;
+            return 1;
+        }
+    }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     std::cout << "{\"listening\": " << server.port() << ", \"publicKey\": \"" << network::keyToHex(server.publicKey()) << "\"}" << std::endl;
-    auto lastStats = std::chrono::steady_clock::now();
+    auto lastStats = std::chrono::steady_clock::now(), lastMetrics = lastStats;
+    network::ServerTotals previous = server.totals();
     while (!stopRequested) {
         server.poll(50);
         const auto now = std::chrono::steady_clock::now();
+        if (metrics && now - lastMetrics >= std::chrono::seconds(1)) {
+            const double secs = std::chrono::duration<double>(now - lastMetrics).count();
+            lastMetrics = now;
+            app::MetricsSnapshot m;
+            m.totals = server.totals();
+            m.messagesInPerSecond = double(m.totals.messagesIn - previous.messagesIn) / secs;
+            m.messagesOutPerSecond = double(m.totals.messagesOut - previous.messagesOut) / secs;
+            m.bytesInPerSecond = double(m.totals.bytesIn - previous.bytesIn) / secs;
+            m.bytesOutPerSecond = double(m.totals.bytesOut - previous.bytesOut) / secs;
+            previous = m.totals;
+            metrics->update(m);
+        }
         if (launch.statsSeconds > 0 && std::chrono::duration<double>(now - lastStats).count() >= launch.statsSeconds) {
             lastStats = now;
             printStats(server.takeStats());

@@ -10,6 +10,7 @@ class LatencyHistogram {
 public:
     void add(std::chrono::nanoseconds d) {
         const auto bucket = uint64_t(d.count() / 10'000);
+        sumNanos_ += uint64_t(d.count());
         ++buckets_[bucket < kBuckets ? bucket : kBuckets - 1];
         ++count_;
     }
@@ -23,12 +24,19 @@ public:
         return double(kBuckets) * 10.0;
     }
     uint64_t count() const { return count_; }
-    void clear() { buckets_.fill(0); count_ = 0; }
+    double sumSeconds() const { return double(sumNanos_) * 1e-9; }
+    // Samples of at most `micros` (a multiple of 10 µs counts exactly).
+    uint64_t countAtMost(double micros) const {
+        uint64_t n = 0;
+        for (size_t i = 0; i < kBuckets && double(i + 1) * 10.0 <= micros + 1e-9; ++i) n += buckets_[i];
+        return n;
+    }
+    void clear() { buckets_.fill(0); count_ = 0; sumNanos_ = 0; }
 
 private:
     static constexpr size_t kBuckets = 10'000;
     std::array<uint32_t, kBuckets> buckets_{};
-    uint64_t count_ = 0;
+    uint64_t count_ = 0, sumNanos_ = 0;
 };
 
 } // namespace network

@@ -254,7 +254,10 @@ void RoomServer::poll(int timeoutMs) {
 void RoomServer::State::flushAndTime() {
     enet_host_flush(host);
     const TimePoint sent = Clock::now();
-    for (TimePoint t : batchArrivals) handling.add(sent - t);
+    for (TimePoint t : batchArrivals) {
+        handling.add(sent - t);
+        handlingSinceStart.add(sent - t);
+    }
     batchArrivals.clear();
 }
 
@@ -278,10 +281,34 @@ ServerStats RoomServer::takeStats() {
     out.seconds = secondsSince(s.statsSince, now);
     out.p50Micros = s.handling.quantileMicros(0.50);
     out.p99Micros = s.handling.quantileMicros(0.99);
+    for (auto [total, part] : {std::pair{&s.before.messagesIn, out.messagesIn}, {&s.before.messagesOut, out.messagesOut},
+                               {&s.before.bytesIn, out.bytesIn}, {&s.before.bytesOut, out.bytesOut}, {&s.before.badMessages, out.badMessages},
+                               {&s.before.rateLimited, out.rateLimited}, {&s.before.droppedPackets, out.droppedPackets}})
+        *total += part;
     s.stats = {};
     s.handling.clear();
     s.statsSince = now;
     return out;
+}
+
+ServerTotals RoomServer::totals() const {
+    const State& s = *state_;
+    ServerTotals t;
+    t.players = playersOnline();
+    t.rooms = roomsOnline();
+    std::tie(t.clusterPlayers, t.clusterRooms) = s.onlineTotals();
+    t.messagesIn = s.before.messagesIn + s.stats.messagesIn;
+    t.messagesOut = s.before.messagesOut + s.stats.messagesOut;
+    t.bytesIn = s.before.bytesIn + s.stats.bytesIn;
+    t.bytesOut = s.before.bytesOut + s.stats.bytesOut;
+    t.badMessages = s.before.badMessages + s.stats.badMessages;
+    t.rateLimited = s.before.rateLimited + s.stats.rateLimited;
+    t.droppedPackets = s.before.droppedPackets + s.stats.droppedPackets;
+    for (size_t i = 0; i < std::size(ServerTotals::kBoundsMicros); ++i)
+        t.handledAtMost[i] = s.handlingSinceStart.countAtMost(ServerTotals::kBoundsMicros[i]);
+    t.handled = s.handlingSinceStart.count();
+    t.handlingSeconds = s.handlingSinceStart.sumSeconds();
+    return t;
 }
 
 int RoomServer::playersOnline() const {

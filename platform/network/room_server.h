@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,19 @@ struct ServerStats {
     double p50Micros = 0, p99Micros = 0; // message received to its replies handed to the socket
 };
 
+// Everything since the server started, for a scraper that computes its own rates.
+struct ServerTotals {
+    int players = 0, rooms = 0;             // this node
+    int clusterPlayers = 0, clusterRooms = 0; // every node of the cluster (this one alone without one)
+    uint64_t messagesIn = 0, messagesOut = 0, bytesIn = 0, bytesOut = 0;
+    uint64_t badMessages = 0, rateLimited = 0, droppedPackets = 0;
+    // Message received to its replies handed to the socket: samples of at most each bound.
+    static constexpr double kBoundsMicros[] = {50, 100, 250, 500, 1000, 2500, 5000, 10000, 25000, 50000, 100000};
+    uint64_t handledAtMost[std::size(kBoundsMicros)] = {};
+    uint64_t handled = 0;
+    double handlingSeconds = 0;
+};
+
 class RoomServer {
 public:
     explicit RoomServer(ServerOptions options);
@@ -72,6 +86,7 @@ public:
     void stop();
 
     ServerStats takeStats();
+    ServerTotals totals() const;
     int playersOnline() const;
     int roomsOnline() const;
     uint64_t badMessagesTotal() const;

@@ -94,7 +94,8 @@ struct RoomServer::State {
     ServerStats stats;
     TimePoint statsSince = Clock::now();
     uint64_t badTotal = 0, droppedTotal = 0;
-    LatencyHistogram handling;
+    LatencyHistogram handling, handlingSinceStart;
+    ServerStats before; // the figures of intervals already taken
     Bytes plain; // the packet being handled, opened
     std::vector<TimePoint> batchArrivals; // receive times of the messages handled this batch
 

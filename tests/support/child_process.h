@@ -1,7 +1,10 @@
 #pragma once
 // A program the test starts, whose standard output it reads line by line; killed with the object
-// unless the test waited for it.
+// unless the test waited for it. Also the loopback TCP ports such programs listen on.
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <cstdio>
 #include <spawn.h>
 #include <stdexcept>
@@ -74,5 +77,30 @@ private:
     pid_t pid_ = -1;
     FILE* out_ = nullptr;
 };
+
+// A TCP port free on 127.0.0.1 just now.
+inline uint16_t freeTcpPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t size = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+// Does something accept TCP connections on 127.0.0.1:port?
+inline bool answers(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    return ok;
+}
 
 } // namespace testsupport
