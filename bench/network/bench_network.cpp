@@ -4,13 +4,19 @@
 //
 //   ./build/bench/network/bench_network --benchmark_filter=Rooms/600
 #include "platform/network/secure_channel.h"
+#include "platform/network/net_client.h"
 #include "platform/network/wire.h"
 #include "platform/network/enet_setup.h"
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 
+#include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
+#include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -85,13 +91,14 @@ struct Server {
     }
 };
 
-void startRoomServer(Server& s) {
+void startRoomServer(Server& s, const std::vector<std::string>& extra = {}) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     std::vector<std::string> args = {CARCITY_SERVER_EXE, "--port", "0", "--stats", "1", "--log-level", "quiet", "--max-rooms", "5000"};
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& x : args) argv.push_back(x.data());
     argv.push_back(nullptr);
@@ -203,7 +210,7 @@ public:
             BotPeer& p = peers_[i];
             const size_t index = first_ + i;
             if (!p.greeted || p.asked) continue;
-            const std::string room = "R" + std::to_string(index / kRoomSize);
+            const std::string room = prefix_ + std::to_string(index / kRoomSize);
             if (index % kRoomSize == 0) send(p, MsgType::CreateRoom, {room, kRoomSize, 0, true, true, false}), p.asked = true;
             else if (roomReady_[index / kRoomSize]) send(p, MsgType::JoinRoom, {room}), p.asked = true;
         }
@@ -226,11 +233,15 @@ private:
     bool rooms_;
     size_t first_;
     std::vector<std::atomic<bool>>& roomReady_;
+
+public:
+    std::string prefix_ = "R"; // room names, unique over a cluster
 };
 
 // Runs `players` bots against the server: they meet in rooms of six (room mode) and then stream
 // at kRate for `seconds`; `measuring` is raised once every bot is streaming.
-void drive(int players, uint16_t port, const Key& key, bool rooms, double seconds, std::atomic<bool>& measuring) {
+void drive(int players, uint16_t port, const Key& key, bool rooms, double seconds, std::atomic<bool>& measuring,
+           const std::string& prefix = "R") {
     ensureEnet();
     const int threads = 6;
     std::vector<std::atomic<bool>> roomReady(size_t(players / kRoomSize + 1));
@@ -239,7 +250,10 @@ void drive(int players, uint16_t port, const Key& key, bool rooms, double second
     // Hosts hold whole rooms, so a room's creator and joiners share one host's order.
     const size_t perRounded = (per + kRoomSize - 1) / kRoomSize * kRoomSize;
     for (size_t first = 0; first < size_t(players); first += perRounded)
+    {
         hosts.push_back(std::make_unique<BotHost>(port, key, std::min(perRounded, size_t(players) - first), first, rooms, roomReady));
+        hosts.back()->prefix_ = prefix;
+    }
     std::atomic<size_t> readyCount{0};
     std::atomic<bool> stop{false};
     measuring = false;
@@ -342,6 +356,138 @@ void BM_RoomServerLoad(benchmark::State& state) {
     }
 }
 
+// The busiest second of a server's --stats lines, once it has stopped.
+nlohmann::json busiestSecond(Server& s) {
+    kill(s.pid, SIGTERM);
+    char line[4096];
+    nlohmann::json best;
+    while (fgets(line, sizeof line, s.out))
+        if (line[0] == '{') {
+            auto l = nlohmann::json::parse(line)["stats"];
+            if (best.is_null() || l["messagesInPerSecond"].get<double>() > best["messagesInPerSecond"].get<double>()) best = l;
+        }
+    waitpid(s.pid, nullptr, 0);
+    s.pid = -1;
+    return best;
+}
+
+uint16_t freeTcpPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t size = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+double quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))];
+}
+
+// While the cluster streams: players on node B fetch the region's whole room list, then join a
+// room that lives on node A (reservation in Redis, hand-over, handshake with A, seat taken).
+void probeListAndJoin(const ConnectSettings& a, const ConnectSettings& b, size_t roomsExpected, int probes,
+                      std::vector<double>& listMs, std::vector<double>& joinMs) {
+    auto wait = [](std::vector<NetClient*> clients, const std::function<bool()>& done, double seconds) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (!done() && Clock::now() < end)
+            for (NetClient* c : clients) c->service(1);
+        return done();
+    };
+    NetClient host;
+    ConnectSettings hs = a;
+    hs.nickname = "ProbeHost";
+    host.connect(hs);
+    wait({&host}, [&] { return host.connected(); }, 10);
+    host.createRoom("Probe", RoomOptions{64, 0, true, true});
+    wait({&host}, [&] { return host.inRoom(); }, 10);
+    for (int i = 0; i < probes; ++i) {
+        NetClient c;
+        ConnectSettings cs = b;
+        cs.nickname = "Probe" + std::to_string(i);
+        c.connect(cs);
+        if (!wait({&c, &host}, [&] { return c.connected(); }, 10)) continue;
+        auto t0 = Clock::now();
+        c.joinLobby();
+        if (!wait({&c, &host}, [&] { return c.rooms().size() >= roomsExpected; }, 10)) continue;
+        listMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        c.leaveLobby();
+        t0 = Clock::now();
+        c.joinRoom("Probe");
+        if (!wait({&c, &host}, [&] { return c.inRoom(); }, 10)) continue;
+        joinMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        c.disconnect();
+        wait({&c, &host}, [&] { return c.state() == ClientState::Disconnected; }, 2);
+    }
+}
+
+// Two nodes on one Redis: half the rooms on each, all streaming, while list and join latency
+// is probed across the nodes.
+void BM_ClusterLoad(benchmark::State& state) {
+    const int rooms = int(state.range(0));
+    const int perNode = rooms / 2 * kRoomSize;
+    const double seconds = 8;
+    for (auto _ : state) {
+        const uint16_t redisPort = freeTcpPort();
+        Server redis;
+        {
+            std::vector<std::string> args = {"redis-server", "--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--save", "",
+                                             "--appendonly", "no", "--loglevel", "warning"};
+            std::vector<char*> argv;
+            for (auto& x : args) argv.push_back(x.data());
+            argv.push_back(nullptr);
+            if (posix_spawnp(&redis.pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+                state.SkipWithError("redis-server is not installed");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        const std::string url = "redis://127.0.0.1:" + std::to_string(redisPort);
+        Server a, b;
+        startRoomServer(a, {"--redis", url});
+        startRoomServer(b, {"--redis", url});
+        std::atomic<bool> measuringA{false}, measuringB{false};
+        double cpuA0 = 0, cpuB0 = 0;
+        auto t0 = Clock::now();
+        std::vector<double> listMs, joinMs;
+        ConnectSettings sa, sb;
+        sa.port = a.port, sa.serverKey = a.key;
+        sb.port = b.port, sb.serverKey = b.key;
+        std::thread loadA([&] { drive(perNode, a.port, a.key, true, seconds, measuringA, "A"); });
+        std::thread loadB([&] { drive(perNode, b.port, b.key, true, seconds, measuringB, "B"); });
+        while (!(measuringA && measuringB)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        cpuA0 = cpuSeconds(a.pid);
+        cpuB0 = cpuSeconds(b.pid);
+        t0 = Clock::now();
+        std::thread probe([&] { probeListAndJoin(sa, sb, size_t(rooms), 40, listMs, joinMs); });
+        loadA.join();
+        loadB.join();
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        const double coresA = (cpuSeconds(a.pid) - cpuA0) / wall, coresB = (cpuSeconds(b.pid) - cpuB0) / wall;
+        probe.join();
+        const nlohmann::json busyA = busiestSecond(a), busyB = busiestSecond(b);
+        state.counters["players"] = perNode * 2;
+        state.counters["in_msgs_per_s"] = busyA["messagesInPerSecond"].get<double>() + busyB["messagesInPerSecond"].get<double>();
+        state.counters["out_msgs_per_s"] = busyA["messagesOutPerSecond"].get<double>() + busyB["messagesOutPerSecond"].get<double>();
+        state.counters["p99_us_A"] = busyA["p99Micros"];
+        state.counters["p99_us_B"] = busyB["p99Micros"];
+        state.counters["cores_A"] = coresA;
+        state.counters["cores_B"] = coresB;
+        state.counters["list_probes"] = double(listMs.size());
+        state.counters["list_p50_ms"] = quantile(listMs, 0.5);
+        state.counters["list_p99_ms"] = quantile(listMs, 0.99);
+        state.counters["join_probes"] = double(joinMs.size());
+        state.counters["join_p50_ms"] = quantile(joinMs, 0.5);
+        state.counters["join_p99_ms"] = quantile(joinMs, 0.99);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ClusterLoad)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_RoomServerLoad)->Arg(100)->Arg(300)->Arg(600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

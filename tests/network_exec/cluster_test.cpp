@@ -2,6 +2,7 @@
 // joined across nodes, names unique over the cluster, and a node killed outright.
 #include "tests/support/child_process.h"
 #include "../network/net_test_support.h"
+#include "platform/network/cluster_directory.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -125,4 +126,52 @@ TEST(Cluster, RoomsAreSharedAcrossNodesAndADeadNodeLeavesTheirLists) {
     roamer.client.leaveLobby();
     roamer.client.createRoom("Meet", {});
     ASSERT_TRUE(net.until([&] { return roamer.client.inRoom(); }, 6));
+}
+
+TEST(Cluster, TheDirectoryClaimsNamesOnceAndReservesSeatsOnce) {
+    if (!onPath("redis-server")) GTEST_SKIP() << "redis-server is not installed (scripts/install-deps.sh installs it)";
+    Redis redis;
+    const RedisUrl url = parseRedisUrl(redis.url());
+    ClusterDirectory a(url, {"node-a", "127.0.0.1", 1, {}, 0, 0}), b(url, {"node-b", "127.0.0.1", 2, {}, 0, 0});
+    EXPECT_TRUE(a.claimRoom("eu", "Meet"));
+    EXPECT_FALSE(b.claimRoom("eu", "Meet"));
+    EXPECT_FALSE(a.claimRoom("eu", "Meet")) << "not twice on the same node either";
+    EXPECT_TRUE(b.claimRoom("us", "Meet")) << "regions are lists of their own";
+    EXPECT_EQ(b.ownerOf("eu", "Meet"), "node-a");
+
+    // A room of three with one player: two seats to reserve, each taken once.
+    using R = ClusterDirectory::Reservation;
+    EXPECT_EQ(b.reserve("eu", "Meet", 1, 3, "t1"), R::Reserved);
+    EXPECT_EQ(b.reserve("eu", "Meet", 1, 3, "t2"), R::Reserved);
+    EXPECT_EQ(b.reserve("eu", "Meet", 1, 3, "t3"), R::Full) << "reserved seats count against the room";
+    EXPECT_EQ(a.pendingReservations("eu", "Meet"), 2);
+    EXPECT_EQ(b.reserve("eu", "Nowhere", 0, 6, "t4"), R::Gone);
+    const auto seat = a.takeReservation("t1");
+    ASSERT_TRUE(seat);
+    EXPECT_EQ(*seat, std::make_pair(std::string("eu"), std::string("Meet")));
+    EXPECT_FALSE(a.takeReservation("t1")) << "a token is good once";
+    EXPECT_FALSE(a.takeReservation("made-up"));
+    EXPECT_EQ(a.pendingReservations("eu", "Meet"), 1);
+
+    // Only the holder releases a name; then anyone may claim it.
+    b.releaseRoom("eu", "Meet");
+    EXPECT_EQ(b.ownerOf("eu", "Meet"), "node-a");
+    a.releaseRoom("eu", "Meet");
+    EXPECT_TRUE(b.claimRoom("eu", "Meet"));
+
+    a.publish(4, {{"eu", "Solo", 1, 6, true, false}});
+    const ClusterView view = b.read();
+    EXPECT_EQ(view.players, 4);
+    ASSERT_EQ(view.rooms.at("eu").count("Solo"), 1u);
+    EXPECT_FALSE(view.rooms.at("eu").at("Solo").visible);
+    a.leave({{"eu", "Solo", 1, 6, true, false}});
+    EXPECT_EQ(b.read().nodes.count("node-a"), 0u) << "a clean shutdown leaves at once";
+
+    for (const char* bad : {"http://x", "redis://", "redis://h:0", "redis://h:99999", "redis://h:1/x"})
+        EXPECT_THROW(parseRedisUrl(bad), std::invalid_argument) << bad;
+    const RedisUrl full = parseRedisUrl("redis://:secret@10.0.0.5:6380/2");
+    EXPECT_EQ(full.where(), "10.0.0.5:6380") << "the password never appears in messages";
+    EXPECT_EQ(full.password, "secret");
+    EXPECT_EQ(full.db, 2);
+    EXPECT_THROW(ClusterDirectory(parseRedisUrl("redis://127.0.0.1:" + std::to_string(freeTcpPort())), {}), DirectoryError);
 }
