@@ -210,7 +210,7 @@ public:
             BotPeer& p = peers_[i];
             const size_t index = first_ + i;
             if (!p.greeted || p.asked) continue;
-            const std::string room = prefix_ + std::to_string(index / kRoomSize);
+            const std::string room = "R" + std::to_string(index / kRoomSize);
             if (index % kRoomSize == 0) send(p, MsgType::CreateRoom, {room, kRoomSize, 0, true, true, false}), p.asked = true;
             else if (roomReady_[index / kRoomSize]) send(p, MsgType::JoinRoom, {room}), p.asked = true;
         }
@@ -233,15 +233,17 @@ private:
     bool rooms_;
     size_t first_;
     std::vector<std::atomic<bool>>& roomReady_;
-
-public:
-    std::string prefix_ = "R"; // room names, unique over a cluster
 };
 
 // Runs `players` bots against the server: they meet in rooms of six (room mode) and then stream
 // at kRate for `seconds`; `measuring` is raised once every bot is streaming.
-void drive(int players, uint16_t port, const Key& key, bool rooms, double seconds, std::atomic<bool>& measuring,
-           const std::string& prefix = "R") {
+struct Target {
+    uint16_t port;
+    Key key;
+};
+
+// With several targets (the nodes of a cluster), the bot hosts take turns among them.
+void drive(int players, const std::vector<Target>& targets, bool rooms, double seconds, std::atomic<bool>& measuring) {
     ensureEnet();
     const int threads = 6;
     std::vector<std::atomic<bool>> roomReady(size_t(players / kRoomSize + 1));
@@ -251,8 +253,8 @@ void drive(int players, uint16_t port, const Key& key, bool rooms, double second
     const size_t perRounded = (per + kRoomSize - 1) / kRoomSize * kRoomSize;
     for (size_t first = 0; first < size_t(players); first += perRounded)
     {
-        hosts.push_back(std::make_unique<BotHost>(port, key, std::min(perRounded, size_t(players) - first), first, rooms, roomReady));
-        hosts.back()->prefix_ = prefix;
+        const Target& t = targets[hosts.size() % targets.size()];
+        hosts.push_back(std::make_unique<BotHost>(t.port, t.key, std::min(perRounded, size_t(players) - first), first, rooms, roomReady));
     }
     std::atomic<size_t> readyCount{0};
     std::atomic<bool> stop{false};
@@ -304,7 +306,7 @@ double coresWhileStreaming(pid_t server, int players, uint16_t port, const Key& 
         cpu0 = cpuSeconds(server);
         t0 = Clock::now();
     });
-    drive(players, port, key, rooms, seconds, measuring);
+    drive(players, {{port, key}}, rooms, seconds, measuring);
     watcher.join();
     return (cpuSeconds(server) - cpu0) / std::chrono::duration<double>(Clock::now() - t0).count();
 }
@@ -414,7 +416,7 @@ void probeListAndJoin(const ConnectSettings& a, const ConnectSettings& b, size_t
         if (!wait({&c, &host}, [&] { return c.connected(); }, 10)) continue;
         auto t0 = Clock::now();
         c.joinLobby();
-        if (!wait({&c, &host}, [&] { return c.rooms().size() >= roomsExpected; }, 10)) continue;
+        if (!wait({&c, &host}, [&] { return c.rooms().size() >= roomsExpected && c.rooms().count("Probe"); }, 10)) continue;
         listMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         c.leaveLobby();
         t0 = Clock::now();
@@ -451,22 +453,20 @@ void BM_ClusterLoad(benchmark::State& state) {
         Server a, b;
         startRoomServer(a, {"--redis", url});
         startRoomServer(b, {"--redis", url});
-        std::atomic<bool> measuringA{false}, measuringB{false};
+        std::atomic<bool> measuring{false};
         double cpuA0 = 0, cpuB0 = 0;
         auto t0 = Clock::now();
         std::vector<double> listMs, joinMs;
         ConnectSettings sa, sb;
         sa.port = a.port, sa.serverKey = a.key;
         sb.port = b.port, sb.serverKey = b.key;
-        std::thread loadA([&] { drive(perNode, a.port, a.key, true, seconds, measuringA, "A"); });
-        std::thread loadB([&] { drive(perNode, b.port, b.key, true, seconds, measuringB, "B"); });
-        while (!(measuringA && measuringB)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::thread load([&] { drive(perNode * 2, {{a.port, a.key}, {b.port, b.key}}, true, seconds, measuring); });
+        while (!measuring) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         cpuA0 = cpuSeconds(a.pid);
         cpuB0 = cpuSeconds(b.pid);
         t0 = Clock::now();
         std::thread probe([&] { probeListAndJoin(sa, sb, size_t(rooms), 40, listMs, joinMs); });
-        loadA.join();
-        loadB.join();
+        load.join();
         const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
         const double coresA = (cpuSeconds(a.pid) - cpuA0) / wall, coresB = (cpuSeconds(b.pid) - cpuB0) / wall;
         probe.join();
@@ -489,5 +489,5 @@ void BM_ClusterLoad(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ClusterLoad)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ClusterLoad)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_RoomServerLoad)->Arg(100)->Arg(300)->Arg(600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -5,6 +5,10 @@
 
 #include <sodium.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace network {
 
 namespace {
@@ -20,6 +24,55 @@ bool sameEntry(const DirectoryRoom& a, const DirectoryRoom& b) {
 }
 } // namespace
 
+struct RoomServer::State::DirectorySync {
+    std::unique_ptr<ClusterDirectory> directory; // a connection of its own
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    // From the server's thread: what to publish.
+    bool fresh = false;
+    int players = 0;
+    std::vector<LocalRoom> rooms;
+    // To the server's thread: the latest read, or why it failed.
+    std::optional<ClusterView> view;
+    std::optional<std::string> error;
+    std::thread thread;
+
+    void run() {
+        auto lastRead = Clock::now();
+        for (;;) {
+            std::unique_lock lock(mutex);
+            wake.wait_for(lock, std::chrono::milliseconds(50), [&] { return stop || fresh; });
+            if (stop) return;
+            std::optional<std::pair<int, std::vector<LocalRoom>>> beat;
+            if (fresh) beat.emplace(players, std::move(rooms));
+            fresh = false;
+            lock.unlock();
+            try {
+                if (beat) directory->publish(beat->first, beat->second);
+                if (Clock::now() - lastRead >= std::chrono::milliseconds(500)) {
+                    lastRead = Clock::now();
+                    ClusterView v = directory->read();
+                    std::lock_guard hold(mutex);
+                    view = std::move(v);
+                }
+            } catch (const DirectoryError& e) {
+                std::lock_guard hold(mutex);
+                error = e.what();
+            }
+        }
+    }
+};
+
+RoomServer::State::State() = default;
+RoomServer::State::~State() { leaveCluster(); }
+
+int RoomServer::State::greetedCount() const {
+    int players = 0;
+    for (const auto& [id, s] : sessions) players += s->greeted;
+    return players;
+}
+
 void RoomServer::State::joinCluster(uint16_t boundPort) {
     Bytes id = randomToken();
     id.resize(8);
@@ -28,14 +81,28 @@ void RoomServer::State::joinCluster(uint16_t boundPort) {
     self.host = options.advertiseHost.empty() ? options.bindAddress : options.advertiseHost;
     self.port = boundPort;
     self.publicKey = keys.publicKey;
-    cluster = std::make_unique<ClusterDirectory>(parseRedisUrl(options.redisUrl), self);
-    beat();
-    readDirectory();
+    const RedisUrl url = parseRedisUrl(options.redisUrl);
+    cluster = std::make_unique<ClusterDirectory>(url, self);
+    directorySync = std::make_unique<DirectorySync>();
+    directorySync->directory = std::make_unique<ClusterDirectory>(url, self);
+    // The first beat and read before any player comes, so the first lobby sees the cluster.
+    cluster->publish(0, {});
+    applyDirectory(cluster->read());
+    lastHandedRooms = Clock::now();
+    directorySync->thread = std::thread([sync = directorySync.get()] { sync->run(); });
     log(1, "node " + self.id + " joined the cluster");
+    if (self.host == "0.0.0.0") log(1, "other nodes will send players to 0.0.0.0: give --advertise the address they can reach");
 }
 
 void RoomServer::State::leaveCluster() {
     if (!cluster) return;
+    {
+        std::lock_guard lock(directorySync->mutex);
+        directorySync->stop = true;
+    }
+    directorySync->wake.notify_one();
+    directorySync->thread.join();
+    directorySync.reset();
     try {
         cluster->leave(localRooms());
     } catch (const DirectoryError& e) {
@@ -58,17 +125,7 @@ void RoomServer::State::directoryFailed(const DirectoryError& e) {
     directoryDown = true;
 }
 
-void RoomServer::State::beat() {
-    int players = 0;
-    for (const auto& [id, s] : sessions) players += s->greeted;
-    cluster->publish(players, localRooms());
-    lastBeat = Clock::now();
-    directoryDirty = false;
-}
-
-void RoomServer::State::readDirectory() {
-    ClusterView view = cluster->read();
-    lastDirectoryRead = Clock::now();
+void RoomServer::State::applyDirectory(ClusterView view) {
     std::map<std::string, std::map<std::string, DirectoryRoom>> others;
     for (auto& [code, rooms] : view.rooms)
         for (auto& [name, room] : rooms)
@@ -93,19 +150,35 @@ void RoomServer::State::readDirectory() {
 
 void RoomServer::State::clusterTick(TimePoint now) {
     if (!cluster) return;
-    try {
-        // Changes go out soon; an idle node still beats before its keys run out.
-        if ((directoryDirty && now - lastBeat >= std::chrono::milliseconds(200)) || now - lastBeat >= std::chrono::seconds(1)) beat();
-        if (now - lastDirectoryRead >= std::chrono::milliseconds(500)) readDirectory();
-    } catch (const DirectoryError& e) {
-        lastBeat = lastDirectoryRead = now;
-        directoryFailed(e);
+    DirectorySync& sync = *directorySync;
+    // Changes go out soon; an idle node still beats well before its keys run out.
+    const bool handRooms = (directoryDirty && now - lastHandedRooms >= std::chrono::milliseconds(200)) ||
+                           now - lastHandedRooms >= std::chrono::seconds(1);
+    std::vector<LocalRoom> rooms;
+    if (handRooms) rooms = localRooms();
+    std::optional<ClusterView> view;
+    std::optional<std::string> error;
+    {
+        std::lock_guard lock(sync.mutex);
+        if (handRooms) {
+            sync.players = greetedCount();
+            sync.rooms = std::move(rooms);
+            sync.fresh = true;
+        }
+        view.swap(sync.view);
+        error.swap(sync.error);
     }
+    if (handRooms) {
+        sync.wake.notify_one();
+        lastHandedRooms = now;
+        directoryDirty = false;
+    }
+    if (error) directoryFailed(DirectoryError(*error));
+    if (view) applyDirectory(std::move(*view));
 }
 
 std::pair<int, int> RoomServer::State::onlineTotals() const {
-    int players = 0;
-    for (const auto& [id, s] : sessions) players += s->greeted;
+    int players = greetedCount();
     int rooms = roomCount();
     if (cluster)
         for (const auto& [id, node] : clusterView.nodes)

@@ -81,6 +81,9 @@ struct Region {
 };
 
 struct RoomServer::State {
+    // Both in room_cluster.cpp, where the directory's thread is known.
+    State();
+    ~State();
     ServerOptions options;
     KeyPair keys;
     ENetHost* host = nullptr;
@@ -120,13 +123,17 @@ struct RoomServer::State {
     std::unique_ptr<ClusterDirectory> cluster;
     ClusterView clusterView;                                                  // as last read
     std::map<std::string, std::map<std::string, DirectoryRoom>> remoteRooms;  // other nodes': region -> name
-    TimePoint lastBeat{}, lastDirectoryRead{};
+    // Heartbeats and directory reads run on a thread of their own, so a slow Redis never holds
+    // back the relaying; room operations (create, reserve, take) ask Redis from here.
+    struct DirectorySync;
+    std::unique_ptr<DirectorySync> directorySync;
+    TimePoint lastHandedRooms{};
     bool directoryDirty = false, directoryDown = false;
     void joinCluster(uint16_t boundPort);
     void leaveCluster();
     void clusterTick(TimePoint now);
-    void beat();
-    void readDirectory();
+    void applyDirectory(ClusterView view);
+    int greetedCount() const;
     void directoryFailed(const DirectoryError& e);
     std::vector<LocalRoom> localRooms() const;
     // Players and rooms online: this node's, and every other live node's.

@@ -53,21 +53,12 @@ struct Peer {
     network::NetClient client{&rec};
 };
 
-class Network {
-public:
-    explicit Network(network::ServerOptions o = {}) {
-        o.port = 0;
-        o.logLevel = 0;
-        server = std::make_unique<network::ServerThread>(o);
-    }
-    Peer& add(const std::string& nick, const std::string& region = "eu", const std::string& version = "100") {
+// Clients serviced together, on whatever servers they connect to.
+struct Peers {
+    std::vector<std::unique_ptr<Peer>> peers;
+    Peer& add(network::ConnectSettings s, const std::string& nick) {
         peers.push_back(std::make_unique<Peer>());
-        network::ConnectSettings s;
-        s.port = server->port();
-        s.serverKey = server->publicKey();
         s.nickname = nick;
-        s.region = region;
-        s.gameVersion = version;
         peers.back()->client.connect(s);
         return *peers.back();
     }
@@ -82,13 +73,30 @@ public:
         return true;
     }
     void settle(double seconds) { until([] { return false; }, seconds); }
+};
+
+// A room server in this process, and its clients.
+class Network : public Peers {
+public:
+    explicit Network(network::ServerOptions o = {}) {
+        o.port = 0;
+        o.logLevel = 0;
+        server = std::make_unique<network::ServerThread>(o);
+    }
+    Peer& add(const std::string& nick, const std::string& region = "eu", const std::string& version = "100") {
+        network::ConnectSettings s;
+        s.port = server->port();
+        s.serverKey = server->publicKey();
+        s.region = region;
+        s.gameVersion = version;
+        return Peers::add(s, nick);
+    }
     Peer& connected(const std::string& nick, const std::string& region = "eu") {
         Peer& p = add(nick, region);
         until([&] { return p.client.connected(); });
         return p;
     }
     std::unique_ptr<network::ServerThread> server;
-    std::vector<std::unique_ptr<Peer>> peers;
 };
 
 } // namespace nettest

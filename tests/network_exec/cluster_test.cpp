@@ -44,26 +44,6 @@ struct Node {
     }
 };
 
-struct Players {
-    std::vector<std::unique_ptr<nettest::Peer>> peers;
-    nettest::Peer& add(const Node& node, const std::string& nick) {
-        peers.push_back(std::make_unique<nettest::Peer>());
-        ConnectSettings s = node.settings;
-        s.nickname = nick;
-        peers.back()->client.connect(s);
-        return *peers.back();
-    }
-    bool until(const std::function<bool()>& done, double seconds = 5) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            for (auto& p : peers) p->client.service(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
-};
-
 } // namespace
 
 TEST(Cluster, RoomsAreSharedAcrossNodesAndADeadNodeLeavesTheirLists) {
@@ -71,10 +51,10 @@ TEST(Cluster, RoomsAreSharedAcrossNodesAndADeadNodeLeavesTheirLists) {
     Redis redis;
     ASSERT_TRUE(answers(redis.port));
     Node a(redis.url()), b(redis.url());
-    Players net;
-    auto& host = net.add(a, "Host");
-    auto& guest = net.add(b, "Guest");
-    auto& roamer = net.add(b, "Roamer");
+    nettest::Peers net;
+    auto& host = net.add(a.settings, "Host");
+    auto& guest = net.add(b.settings, "Guest");
+    auto& roamer = net.add(b.settings, "Roamer");
     ASSERT_TRUE(net.until([&] { return host.client.connected() && guest.client.connected() && roamer.client.connected(); }));
 
     host.client.createRoom("Meet", {});
