@@ -416,12 +416,18 @@ void probeListAndJoin(const ConnectSettings& a, const ConnectSettings& b, size_t
         if (!wait({&c, &host}, [&] { return c.connected(); }, 10)) continue;
         auto t0 = Clock::now();
         c.joinLobby();
-        if (!wait({&c, &host}, [&] { return c.rooms().size() >= roomsExpected && c.rooms().count("Probe"); }, 10)) continue;
+        if (!wait({&c, &host}, [&] { return c.rooms().size() >= roomsExpected && c.rooms().count("Probe"); }, 3)) {
+            std::fprintf(stderr, "probe %d: the list held %zu rooms\n", i, c.rooms().size());
+            continue;
+        }
         listMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         c.leaveLobby();
         t0 = Clock::now();
         c.joinRoom("Probe");
-        if (!wait({&c, &host}, [&] { return c.inRoom(); }, 10)) continue;
+        if (!wait({&c, &host}, [&] { return c.inRoom(); }, 3)) {
+            std::fprintf(stderr, "probe %d: not in the room (%s, %s)\n", i, stateName(c.state()), c.lastRefusal().c_str());
+            continue;
+        }
         joinMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         c.disconnect();
         wait({&c, &host}, [&] { return c.state() == ClientState::Disconnected; }, 2);
@@ -433,7 +439,7 @@ void probeListAndJoin(const ConnectSettings& a, const ConnectSettings& b, size_t
 void BM_ClusterLoad(benchmark::State& state) {
     const int rooms = int(state.range(0));
     const int perNode = rooms / 2 * kRoomSize;
-    const double seconds = 8;
+    const double seconds = 20; // the probes run inside the streaming
     for (auto _ : state) {
         const uint16_t redisPort = freeTcpPort();
         Server redis;
@@ -465,7 +471,7 @@ void BM_ClusterLoad(benchmark::State& state) {
         cpuA0 = cpuSeconds(a.pid);
         cpuB0 = cpuSeconds(b.pid);
         t0 = Clock::now();
-        std::thread probe([&] { probeListAndJoin(sa, sb, size_t(rooms), 40, listMs, joinMs); });
+        std::thread probe([&] { probeListAndJoin(sa, sb, size_t(rooms), 20, listMs, joinMs); });
         load.join();
         const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
         const double coresA = (cpuSeconds(a.pid) - cpuA0) / wall, coresB = (cpuSeconds(b.pid) - cpuB0) / wall;
