@@ -41,6 +41,15 @@ redis.call('PEXPIRE', KEYS[2], tonumber(ARGV[2]) * 1000)
 redis.call('SET', KEYS[3], ARGV[5], 'EX', ARGV[2])
 return 'ok')";
 
+// A seat is taken once: the token goes, and so does its hold on the room, in one round trip.
+const char* const kTake = R"(
+local v = redis.call('GET', KEYS[1])
+if not v then return false end
+redis.call('DEL', KEYS[1])
+local slash = string.find(v, '/', 1, true)
+if slash then redis.call('ZREM', ARGV[1] .. string.sub(v, 1, slash - 1) .. ':' .. string.sub(v, slash + 1), ARGV[2]) end
+return v)";
+
 const char* const kPending = R"(
 local t = redis.call('TIME')
 local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
@@ -171,13 +180,11 @@ ClusterDirectory::Reservation ClusterDirectory::reserve(const std::string& regio
 }
 
 std::optional<std::pair<std::string, std::string>> ClusterDirectory::takeReservation(const std::string& token) {
-    const Reply r = command({"GETDEL", seatKey(token)});
+    const Reply r = command({"EVAL", kTake, "1", seatKey(token), kPrefix + "reserved:", token});
     if (r.nil()) return std::nullopt;
     const auto slash = r.str.find('/');
     if (slash == std::string::npos) return std::nullopt;
-    std::pair<std::string, std::string> seat{r.str.substr(0, slash), r.str.substr(slash + 1)};
-    command({"ZREM", reservedKey(seat.first, seat.second), token});
-    return seat;
+    return std::pair{r.str.substr(0, slash), r.str.substr(slash + 1)};
 }
 
 int ClusterDirectory::pendingReservations(const std::string& region, const std::string& name) {
