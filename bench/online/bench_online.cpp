@@ -58,6 +58,7 @@ void BM_RoomFrameSixCars(benchmark::State& state) {
         w.prefs().setInt("CurrentCar", i);
         auto& net = network::netOf(w);
         net.settings().override_ = network::ServerAddress{"127.0.0.1", server.port()};
+        net.settings().serverKey = server.publicKey();
         net.automaticallySyncScene = true;
         w.loadSceneNow("LobbyScene");
         until([&] { return net.isConnected(); });

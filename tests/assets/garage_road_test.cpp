@@ -24,7 +24,8 @@ struct RoadRun {
 RoadRun playRoad(const std::filesystem::path& profile) {
     // The road looks into the online lobby, which connects: to this test's own room server.
     const std::string command = "'" CARCITY_EXECUTABLE "' --headless --profile '" + profile.string() + "' --server " +
-                                scenes_testing::privateServer().text() + " --script '" CARCITY_GARAGE_ROAD "'";
+                                scenes_testing::privateServer().text() +
+                                " --server-key " + network::keyToHex(scenes_testing::privateServerKey()) + " --script '" CARCITY_GARAGE_ROAD "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) throw std::runtime_error("popen failed");
     std::string out;

@@ -17,22 +17,27 @@ inline std::filesystem::path assetsDir() { return CARCITY_ASSETS_DIR; }
 // A fresh game world (memory profile) with `scene` loaded and started; fails the test on a data error.
 // A room server of the test's own on a free port: the lobby scenes connect as they start, and
 // must not meet whatever else on this machine serves the default port.
-inline const network::ServerAddress& privateServer() {
+inline network::ServerThread& privateServerThread() {
     static network::ServerThread server{[] {
         network::ServerOptions o;
         o.port = 0;
         o.logLevel = 0;
         return o;
     }()};
-    static const network::ServerAddress address{"127.0.0.1", server.port()};
+    return server;
+}
+inline const network::ServerAddress& privateServer() {
+    static const network::ServerAddress address{"127.0.0.1", privateServerThread().port()};
     return address;
 }
+inline const network::Key& privateServerKey() { return privateServerThread().publicKey(); }
 
 inline std::unique_ptr<engine::World> worldIn(const std::string& scene, int frames = 2) {
     runtime::GameOptions options;
     options.assetsDir = assetsDir();
     auto world = runtime::createGameWorld(options);
     network::netOf(*world).settings().override_ = privateServer();
+    network::netOf(*world).settings().serverKey = privateServerKey();
     world->loadSceneNow(scene);
     EXPECT_EQ(world->lastSceneError(), "") << scene;
     world->frames(frames, 1.0 / 60);

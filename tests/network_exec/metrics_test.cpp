@@ -1,5 +1,5 @@
 // carcity-server --metrics-port: Prometheus text over HTTP, and plain refusals of anything else.
-#include "child_process.h"
+#include "tests/support/child_process.h"
 #include "../network/net_test_support.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,9 @@
 #include <regex>
 
 namespace {
+
+using testsupport::Child;
+using testsupport::freeTcpPort;
 
 // One HTTP exchange on a fresh connection: the whole response.
 std::string http(uint16_t port, const std::string& request) {

@@ -26,12 +26,13 @@ struct Player {
     std::unique_ptr<engine::World> world;
     network::NetworkService* net = nullptr;
 
-    Player(const std::string& name, int car, uint16_t port) {
+    Player(const std::string& name, int car, uint16_t port, const network::Key& serverKey) {
         runtime::GameOptions options;
         options.assetsDir = CARCITY_ASSETS_DIR;
         world = runtime::createGameWorld(options);
         net = &network::netOf(*world);
         net->settings().override_ = network::ServerAddress{"127.0.0.1", port};
+        net->settings().serverKey = serverKey;
         prefs().setString("UserName", name);
         prefs().setInt("CurrentCar", car);
         prefs().setInt("MoneyDolar", 1000);
@@ -72,7 +73,7 @@ protected:
     std::vector<std::unique_ptr<Player>> players;
 
     Player& add(const std::string& name, int car = 0) {
-        players.push_back(std::make_unique<Player>(name, car, server.port()));
+        players.push_back(std::make_unique<Player>(name, car, server.port(), server.publicKey()));
         return *players.back();
     }
     void frame() {

@@ -43,10 +43,11 @@ TEST(OnlineRoad, ThreePlayersMeetPlayAndHandTheRoomOn) {
     const Json listening = Json::parse(first);
     ASSERT_TRUE(listening.contains("listening"));
     const std::string address = "127.0.0.1:" + std::to_string(listening["listening"].get<int>());
+    const std::string key = listening["publicKey"].get<std::string>();
     std::vector<std::unique_ptr<Child>> players;
     for (const char* script : {"host", "guest", "late"})
         players.push_back(std::make_unique<Child>(std::vector<std::string>{CARCITY_EXE, "--headless", "--profile", ":memory:", "--server", address,
-                                                                         "--script", std::string(CARCITY_EXAMPLES_DIR) + "/online_road/" + script + ".txt"}));
+                                                                         "--server-key", key, "--script", std::string(CARCITY_EXAMPLES_DIR) + "/online_road/" + script + ".txt"}));
     std::vector<std::vector<Json>> runs;
     for (auto& p : players) {
         runs.push_back(answersOf(*p));
