@@ -69,7 +69,7 @@ BulletPhysics::BulletPhysics(World& world) : world_(&world) {
 
 void BulletPhysics::beforeTick(btDynamicsWorld* dynamics, btScalar dt) {
     auto* self = static_cast<BulletPhysics*>(dynamics->getWorldUserInfo());
-    for (auto& [id, b] : self->bodies_)
+    for (BodyRecord* b : self->bodyOrder_)
         if (b->inWorld && b->wheels) b->wheels->update(*dynamics, dt);
 }
 
@@ -113,6 +113,7 @@ void BulletPhysics::colliderEnabled(Collider& c) {
     r->keepAlive = c.sharedSelf();
     c.physicsId_ = r->id;
     colliderIds_[&c] = r->id;
+    colliderOrder_.push_back(r.get()); // ids only grow, so the order stays the map's
     colliders_[r->id] = std::move(r);
     structureDirty_ = true;
 }
@@ -129,6 +130,7 @@ void BulletPhysics::rigidbodyEnabled(Rigidbody& rb) {
     b->rb = &rb;
     b->keepAlive = rb.sharedSelf();
     bodyIds_[&rb] = b->id;
+    bodyOrder_.push_back(b.get());
     bodies_[b->id] = std::move(b);
     structureDirty_ = true;
 }
@@ -177,6 +179,7 @@ void BulletPhysics::forgetCollider(uint64_t id, const SceneObject* dead) {
     if (it == colliders_.end()) return;
     std::unique_ptr<ColliderRecord> r = std::move(it->second);
     colliders_.erase(it);
+    std::erase(colliderOrder_, r.get());
     colliderIds_.erase(r->collider);
     r->collider->physicsId_ = 0;
     detach(*r);
@@ -194,6 +197,7 @@ void BulletPhysics::forgetBody(Rigidbody& rb) {
     auto node = bodies_.find(it->second);
     std::unique_ptr<BodyRecord> b = std::move(node->second);
     bodies_.erase(node);
+    std::erase(bodyOrder_, b.get());
     bodyIds_.erase(it);
     if (b->body) {
         rb.velocity_ = toVec(b->body->getLinearVelocity());
@@ -219,7 +223,7 @@ void BulletPhysics::step(double dt) {
     if (!(step > 0)) return;
     lastDt_ = step;
     prepare();
-    for (auto& [id, b] : bodies_) {
+    for (BodyRecord* b : bodyOrder_) {
         if (!b->inWorld) continue;
         b->linearBefore = b->body->getLinearVelocity();
         b->angularBefore = b->body->getAngularVelocity();
@@ -228,7 +232,7 @@ void BulletPhysics::step(double dt) {
     // enough to cross a wall's half in one step has the step split into equal substeps (forces,
     // wheels and gravity act in each), so nothing tunnels through a static collider.
     float fastest = 0;
-    for (auto& [id, b] : bodies_)
+    for (BodyRecord* b : bodyOrder_)
         if (b->inWorld && b->body->getInvMass() > 0) fastest = std::max(fastest, b->body->getLinearVelocity().length());
     const int substeps = std::clamp(int(std::ceil(fastest * step / kMaxTravelPerSubstep)), 1, kMaxSubsteps);
     if (substeps == 1) dynamics_->stepSimulation(step, 0);

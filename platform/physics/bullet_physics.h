@@ -94,6 +94,13 @@ struct TriggerEvent {
     bool toA = true, toB = true;
 };
 
+// A solid pair's deepest contact point of one step.
+struct ContactSample {
+    float depth = 1e9f;
+    btVector3 point;
+    btVector3 normalTowardsA; // A: the collider with the lower id
+};
+
 struct PairKey {
     uint64_t a = 0, b = 0; // a < b
     static PairKey of(uint64_t x, uint64_t y) { return x < y ? PairKey{x, y} : PairKey{y, x}; }
@@ -190,6 +197,9 @@ private:
     std::unordered_map<const Collider*, uint64_t> colliderIds_;
     std::map<uint64_t, std::unique_ptr<BodyRecord>> bodies_;
     std::unordered_map<const Rigidbody*, uint64_t> bodyIds_;
+    // The same records in the same order, flat: the per-step passes walk these.
+    std::vector<ColliderRecord*> colliderOrder_;
+    std::vector<BodyRecord*> bodyOrder_;
     std::map<uint64_t, WheelCollider*> wheels_;
     std::unordered_map<const WheelCollider*, std::shared_ptr<Component>> wheelKeepAlive_;
     bool structureDirty_ = false;
@@ -197,7 +207,9 @@ private:
     std::map<PairKey, bool> triggerPairs_; // overlapping now; true once the enter was delivered
     std::deque<physics_detail::TriggerEvent> nested_; // exits caused by scripts during an event
     bool dispatching_ = false;
-    std::set<PairKey> touchingPairs_; // solid pairs in contact at the last step
+    std::vector<PairKey> touchingPairs_; // solid pairs in contact at the last step, sorted
+    std::vector<PairKey> overlapping_;   // scratch for one step's contacts
+    std::vector<std::pair<PairKey, physics_detail::ContactSample>> touching_;
     float lastDt_ = 0.02f;
 };
 

@@ -52,7 +52,7 @@ void BulletPhysics::removeBodyFromWorld(BodyRecord& b) {
 
 // Everything changed since the last step, in one pass: shapes, poses, structure.
 void BulletPhysics::prepare() {
-    for (auto& [id, r] : colliders_) {
+    for (ColliderRecord* r : colliderOrder_) {
         Collider& c = *r->collider;
         if (c.isTrigger != r->trigger) structureDirty_ = true;
         if (r->needsBuild) { structureDirty_ = true; continue; }
@@ -91,7 +91,7 @@ void BulletPhysics::prepare() {
             structureDirty_ = true;
         }
     }
-    for (auto& [id, b] : bodies_) {
+    for (BodyRecord* b : bodyOrder_) {
         const Rigidbody& rb = *b->rb;
         const float mass = rb.isKinematic ? 0 : rb.mass;
         if (rb.isKinematic != b->kinematic || mass != b->mass) {
@@ -106,7 +106,7 @@ void BulletPhysics::prepare() {
 void BulletPhysics::flushStructure() {
     if (!structureDirty_) {
         bool any = false;
-        for (auto& [id, b] : bodies_) any |= b->structureDirty;
+        for (const BodyRecord* b : bodyOrder_) any |= b->structureDirty;
         if (!any) return;
     }
     structureDirty_ = false;

@@ -49,7 +49,7 @@ void BulletPhysics::applySettings(BodyRecord& b, float dt) {
 }
 
 void BulletPhysics::syncBodies() {
-    for (auto& [id, b] : bodies_) {
+    for (BodyRecord* b : bodyOrder_) {
         if (!b->inWorld) continue;
         btRigidBody& body = *b->body;
         applySettings(*b, lastDt_);
@@ -71,7 +71,7 @@ void BulletPhysics::syncBodies() {
 }
 
 void BulletPhysics::writeBack() {
-    for (auto& [id, b] : bodies_) {
+    for (BodyRecord* b : bodyOrder_) {
         if (!b->inWorld) continue;
         btRigidBody& body = *b->body;
         SceneObject& obj = b->object();

@@ -13,12 +13,6 @@ namespace {
 // Solid contacts closer than this count as touching; triggers need a real overlap.
 constexpr float kTouchSlop = 0.005f;
 
-struct ContactSample {
-    float depth = 1e9f;
-    btVector3 point;
-    btVector3 normalTowardsA; // A: the collider with the lower id
-};
-
 SceneObject* bodyObjectOf(const ColliderRecord& r) { return r.owner ? &r.owner->object() : nullptr; }
 
 btVector3 velocityBefore(const ColliderRecord& r, const btVector3& point) {
@@ -34,8 +28,11 @@ btVector3 velocityBefore(const ColliderRecord& r, const btVector3& point) {
 } // namespace
 
 void BulletPhysics::updateContacts() {
-    std::set<PairKey> overlapping;
-    std::map<PairKey, ContactSample> touching;
+    // Flat buffers kept between steps: a resting world allocates nothing here.
+    std::vector<PairKey>& overlapping = overlapping_;
+    std::vector<std::pair<PairKey, ContactSample>>& touching = touching_;
+    overlapping.clear();
+    touching.clear();
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -49,19 +46,32 @@ void BulletPhysics::updateContacts() {
             if (!a || !b || a == b) continue;
             const PairKey key = PairKey::of(a->id, b->id);
             if (a->trigger || b->trigger) {
-                overlapping.insert(key);
+                overlapping.push_back(key);
                 continue;
             }
             const bool dynamicA = a->owner && !a->owner->kinematic, dynamicB = b->owner && !b->owner->kinematic;
             if (!dynamicA && !dynamicB) continue;
-            ContactSample& t = touching[key];
-            if (pt.getDistance() >= t.depth) continue;
+            ContactSample t;
             t.depth = pt.getDistance();
             t.point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
             // Bullet's normal points from body 1 towards body 0.
             t.normalTowardsA = a->id == key.a ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB;
+            touching.emplace_back(key, t);
         }
     }
+    std::sort(overlapping.begin(), overlapping.end());
+    overlapping.erase(std::unique(overlapping.begin(), overlapping.end()), overlapping.end());
+    // One sample a pair: its deepest point, the first found among equals.
+    std::stable_sort(touching.begin(), touching.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    size_t kept = 0;
+    for (size_t i = 0; i < touching.size(); ++i) {
+        if (kept > 0 && touching[kept - 1].first == touching[i].first) {
+            if (touching[i].second.depth < touching[kept - 1].second.depth) touching[kept - 1].second = touching[i].second;
+            continue;
+        }
+        touching[kept++] = touching[i];
+    }
+    touching.resize(kept);
 
     // Trigger pairs: leaves first, then arrivals and stays, each in pair order.
     auto live = [&](uint64_t id) -> ColliderRecord* {
@@ -70,7 +80,7 @@ void BulletPhysics::updateContacts() {
     };
     std::vector<std::pair<int, PairKey>> events;
     for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();) {
-        if (overlapping.count(it->first)) { ++it; continue; }
+        if (std::binary_search(overlapping.begin(), overlapping.end(), it->first)) { ++it; continue; }
         if (it->second) events.emplace_back(2, it->first);
         it = triggerPairs_.erase(it);
     }
@@ -93,12 +103,10 @@ void BulletPhysics::updateContacts() {
 
     // Collisions: a pair that touches now and did not at the last step begins.
     std::vector<std::pair<PairKey, ContactSample>> begun;
-    std::set<PairKey> nowTouching;
-    for (const auto& [key, t] : touching) {
-        nowTouching.insert(key);
-        if (!touchingPairs_.count(key)) begun.emplace_back(key, t);
-    }
-    touchingPairs_ = std::move(nowTouching);
+    for (const auto& [key, t] : touching)
+        if (!std::binary_search(touchingPairs_.begin(), touchingPairs_.end(), key)) begun.emplace_back(key, t);
+    touchingPairs_.clear();
+    for (const auto& [key, t] : touching) touchingPairs_.push_back(key);
     for (const auto& [key, t] : begun) {
         ColliderRecord* a = live(key.a);
         ColliderRecord* b = live(key.b);
