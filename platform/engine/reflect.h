@@ -245,6 +245,10 @@ template <class T> constexpr uint32_t hookMask() {
     if constexpr (!std::is_same_v<decltype(&T::onFixedStep), void (Component::*)()>) m |= kHookFixedStep;
     if constexpr (!std::is_same_v<decltype(&T::onUpdate), void (Component::*)()>) m |= kHookUpdate;
     if constexpr (!std::is_same_v<decltype(&T::onLateUpdate), void (Component::*)()>) m |= kHookLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Collider&)>) m |= kHookPhysicsEvents;
+    if constexpr (!std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Collider&)>) m |= kHookPhysicsEvents;
+    if constexpr (!std::is_same_v<decltype(&T::onTriggerExit), void (Component::*)(Collider&)>) m |= kHookPhysicsEvents;
+    if constexpr (!std::is_same_v<decltype(&T::onCollisionEnter), void (Component::*)(const Collision&)>) m |= kHookPhysicsEvents;
     return m;
 }
 template <class T> concept HasBind = requires(TypeBuilder<T>& b) { T::bind(b); };
@@ -354,7 +358,7 @@ TypeBuilder<T> registerType(TypeRegistry& registry, std::string name) {
         if (!info.base) throw std::logic_error("base type of " + info.name + " not registered yet");
     }
     if constexpr (!std::is_abstract_v<T>) info.create = [] { return std::make_shared<T>(); };
-    info.hooks = detail::hookMask<T>() | kHookPhysicsEvents;
+    info.hooks = detail::hookMask<T>();
     TypeBuilder<T> builder(registry.add(std::move(info)));
     if constexpr (detail::HasBind<T>) T::bind(builder);
     return builder;

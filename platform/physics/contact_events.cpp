@@ -98,6 +98,9 @@ void BulletPhysics::updateContacts() {
             if (it == triggerPairs_.end() || it->second != (phase == 1)) continue;
             it->second = true;
         }
+        // A resting pair's stay reaches no one unless a script there listens.
+        if (phase == 1 && !hasListener(*a->collider, bodyObjectOf(*a)) && !hasListener(*b->collider, bodyObjectOf(*b)))
+            continue;
         runTriggerEvent(makeEvent(phase, *a, *b));
     }
 
@@ -178,19 +181,46 @@ void BulletPhysics::runTriggerEvent(TriggerEvent e) {
 
 namespace {
 
-// The scripts an event for `self` reaches: on its object and on its body's object.
+// The objects whose scripts an event for `self` reaches: its own and its body's.
+struct Recipients {
+    SceneObject* objects[2];
+    Recipients(Collider& self, SceneObject* bodyObject)
+        : objects{&self.object(), bodyObject != &self.object() ? bodyObject : nullptr} {}
+    static bool reachable(const SceneObject* o) { return o && !o->removed() && o->activeInHierarchy(); }
+};
+
+bool listens(const Component& c) { return (c.type().hooks & kHookPhysicsEvents) && !c.removed(); }
+
 template <class F>
 void forRecipients(Collider& self, SceneObject* bodyObject, F&& call) {
-    SceneObject* targets[2] = {&self.object(), bodyObject != &self.object() ? bodyObject : nullptr};
-    for (SceneObject* o : targets) {
-        if (!o || o->removed() || !o->activeInHierarchy()) continue;
-        const auto components = o->components(); // scripts may add components meanwhile
-        for (const auto& c : components)
+    for (SceneObject* o : Recipients(self, bodyObject).objects) {
+        if (!Recipients::reachable(o)) continue;
+        // Only components that handle physics events hear them; held, since scripts may add
+        // or remove components meanwhile.
+        std::shared_ptr<Component> listeners[8];
+        std::vector<std::shared_ptr<Component>> more;
+        size_t count = 0;
+        for (const auto& c : o->components()) {
+            if (!listens(*c)) continue;
+            if (count < std::size(listeners)) listeners[count++] = c;
+            else more.push_back(c);
+        }
+        auto run = [&](const std::shared_ptr<Component>& c) {
             if (!c->removed()) call(*c);
+        };
+        for (size_t i = 0; i < count; ++i) run(listeners[i]);
+        for (const auto& c : more) run(c);
     }
 }
 
 } // namespace
+
+bool BulletPhysics::hasListener(Collider& self, SceneObject* bodyObject) {
+    for (SceneObject* o : Recipients(self, bodyObject).objects)
+        if (Recipients::reachable(o) && std::any_of(o->components().begin(), o->components().end(), [](const auto& c) { return listens(*c); }))
+            return true;
+    return false;
+}
 
 void BulletPhysics::deliverTrigger(int phase, Collider& self, SceneObject* bodyObject, Collider& other) {
     static constexpr const char* kNames[] = {"onTriggerEnter", "onTriggerStay", "onTriggerExit"};
