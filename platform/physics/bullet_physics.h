@@ -164,6 +164,8 @@ private:
     void buildCollider(ColliderRecord& r);
     void rebuildBody(BodyRecord& b);
     void removeBodyFromWorld(BodyRecord& b);
+    // Wakes the sleeping bodies touching a static collider about to leave the world.
+    void wakeBodiesOn(const btCollisionObject& gone);
     void forgetCollider(uint64_t id, const SceneObject* dead);
     void forgetBody(Rigidbody& rb);
 

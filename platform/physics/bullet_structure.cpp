@@ -36,12 +36,24 @@ BodyRecord* BulletPhysics::ownerFor(const SceneObject& o) const {
 
 void BulletPhysics::detach(ColliderRecord& r) {
     if (r.object) {
+        if (!r.owner) wakeBodiesOn(*r.object);
         dynamics_->removeCollisionObject(r.object.get());
         r.object.reset();
     }
     if (r.owner && !r.trigger) r.owner->structureDirty = true;
     r.childIndex = -1;
     structureDirty_ = true;
+}
+
+void BulletPhysics::wakeBodiesOn(const btCollisionObject& gone) {
+    // Bullet leaves a sleeping body floating where its support was taken away.
+    btVector3 lo, hi, bodyLo, bodyHi;
+    gone.getCollisionShape()->getAabb(gone.getWorldTransform(), lo, hi);
+    for (BodyRecord* b : bodyOrder_) {
+        if (!b->inWorld || b->kinematic || b->body->isActive()) continue;
+        b->body->getAabb(bodyLo, bodyHi);
+        if (TestAabbAgainstAabb2(lo, hi, bodyLo, bodyHi)) b->body->activate(true);
+    }
 }
 
 void BulletPhysics::removeBodyFromWorld(BodyRecord& b) {

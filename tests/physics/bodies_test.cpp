@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace engine;
 using namespace physics_fixture;
 
@@ -219,4 +221,64 @@ TEST(Bodies, AttachedRigidbodyFollowsBodiesAndParentsAsTheyChange) {
     expectBody(trailer.getComponent<Rigidbody>(), "moved under another body");
     s.world.destroy(*trailer.getComponent<Rigidbody>());
     expectBody(nullptr, "that body removed");
+}
+
+// A crate asleep on the ground has each setting changed once; the next step must act on it.
+TEST(Bodies, SettingsChangedOnASleepingBodyTakeEffectAtTheNextStep) {
+    struct Case {
+        const char* what;
+        std::function<void(Scene&, SceneObject& crate)> change;
+        std::function<void(Scene&, SceneObject& crate)> expect;
+    };
+    const Case cases[] = {
+        {"a larger box lifts it", [](Scene&, SceneObject& c) { c.getComponent<BoxCollider>()->size = {1, 3, 1}; },
+         [](Scene& s, SceneObject& c) {
+             EXPECT_NEAR(c.getComponent<BoxCollider>()->bounds().size().y, 3, 0.01f);
+             s.run(2);
+             EXPECT_NEAR(c.position().y, 1.5f, 0.05f);
+         }},
+        {"a trigger falls through the ground", [](Scene&, SceneObject& c) { c.getComponent<BoxCollider>()->isTrigger = true; },
+         [](Scene& s, SceneObject& c) {
+             s.run(0.5);
+             EXPECT_LT(c.position().y, -0.3f);
+         }},
+        {"the ground switched off drops it",
+         [](Scene& s, SceneObject&) { s.world.find("Ground")->getComponent<BoxCollider>()->setEnabled(false); },
+         [](Scene& s, SceneObject& c) {
+             s.run(0.5);
+             EXPECT_LT(c.position().y, -0.3f);
+         }},
+        {"a heavier body takes less from an impulse", [](Scene&, SceneObject& c) { c.getComponent<Rigidbody>()->mass = 4; },
+         [](Scene&, SceneObject& c) {
+             auto& rb = *c.getComponent<Rigidbody>();
+             const float before = rb.velocity().x;
+             rb.addForce({8, 0, 0}, ForceMode::Impulse);
+             EXPECT_NEAR(rb.velocity().x - before, 2, 1e-4f);
+         }},
+        {"a kinematic body stays where it is put",
+         [](Scene&, SceneObject& c) { c.getComponent<Rigidbody>()->isKinematic = true; },
+         [](Scene& s, SceneObject& c) {
+             c.setPosition({0, 5, 0});
+             s.run(0.5);
+             EXPECT_NEAR(c.position().y, 5, 1e-4f);
+         }},
+        {"gravity switched off lets a push carry it up",
+         [](Scene&, SceneObject& c) { c.getComponent<Rigidbody>()->useGravity = false; },
+         [](Scene& s, SceneObject& c) {
+             c.getComponent<Rigidbody>()->setVelocity({0, 1, 0});
+             s.run(1);
+             EXPECT_GT(c.position().y, 1.4f);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Scene s;
+        s.ground();
+        SceneObject& crate = s.body("Crate", {0, 0.5f, 0}, {1, 1, 1});
+        s.run(4);
+        ASSERT_TRUE(crate.getComponent<Rigidbody>()->isSleeping());
+        k.change(s, crate);
+        s.step();
+        k.expect(s, crate);
+    }
 }

@@ -166,3 +166,20 @@ TEST(Events, AScriptThatSwitchesTheOtherOffDuringEnterStopsItsEvents) {
     s.run(0.1);
     EXPECT_EQ(log.events.size(), 4u);
 }
+
+// Stays of a resting pair nobody listens to are not sent; a listener added later hears the next.
+TEST(Events, AListenerAddedToAQuietRestingPairHearsItsStays) {
+    Scene s;
+    s.ground();
+    SceneObject& zone = s.box("Zone", {0, 0.5f, 0}, {3, 3, 3}, true);
+    SceneObject& crate = s.body("Crate", {0, 0.5f, 0}, {1, 1, 1});
+    s.run(4);
+    ASSERT_TRUE(crate.getComponent<Rigidbody>()->isSleeping());
+    EventLog& log = zone.addComponent<EventLog>();
+    s.step();
+    EXPECT_EQ(log.take(), (Events{"stay:Crate"}));
+    EventLog& crateLog = crate.addComponent<EventLog>();
+    s.step();
+    EXPECT_EQ(crateLog.take(), (Events{"stay:Zone"}));
+    EXPECT_EQ(log.take(), (Events{"stay:Crate"}));
+}
