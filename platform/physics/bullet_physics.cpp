@@ -41,6 +41,24 @@ const void* bodyOf(const btBroadphaseProxy* proxy) {
     return nullptr;
 }
 
+// Bullet integrates every dynamic body each step, asleep or not; a sleeping body has no
+// velocity, so it is left where it lies and costs nothing until something wakes it.
+struct RestingDynamicsWorld final : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void predictUnconstraintMotion(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject()) continue;
+            if (!body->isActive()) {
+                body->setInterpolationWorldTransform(body->getWorldTransform());
+                continue;
+            }
+            body->applyDamping(dt);
+            body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+        }
+    }
+};
+
 // Group masks, and a body's own triggers never meet the body itself.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
@@ -58,7 +76,7 @@ BulletPhysics::BulletPhysics(World& world) : world_(&world) {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    dynamics_ = std::make_unique<RestingDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     dynamics_->setGravity(btVector3(0, -9.81f, 0));
     // Statics sleep and are re-boxed only when a script moves them.
     dynamics_->setForceUpdateAllAabbs(false);
