@@ -69,7 +69,8 @@ enum HookBits : uint32_t {
     kHookFixedStep = 1u << 0,
     kHookUpdate = 1u << 1,
     kHookLateUpdate = 1u << 2,
-    kHookPhysicsEvents = 1u << 3,
+    kHookPhysicsEvents = 1u << 3, // any trigger or collision hook
+    kHookTriggerStay = 1u << 4,   // sent every step while overlapping, so asked for apart
 };
 
 struct TypeInfo {

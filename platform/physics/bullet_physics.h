@@ -182,8 +182,8 @@ private:
     // Runs one event to both sides, then any exits that its scripts caused, in order.
     void runTriggerEvent(physics_detail::TriggerEvent e);
     physics_detail::TriggerEvent makeEvent(int phase, ColliderRecord& a, ColliderRecord& b) const;
-    // Whether a script an event for `self` would reach handles physics events.
-    static bool hasListener(Collider& self, SceneObject* bodyObject);
+    // Whether a script an event for `self` would reach handles onTriggerStay.
+    static bool hearsStays(Collider& self, SceneObject* bodyObject);
     void deliverTrigger(int phase, Collider& self, SceneObject* bodyObject, Collider& other);
     void deliverCollision(Collider& self, SceneObject* bodyObject, const Collision& c);
 

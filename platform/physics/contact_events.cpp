@@ -98,8 +98,8 @@ void BulletPhysics::updateContacts() {
             if (it == triggerPairs_.end() || it->second != (phase == 1)) continue;
             it->second = true;
         }
-        // A resting pair's stay reaches no one unless a script there listens.
-        if (phase == 1 && !hasListener(*a->collider, bodyObjectOf(*a)) && !hasListener(*b->collider, bodyObjectOf(*b)))
+        // A resting pair's stay is built only when a script there handles stays.
+        if (phase == 1 && !hearsStays(*a->collider, bodyObjectOf(*a)) && !hearsStays(*b->collider, bodyObjectOf(*b)))
             continue;
         runTriggerEvent(makeEvent(phase, *a, *b));
     }
@@ -189,10 +189,12 @@ struct Recipients {
     static bool reachable(const SceneObject* o) { return o && !o->removed() && o->activeInHierarchy(); }
 };
 
-bool listens(const Component& c) { return (c.type().hooks & kHookPhysicsEvents) && !c.removed(); }
+uint32_t hookFor(int phase) { return phase == 1 ? kHookTriggerStay : kHookPhysicsEvents; }
+
+bool listens(const Component& c, uint32_t hook) { return (c.type().hooks & hook) && !c.removed(); }
 
 template <class F>
-void forRecipients(Collider& self, SceneObject* bodyObject, F&& call) {
+void forRecipients(Collider& self, SceneObject* bodyObject, uint32_t hook, F&& call) {
     for (SceneObject* o : Recipients(self, bodyObject).objects) {
         if (!Recipients::reachable(o)) continue;
         // Only components that handle physics events hear them; held, since scripts may add
@@ -201,7 +203,7 @@ void forRecipients(Collider& self, SceneObject* bodyObject, F&& call) {
         std::vector<std::shared_ptr<Component>> more;
         size_t count = 0;
         for (const auto& c : o->components()) {
-            if (!listens(*c)) continue;
+            if (!listens(*c, hook)) continue;
             if (count < std::size(listeners)) listeners[count++] = c;
             else more.push_back(c);
         }
@@ -215,16 +217,17 @@ void forRecipients(Collider& self, SceneObject* bodyObject, F&& call) {
 
 } // namespace
 
-bool BulletPhysics::hasListener(Collider& self, SceneObject* bodyObject) {
+bool BulletPhysics::hearsStays(Collider& self, SceneObject* bodyObject) {
     for (SceneObject* o : Recipients(self, bodyObject).objects)
-        if (Recipients::reachable(o) && std::any_of(o->components().begin(), o->components().end(), [](const auto& c) { return listens(*c); }))
+        if (Recipients::reachable(o) && std::any_of(o->components().begin(), o->components().end(),
+                                                    [](const auto& c) { return listens(*c, kHookTriggerStay); }))
             return true;
     return false;
 }
 
 void BulletPhysics::deliverTrigger(int phase, Collider& self, SceneObject* bodyObject, Collider& other) {
     static constexpr const char* kNames[] = {"onTriggerEnter", "onTriggerStay", "onTriggerExit"};
-    forRecipients(self, bodyObject, [&](Component& c) {
+    forRecipients(self, bodyObject, hookFor(phase), [&](Component& c) {
         world_->guarded(c, kNames[phase], [&] {
             if (phase == 0) c.onTriggerEnter(other);
             else if (phase == 1) c.onTriggerStay(other);
@@ -234,7 +237,7 @@ void BulletPhysics::deliverTrigger(int phase, Collider& self, SceneObject* bodyO
 }
 
 void BulletPhysics::deliverCollision(Collider& self, SceneObject* bodyObject, const Collision& collision) {
-    forRecipients(self, bodyObject, [&](Component& c) {
+    forRecipients(self, bodyObject, kHookPhysicsEvents, [&](Component& c) {
         world_->guarded(c, "onCollisionEnter", [&] { c.onCollisionEnter(collision); });
     });
 }
