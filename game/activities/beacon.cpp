@@ -20,8 +20,13 @@ void Beacon::onStart() {
 void Beacon::onUpdate() {
     engine::SceneObject* shown = spinning.get();
     if (!shown || degreesPerSecond == 0) return;
-    const float step = glm::radians(degreesPerSecond * float(world().time().deltaTime()));
-    shown->setLocalRotation(glm::angleAxis(step, engine::Vec3{0, 1, 0}) * shown->localRotation());
+    const float dt = float(world().time().deltaTime());
+    if (dt != turnFor_ || degreesPerSecond != turnRate_) {
+        turnFor_ = dt;
+        turnRate_ = degreesPerSecond;
+        turn_ = glm::angleAxis(glm::radians(degreesPerSecond * dt), engine::Vec3{0, 1, 0});
+    }
+    shown->setLocalRotation(turn_ * shown->localRotation());
 }
 
 void Beacon::onDestroy() {

@@ -24,6 +24,9 @@ public:
 
 private:
     engine::Ref<minimap::MiniMap> map_;
+    // The last frame's turn, kept because frames are mostly the same length.
+    float turnFor_ = -1, turnRate_ = 0;
+    engine::Quat turn_{1, 0, 0, 0};
 };
 
 } // namespace game

@@ -126,6 +126,7 @@ void PoleController::bind(engine::TypeBuilder<PoleController>& t) {
 void PoleController::onStart() {
     ObjectsNew.clear();
     lamps_.clear();
+    lit_.reset();
     for (engine::SceneObject* o : world().findAllWithTag("LightsNew")) {
         ObjectsNew.emplace_back(o);
         lamps_.push_back({o->getComponent<engine::Light>(), o->getComponent<engine::MeshRenderer>()});
@@ -136,6 +137,8 @@ void PoleController::PoleCloser() {
     const engine::SceneObject* sun = Dirlight.get();
     if (!sun) return;
     const bool on = lightsOn(sun->eulerAngles().x);
+    if (lit_ == on) return; // the lamps only change when the sun crosses the switching angle
+    lit_ = on;
     for (const Lamp& lamp : lamps_)
         for (const auto& part : {lamp.light, lamp.beam})
             if (auto* c = part.get(); c && c->enabled() != on) c->setEnabled(on);

@@ -10,6 +10,7 @@
 #include "platform/engine/engine.h"
 #include "platform/ui/ui.h"
 
+#include <optional>
 #include <vector>
 
 namespace vehicle {
@@ -88,6 +89,7 @@ private:
         engine::Ref<engine::Component> light, beam;
     };
     std::vector<Lamp> lamps_; // the two switches of each light, found once
+    std::optional<bool> lit_; // what the lamps were last switched to; none before the first switch
 };
 
 // Turns its object (the directional sun) about the world's east-west axis, a full turn every
