@@ -214,6 +214,7 @@ private:
     std::vector<PairKey> touchingPairs_; // solid pairs in contact at the last step, sorted
     std::vector<PairKey> overlapping_;   // scratch for one step's contacts
     std::vector<std::pair<PairKey, physics_detail::ContactSample>> touching_;
+    std::vector<std::pair<int, PairKey>> triggerEvents_; // scratch: one step's trigger events in order
     float lastDt_ = 0.02f;
 };
 

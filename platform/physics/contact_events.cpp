@@ -78,7 +78,9 @@ void BulletPhysics::updateContacts() {
         auto it = colliders_.find(id);
         return it == colliders_.end() ? nullptr : it->second.get();
     };
-    std::vector<std::pair<int, PairKey>> events;
+    // Moved out of the kept buffer, so a step run from a script meanwhile gets its own.
+    std::vector<std::pair<int, PairKey>> events = std::move(triggerEvents_);
+    events.clear();
     for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();) {
         if (std::binary_search(overlapping.begin(), overlapping.end(), it->first)) { ++it; continue; }
         if (it->second) events.emplace_back(2, it->first);
@@ -103,6 +105,7 @@ void BulletPhysics::updateContacts() {
             continue;
         runTriggerEvent(makeEvent(phase, *a, *b));
     }
+    triggerEvents_ = std::move(events);
 
     // Collisions: a pair that touches now and did not at the last step begins.
     std::vector<std::pair<PairKey, ContactSample>> begun;
