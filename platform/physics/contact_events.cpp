@@ -94,15 +94,15 @@ void BulletPhysics::updateContacts() {
         ColliderRecord* a = live(key.a);
         ColliderRecord* b = live(key.b);
         if (!a || !b) continue;
+        // A resting pair's stay is built only when a script there handles stays.
+        if (phase == 1 && !hearsStays(*a->collider, bodyObjectOf(*a)) && !hearsStays(*b->collider, bodyObjectOf(*b)))
+            continue;
         if (phase != 2) {
             // A script may have ended the pair while earlier events ran.
             auto it = triggerPairs_.find(key);
             if (it == triggerPairs_.end() || it->second != (phase == 1)) continue;
             it->second = true;
         }
-        // A resting pair's stay is built only when a script there handles stays.
-        if (phase == 1 && !hearsStays(*a->collider, bodyObjectOf(*a)) && !hearsStays(*b->collider, bodyObjectOf(*b)))
-            continue;
         runTriggerEvent(makeEvent(phase, *a, *b));
     }
     triggerEvents_ = std::move(events);
