@@ -7,6 +7,7 @@
 #include "platform/network/net_client.h"
 #include "platform/network/wire.h"
 #include "platform/network/enet_setup.h"
+#include "tests/support/child_process.h"
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
@@ -373,17 +374,7 @@ nlohmann::json busiestSecond(Server& s) {
     return best;
 }
 
-uint16_t freeTcpPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t size = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    close(fd);
-    return ntohs(a.sin_port);
-}
+using testsupport::freeTcpPort;
 
 double quantile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
