@@ -197,6 +197,7 @@ void BulletPhysics::forgetCollider(uint64_t id, const SceneObject* dead) {
     if (it == colliders_.end()) return;
     std::unique_ptr<ColliderRecord> r = std::move(it->second);
     colliders_.erase(it);
+    contactsKnown_ = false;
     std::erase(colliderOrder_, r.get());
     colliderIds_.erase(r->collider);
     r->collider->physicsId_ = 0;
@@ -215,6 +216,7 @@ void BulletPhysics::forgetBody(Rigidbody& rb) {
     auto node = bodies_.find(it->second);
     std::unique_ptr<BodyRecord> b = std::move(node->second);
     bodies_.erase(node);
+    contactsKnown_ = false;
     std::erase(bodyOrder_, b.get());
     bodyIds_.erase(it);
     if (b->body) {
@@ -253,11 +255,12 @@ void BulletPhysics::step(double dt) {
     for (BodyRecord* b : bodyOrder_)
         if (b->inWorld && b->body->getInvMass() > 0) fastest = std::max(fastest, b->body->getLinearVelocity().length());
     const int substeps = std::clamp(int(std::ceil(fastest * step / kMaxTravelPerSubstep)), 1, kMaxSubsteps);
+    const bool restedBefore = manifoldsResting();
     if (substeps == 1) dynamics_->stepSimulation(step, 0);
     // Substeps a hair short, so Bullet's own accumulator always counts exactly `substeps`.
     else dynamics_->stepSimulation(step, substeps, step / float(substeps) * (1.0f - 1e-6f));
     writeBack();
-    updateContacts();
+    updateContacts(restedBefore);
 }
 
 void BulletPhysics::syncTransforms() { prepare(); }

@@ -175,7 +175,11 @@ private:
     void writeBack();
 
     // events (contact_events.cpp)
-    void updateContacts();
+    // `restedThroughStep`: every manifold's objects were at rest when the step began.
+    void updateContacts(bool restedThroughStep);
+    void gatherContacts();
+    bool manifoldsResting() const;
+    bool sameManifoldsAsGathered() const;
     // Leave events for every trigger pair of a collider going away; `dead`: its object is being
     // removed, so only the other side hears.
     void endPairsOf(uint64_t colliderId, const SceneObject* dead, Collider& gone, SceneObject* goneBody);
@@ -215,6 +219,10 @@ private:
     std::vector<PairKey> overlapping_;   // scratch for one step's contacts
     std::vector<std::pair<PairKey, physics_detail::ContactSample>> touching_;
     std::vector<std::pair<int, PairKey>> triggerEvents_; // scratch: one step's trigger events in order
+    // The manifolds that overlapping_ and touching_ were gathered from; contactsKnown_ goes
+    // false when a collider or body changes, since the same manifolds may then mean other pairs.
+    std::vector<const btPersistentManifold*> gatheredManifolds_;
+    bool contactsKnown_ = false;
     float lastDt_ = 0.02f;
 };
 

@@ -122,6 +122,7 @@ void BulletPhysics::flushStructure() {
         if (!any) return;
     }
     structureDirty_ = false;
+    contactsKnown_ = false;
 
     for (auto& [id, r] : colliders_) {
         BodyRecord* owner = ownerFor(r->collider->object());

@@ -27,15 +27,34 @@ btVector3 velocityBefore(const ColliderRecord& r, const btVector3& point) {
 
 } // namespace
 
-void BulletPhysics::updateContacts() {
+bool BulletPhysics::manifoldsResting() const {
+    const int manifolds = dispatcher_->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        if (m->getBody0()->isActive() || m->getBody1()->isActive()) return false;
+    }
+    return true;
+}
+
+bool BulletPhysics::sameManifoldsAsGathered() const {
+    const int manifolds = dispatcher_->getNumManifolds();
+    if (size_t(manifolds) != gatheredManifolds_.size()) return false;
+    for (int i = 0; i < manifolds; ++i)
+        if (dispatcher_->getManifoldByIndexInternal(i) != gatheredManifolds_[size_t(i)]) return false;
+    return true;
+}
+
+void BulletPhysics::gatherContacts() {
     // Flat buffers kept between steps: a resting world allocates nothing here.
     std::vector<PairKey>& overlapping = overlapping_;
     std::vector<std::pair<PairKey, ContactSample>>& touching = touching_;
     overlapping.clear();
     touching.clear();
+    gatheredManifolds_.clear();
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        gatheredManifolds_.push_back(m);
         const bool triggerPair = (m->getBody0()->getCollisionFlags() | m->getBody1()->getCollisionFlags()) &
                                  btCollisionObject::CF_NO_CONTACT_RESPONSE;
         for (int j = 0; j < m->getNumContacts(); ++j) {
@@ -72,6 +91,16 @@ void BulletPhysics::updateContacts() {
         touching[kept++] = touching[i];
     }
     touching.resize(kept);
+    contactsKnown_ = true;
+}
+
+void BulletPhysics::updateContacts(bool restedThroughStep) {
+    // Bullet leaves a manifold alone while both its objects rest (asleep or static): a step that
+    // began with every manifold resting and ends with the same manifolds finds the same pairs,
+    // and no pair can have begun touching.
+    const bool unchanged = contactsKnown_ && restedThroughStep && sameManifoldsAsGathered();
+    if (!unchanged) gatherContacts();
+    const std::vector<PairKey>& overlapping = overlapping_;
 
     // Trigger pairs: leaves first, then arrivals and stays, each in pair order.
     auto live = [&](uint64_t id) -> ColliderRecord* {
@@ -106,8 +135,10 @@ void BulletPhysics::updateContacts() {
         runTriggerEvent(makeEvent(phase, *a, *b));
     }
     triggerEvents_ = std::move(events);
+    if (unchanged) return;
 
     // Collisions: a pair that touches now and did not at the last step begins.
+    const std::vector<std::pair<PairKey, ContactSample>>& touching = touching_;
     std::vector<std::pair<PairKey, ContactSample>> begun;
     for (const auto& [key, t] : touching)
         if (!std::binary_search(touchingPairs_.begin(), touchingPairs_.end(), key)) begun.emplace_back(key, t);

@@ -183,3 +183,31 @@ TEST(Events, AListenerAddedToAQuietRestingPairHearsItsStays) {
     EXPECT_EQ(crateLog.take(), (Events{"stay:Zone"}));
     EXPECT_EQ(log.take(), (Events{"stay:Crate"}));
 }
+
+// A world at rest keeps its contacts from step to step; whatever changes one is seen at once.
+TEST(Events, ARestingWorldKeepsItsPairsUntilSomethingMoves) {
+    Scene s;
+    SceneObject& ground = s.ground();
+    SceneObject& zone = s.box("Zone", {0, 0.5f, 0}, {3, 3, 3}, true);
+    SceneObject& crate = s.body("Crate", {0, 0.5f, 0}, {1, 1, 1});
+    SceneObject& post = s.box("Post", {10, 0.5f, 0}, {1, 1, 1});
+    EventLog& zoneLog = zone.addComponent<EventLog>();
+    EventLog& crateLog = crate.addComponent<EventLog>();
+    s.run(4);
+    ASSERT_TRUE(crate.getComponent<Rigidbody>()->isSleeping());
+    zoneLog.take();
+    crateLog.take();
+    s.run(1);
+    EXPECT_EQ(zoneLog.take(), Events(50, "stay:Crate")) << "a stay every step while nothing moves";
+    EXPECT_EQ(crateLog.count("collide:Ground"), 0) << "a resting contact does not begin again";
+
+    post.setPosition({0.9f, 0.5f, 0}); // a static moved against the sleeping crate
+    s.step();
+    s.step();
+    EXPECT_EQ(crateLog.count("collide:Post"), 1);
+
+    ground.getComponent<Collider>()->setEnabled(false);
+    s.run(1.5);
+    EXPECT_EQ(zoneLog.count("exit:Crate"), 1) << "the crate falls out of the zone";
+    EXPECT_LT(crate.position().y, -1);
+}
