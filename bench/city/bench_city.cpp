@@ -151,7 +151,9 @@ BENCHMARK(BM_SceneChange)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMil
 
 // The same city with its activities (pickups, zones, cameras, tasks, poles, street lights, the
 // moving sun) against the city without them, in the same run: range(0) 1 keeps them, 0 removes
-// every activity object once the scene has started.
+// every activity object once the scene has started. range(1) 1 drives the car in a slow circle
+// round the start, as a player would, instead of leaving it standing. The city settles for five
+// seconds first (bodies dropped in place come to rest and fall asleep).
 void BM_CityFrameActivities(benchmark::State& state) {
     auto world = runtime::createGameWorld({});
     world->prefs().setFloat("FuelCapacity", 100);
@@ -167,13 +169,18 @@ void BM_CityFrameActivities(benchmark::State& state) {
             for (const auto& c : sun->components())
                 if (c->type().name == "SunCycle") c->setEnabled(false);
     }
-    world->frames(120, kFrame);
+    world->frames(300, kFrame);
+    if (state.range(1) != 0) {
+        world->input().setAxis("Vertical", 0.3f);
+        world->input().setAxis("Horizontal", 1);
+        world->frames(120, kFrame);
+    }
     size_t objects = 0;
     for (const auto& o : world->objects()) objects += !o->removed();
     for (auto _ : state) world->frame(kFrame);
     state.counters["objects"] = double(objects);
 }
-BENCHMARK(BM_CityFrameActivities)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CityFrameActivities)->ArgNames({"activities", "driving"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_NotDrifting)->Arg(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Drift)->Arg(60)->Arg(600)->Unit(benchmark::kMillisecond);

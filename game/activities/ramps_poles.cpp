@@ -136,6 +136,10 @@ void PoleController::onStart() {
 void PoleController::PoleCloser() {
     const engine::SceneObject* sun = Dirlight.get();
     if (!sun) return;
+    // The sun is placed only now and then; between its moves its angle reads the same.
+    const uint64_t pose = sun->worldPoseVersion();
+    if (pose == sunPoseSeen_) return;
+    sunPoseSeen_ = pose;
     const bool on = lightsOn(sun->eulerAngles().x);
     if (lit_ == on) return; // the lamps only change when the sun crosses the switching angle
     lit_ = on;
@@ -160,10 +164,13 @@ void SunCycle::onStart() {
 
 void SunCycle::onUpdate() {
     if (dayLength > 0) angle_ = std::fmod(angle_ + 360.0f * float(world().time().deltaTime()) / dayLength, 360.0f);
-    place();
+    // A default day turns the sun 0.0125 degrees a frame: moving it in steps of a tenth of a
+    // degree looks the same and spares the light's and every lamp script's work in between.
+    if (std::abs(angle_ - placedAngle_) >= kPlaceStepDegrees) place();
 }
 
 void SunCycle::place() {
+    placedAngle_ = angle_;
     object().setLocalEulerAngles({angle_, yaw_, 0});
     if (auto* light = getComponent<engine::Light>()) {
         const float height = std::sin(angle_ * 3.14159265f / 180.0f);

@@ -90,6 +90,7 @@ private:
     };
     std::vector<Lamp> lamps_; // the two switches of each light, found once
     std::optional<bool> lit_; // what the lamps were last switched to; none before the first switch
+    uint64_t sunPoseSeen_ = ~uint64_t(0); // the sun's world pose version at the last look
 };
 
 // Turns its object (the directional sun) about the world's east-west axis, a full turn every
@@ -107,8 +108,10 @@ public:
     static void bind(engine::TypeBuilder<SunCycle>& t);
 
 private:
+    static constexpr float kPlaceStepDegrees = 0.1f;
     void place();
     float angle_ = 0, yaw_ = 0;
+    float placedAngle_ = 0; // the angle the sun was last placed at
 };
 
 } // namespace game

@@ -1,6 +1,8 @@
 #pragma once
 // Ref<T>: a script's reference to a scene object or component. It reads as null once the
-// target has been removed, so a script never touches a dead object.
+// target has been removed, so a script never touches a dead object. Scene objects live and die
+// on the game's thread only, so a reference that has not expired points at a live target for
+// the whole call: reading one costs no atomic increment, which scripts do many times a frame.
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,18 +20,16 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(const std::shared_ptr<T>& p) : ptr_(p) {}
+    Ref(const std::shared_ptr<T>& p) : ptr_(p), raw_(p.get()) {}
     template <class U>
-    Ref(const Ref<U>& other) : ptr_(other.weak()) {}
+    Ref(const Ref<U>& other) : ptr_(other.weak()), raw_(other.raw_) {}
     // From a raw pointer to an engine-owned object (objects and components are shared-owned).
     Ref(T* p) {
         if (p) ptr_ = std::static_pointer_cast<T>(p->sharedSelf());
+        raw_ = p;
     }
 
-    T* get() const {
-        if (auto s = ptr_.lock()) return s->removed() ? nullptr : s.get();
-        return nullptr;
-    }
+    T* get() const { return ptr_.expired() || raw_->removed() ? nullptr : raw_; }
     explicit operator bool() const { return get() != nullptr; }
     T* operator->() const { return &deref(); }
     T& operator*() const { return deref(); }
@@ -44,7 +44,9 @@ private:
         if (!p) throw NullReference(std::string("null reference to ") + typeid(T).name());
         return *p;
     }
+    template <class U> friend class Ref;
     std::weak_ptr<T> ptr_;
+    T* raw_ = nullptr; // the target, read only while ptr_ has not expired
 };
 
 } // namespace engine

@@ -293,9 +293,12 @@ ColliderRecord* BulletPhysics::resolve(const btCollisionObject* object, int chil
 }
 
 BodyRecord* BulletPhysics::bodyFor(Rigidbody& rb) {
-    auto it = bodyIds_.find(&rb);
-    if (it == bodyIds_.end()) return nullptr;
-    BodyRecord* b = bodies_.at(it->second).get();
+    BodyRecord* b = rb.body_; // set once the body is built, cleared when it is forgotten
+    if (!b) {
+        auto it = bodyIds_.find(&rb);
+        if (it == bodyIds_.end()) return nullptr;
+        b = bodies_.at(it->second).get();
+    }
     if (!b->inWorld || structureDirty_ || b->structureDirty) flushStructure();
     return b->inWorld ? b : nullptr;
 }

@@ -223,6 +223,9 @@ private:
     // false when a collider or body changes, since the same manifolds may then mean other pairs.
     std::vector<const btPersistentManifold*> gatheredManifolds_;
     bool contactsKnown_ = false;
+    // The world's structure version at the last step whose trigger pairs sent nothing.
+    static constexpr uint64_t kNeverQuiet = ~uint64_t(0);
+    uint64_t quietAtStructure_ = kNeverQuiet;
     float lastDt_ = 0.02f;
 };
 

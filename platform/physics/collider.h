@@ -6,6 +6,7 @@
 #include "platform/physics/rigidbody.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace engine {
 
@@ -42,7 +43,8 @@ public:
         float values[8] = {};
         const void* data = nullptr;
         uint64_t revision = 0;
-        bool operator==(const ShapeSignature&) const = default;
+        // Bitwise, so that a setting left at NaN does not read as changed on every step.
+        bool operator==(const ShapeSignature& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
     };
     virtual ShapeSignature signature() const = 0;
     // Local-space extent of the shape, used for bounds before the physics world builds it.

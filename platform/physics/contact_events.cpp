@@ -101,6 +101,10 @@ void BulletPhysics::updateContacts(bool restedThroughStep) {
     const bool unchanged = contactsKnown_ && restedThroughStep && sameManifoldsAsGathered();
     if (!unchanged) gatherContacts();
     const std::vector<PairKey>& overlapping = overlapping_;
+    // The same resting pairs with the same components as at a step that had nothing to say:
+    // nothing to say again.
+    const uint64_t structure = world_->structureVersion();
+    if (unchanged && quietAtStructure_ == structure) return;
 
     // Trigger pairs: leaves first, then arrivals and stays, each in pair order.
     auto live = [&](uint64_t id) -> ColliderRecord* {
@@ -110,15 +114,21 @@ void BulletPhysics::updateContacts(bool restedThroughStep) {
     // Moved out of the kept buffer, so a step run from a script meanwhile gets its own.
     std::vector<std::pair<int, PairKey>> events = std::move(triggerEvents_);
     events.clear();
-    for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();) {
-        if (std::binary_search(overlapping.begin(), overlapping.end(), it->first)) { ++it; continue; }
-        if (it->second) events.emplace_back(2, it->first);
-        it = triggerPairs_.erase(it);
+    if (unchanged) {
+        // The same pairs as at the last step, each one known: nothing left, nothing arrived.
+        for (const PairKey& k : overlapping) events.emplace_back(1, k);
+    } else {
+        for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();) {
+            if (std::binary_search(overlapping.begin(), overlapping.end(), it->first)) { ++it; continue; }
+            if (it->second) events.emplace_back(2, it->first);
+            it = triggerPairs_.erase(it);
+        }
+        for (const PairKey& k : overlapping) {
+            auto [it, fresh] = triggerPairs_.try_emplace(k, false);
+            events.emplace_back(fresh ? 0 : 1, k);
+        }
     }
-    for (const PairKey& k : overlapping) {
-        auto [it, fresh] = triggerPairs_.try_emplace(k, false);
-        events.emplace_back(fresh ? 0 : 1, k);
-    }
+    bool said = false;
     for (const auto& [phase, key] : events) {
         ColliderRecord* a = live(key.a);
         ColliderRecord* b = live(key.b);
@@ -126,6 +136,7 @@ void BulletPhysics::updateContacts(bool restedThroughStep) {
         // A resting pair's stay is built only when a script there handles stays.
         if (phase == 1 && !hearsStays(*a->collider, bodyObjectOf(*a)) && !hearsStays(*b->collider, bodyObjectOf(*b)))
             continue;
+        said = true;
         if (phase != 2) {
             // A script may have ended the pair while earlier events ran.
             auto it = triggerPairs_.find(key);
@@ -135,6 +146,7 @@ void BulletPhysics::updateContacts(bool restedThroughStep) {
         runTriggerEvent(makeEvent(phase, *a, *b));
     }
     triggerEvents_ = std::move(events);
+    quietAtStructure_ = said ? kNeverQuiet : structure;
     if (unchanged) return;
 
     // Collisions: a pair that touches now and did not at the last step begins.
