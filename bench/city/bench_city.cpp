@@ -149,17 +149,15 @@ void BM_SceneChange(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneChange)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// The same city with its activities (pickups, zones, cameras, tasks, poles, street lights, the
-// moving sun) against the city without them, in the same run: range(0) 1 keeps them, 0 removes
-// every activity object once the scene has started. range(1) 1 drives the car in a slow circle
-// round the start, as a player would, instead of leaving it standing. The city settles for five
-// seconds first (bodies dropped in place come to rest and fall asleep).
-void BM_CityFrameActivities(benchmark::State& state) {
+// The first city settled for five seconds (bodies dropped in place come to rest and fall
+// asleep), with its activities (pickups, zones, cameras, tasks, poles, street lights, the moving
+// sun) or without them: every activity object removed once the scene has started.
+std::unique_ptr<engine::World> settledCity(bool activities) {
     auto world = runtime::createGameWorld({});
     world->prefs().setFloat("FuelCapacity", 100);
     world->loadSceneNow("FreeCityMode1");
     world->frames(2, kFrame);
-    if (state.range(0) == 0) {
+    if (!activities) {
         for (const char* name : {"Activities", "PickupPoints", "PickUpManager", "StreetLights"})
             if (auto* o = world->find(name)) world->destroy(*o);
         for (const auto& o : world->objects())
@@ -170,15 +168,44 @@ void BM_CityFrameActivities(benchmark::State& state) {
                 if (c->type().name == "SunCycle") c->setEnabled(false);
     }
     world->frames(300, kFrame);
-    if (state.range(1) != 0) {
+    return world;
+}
+
+size_t liveObjects(engine::World& world) {
+    size_t n = 0;
+    for (const auto& o : world.objects()) n += !o->removed();
+    return n;
+}
+
+// The city's frame with and without its activities, in the same run: range(0) 1 keeps them.
+// range(1) 0: the car standing. 1: the car driving a slow circle round the start as a player
+// would, 30 seconds from a fresh settled city each iteration (an endless circle would, after
+// hours, end against something).
+void BM_CityFrameActivities(benchmark::State& state) {
+    const bool activities = state.range(0) != 0;
+    if (state.range(1) == 0) {
+        auto world = settledCity(activities);
+        for (auto _ : state) world->frame(kFrame);
+        state.counters["objects"] = double(liveObjects(*world));
+        return;
+    }
+    constexpr int kFrames = 1800;
+    size_t objects = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = settledCity(activities);
+        objects = liveObjects(*world);
         world->input().setAxis("Vertical", 0.3f);
         world->input().setAxis("Horizontal", 1);
-        world->frames(120, kFrame);
+        state.ResumeTiming();
+        world->frames(kFrames, kFrame);
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
     }
-    size_t objects = 0;
-    for (const auto& o : world->objects()) objects += !o->removed();
-    for (auto _ : state) world->frame(kFrame);
     state.counters["objects"] = double(objects);
+    state.counters["frame"] = benchmark::Counter(double(state.iterations()) * kFrames,
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CityFrameActivities)->ArgNames({"activities", "driving"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 

@@ -4,7 +4,6 @@
 
 namespace engine {
 
-World& Component::world() const { return object_->world(); }
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -12,7 +11,6 @@ void Component::setEnabled(bool on) {
     world().onComponentEnabledChanged(*this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && !removed_ && object_->activeInHierarchy(); }
 
 void Component::invoke(std::string_view method, double delay) { world().scheduleInvoke(*this, method, delay, 0); }
 

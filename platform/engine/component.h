@@ -29,12 +29,12 @@ public:
     virtual ~Component() = default;
 
     SceneObject& object() const { return *object_; }
-    World& world() const;
+    inline World& world() const; // inline, in scene_object.h
     const TypeInfo& type() const { return *type_; }
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
-    bool isActiveAndEnabled() const;
+    inline bool isActiveAndEnabled() const; // inline, in scene_object.h
     // True once the component or its object has been removed; Refs then read null.
     bool removed() const { return removed_; }
     std::shared_ptr<Component> sharedSelf() { return shared_from_this(); }

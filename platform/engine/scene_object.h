@@ -191,4 +191,8 @@ template <class T> T* SceneObject::getComponentInParent() {
 
 template <class T> T* Component::getComponent() const { return object_->getComponent<T>(); }
 
+// Asked of every updating component each frame.
+inline bool Component::isActiveAndEnabled() const { return enabled_ && !removed_ && object_->activeInHierarchy(); }
+inline World& Component::world() const { return object_->world(); }
+
 } // namespace engine

@@ -49,7 +49,9 @@ TEST(Pickups, ACarDrivenInCollectsWhatEachKindGives) {
             EXPECT_NEAR(city.car->fuelTank, 100, 0.01) << "full, less what the engine burned since";
             EXPECT_NEAR(city.prefs().getFloat("FuelCapacity"), 100, 0.01);
         }
-        if (std::string(k.templateName) == "Repairs") EXPECT_EQ(city.car->damage, 0);
+        if (std::string(k.templateName) == "Repairs") {
+            EXPECT_EQ(city.car->damage, 0);
+        }
         city.run(1.1);
         EXPECT_FALSE(pickup) << "removed a second after its collection";
     }

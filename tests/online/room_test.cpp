@@ -176,7 +176,9 @@ TEST_F(OnlineRoom, TheRoomChatKeepsFourLinesAndALatecomerGetsTheLastFourInOrder)
     for (int i = 1; i <= 10; ++i) {
         input.setText("m" + std::to_string(i));
         ana.button("ChatSendButton").click();
-        if (i == 1) EXPECT_EQ(lines(ana), std::vector<std::string>{"Ana : m1"}) << "the sender sees his line at once";
+        if (i == 1) {
+            EXPECT_EQ(lines(ana), std::vector<std::string>{"Ana : m1"}) << "the sender sees his line at once";
+        }
     }
     const std::vector<std::string> lastFour{"Ana : m7", "Ana : m8", "Ana : m9", "Ana : m10"};
     EXPECT_EQ(lines(ana), lastFour);
