@@ -141,3 +141,22 @@ TEST(RewardMarker, PaysOneCurrencyShowsItAndGoesTwoSecondsLater) {
 }
 
 } // namespace
+
+// Tasks that count down together from the scene's start each keep a panel of their own on screen.
+TEST(TimedTask, PanelsOfTasksRunningTogetherDoNotCoverEachOther) {
+    for (const char* scene : {"FreeCityMode1", "FreeCityMode2", "FreeCityMode3"}) {
+        ActivityCity city(scene);
+        std::vector<std::pair<std::string, engine::Rect2D>> panels;
+        for (const auto& o : city.world->objects())
+            for (const auto& c : o->components())
+                if (auto* task = dynamic_cast<game::TimedMission*>(c.get()); task && task->MissionCanvas && task->MissionCanvas->activeInHierarchy())
+                    panels.emplace_back(o->name(), task->MissionCanvas->getComponent<engine::UiRect>()->screenRect({1280, 720}));
+        for (size_t i = 0; i < panels.size(); ++i)
+            for (size_t j = i + 1; j < panels.size(); ++j) {
+                const engine::Rect2D& a = panels[i].second;
+                const engine::Rect2D& b = panels[j].second;
+                const bool apart = a.max().x <= b.min.x || b.max().x <= a.min.x || a.max().y <= b.min.y || b.max().y <= a.min.y;
+                EXPECT_TRUE(apart) << scene << ": the panels of " << panels[i].first << " and " << panels[j].first << " overlap";
+            }
+    }
+}
