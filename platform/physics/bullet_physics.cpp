@@ -97,7 +97,7 @@ BulletPhysics::~BulletPhysics() {
         b->rb->body_ = nullptr;
     }
     for (auto& [id, r] : colliders_) {
-        if (r->object) dynamics_->removeCollisionObject(r->object.get());
+        if (r->object) removeStandalone(*r->object);
         r->collider->physicsId_ = 0;
     }
     dynamics_.reset();

@@ -162,6 +162,8 @@ private:
     BodyRecord* ownerFor(const SceneObject& o) const;
     void detach(ColliderRecord& r);
     void buildCollider(ColliderRecord& r);
+    // Takes a static or trigger collider's object out of the world, wherever it stands.
+    void removeStandalone(btCollisionObject& o);
     void rebuildBody(BodyRecord& b);
     void removeBodyFromWorld(BodyRecord& b);
     // Wakes the sleeping bodies touching a static collider about to leave the world.

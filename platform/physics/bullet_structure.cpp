@@ -37,7 +37,7 @@ BodyRecord* BulletPhysics::ownerFor(const SceneObject& o) const {
 void BulletPhysics::detach(ColliderRecord& r) {
     if (r.object) {
         if (!r.owner) wakeBodiesOn(*r.object);
-        dynamics_->removeCollisionObject(r.object.get());
+        removeStandalone(*r.object);
         r.object.reset();
     }
     if (r.owner && !r.trigger) r.owner->structureDirty = true;
@@ -166,7 +166,7 @@ void BulletPhysics::flushStructure() {
 void BulletPhysics::buildCollider(ColliderRecord& r) {
     Collider& c = *r.collider;
     if (r.object) { // the world lets go of the old shape first
-        dynamics_->removeCollisionObject(r.object.get());
+        removeStandalone(*r.object);
         r.object.reset();
     }
     const Pose pose = poseRelativeTo(c.object(), nullptr);
@@ -196,7 +196,31 @@ void BulletPhysics::buildCollider(ColliderRecord& r) {
         r.object->forceActivationState(ISLAND_SLEEPING);
     }
     r.object->setCollisionFlags(flags);
-    dynamics_->addCollisionObject(r.object.get(), group, groupMask(group));
+    if (r.owner) {
+        dynamics_->addCollisionObject(r.object.get(), group, groupMask(group));
+        return;
+    }
+    // A static stands in the broadphase only, outside the world's object list: Bullet walks that
+    // list several times a step (islands, activation, bounding boxes) and a static gains nothing
+    // from it. Pairs, contacts, the solver and ray casts all reach it through the broadphase.
+    btCollisionObject& o = *r.object;
+    o.setIslandTag(-1);
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    o.setBroadphaseHandle(broadphase_->createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o, group, groupMask(group),
+                                                   dispatcher_.get()));
+}
+
+void BulletPhysics::removeStandalone(btCollisionObject& o) {
+    if (o.getWorldArrayIndex() >= 0) {
+        dynamics_->removeCollisionObject(&o);
+        return;
+    }
+    if (btBroadphaseProxy* proxy = o.getBroadphaseHandle()) {
+        broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher_.get());
+        broadphase_->destroyProxy(proxy, dispatcher_.get());
+        o.setBroadphaseHandle(nullptr);
+    }
 }
 
 void BulletPhysics::rebuildBody(BodyRecord& b) {
