@@ -45,6 +45,54 @@ const void* bodyOf(const btBroadphaseProxy* proxy) {
 // velocity, so it is left where it lies and costs nothing until something wakes it.
 struct RestingDynamicsWorld final : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    // Islands exist to solve contacts together and to put bodies to sleep together. With no
+    // constraint, no awake object touching anything, no body on its way to sleep and no awake
+    // body sharing an island with another, both passes would change nothing: a city whose
+    // bodies rest while the car drives on its wheel rays skips them.
+    bool settled() {
+        if (m_constraints.size() > 0) return false;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            const int state = m_nonStaticRigidBodies[i]->getActivationState();
+            if (state != ACTIVE_TAG && state != ISLAND_SLEEPING && state != DISABLE_DEACTIVATION) return false;
+        }
+        btDispatcher& dispatcher = *m_dispatcher1;
+        for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            if (m->getNumContacts() > 0 && (m->getBody0()->isActive() || m->getBody1()->isActive())) return false;
+        }
+        const btOverlappingPairCache& pairs = *m_broadphasePairCache->getOverlappingPairCache();
+        const btBroadphasePair* pair = pairs.getOverlappingPairArrayPtr();
+        for (int i = 0; i < pairs.getNumOverlappingPairs(); ++i) {
+            const auto* a = static_cast<const btCollisionObject*>(pair[i].m_pProxy0->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(pair[i].m_pProxy1->m_clientObject);
+            if (a->mergesSimulationIslands() && b->mergesSimulationIslands() && (a->isActive() || b->isActive())) return false;
+        }
+        return true;
+    }
+    void calculateSimulationIslands() override {
+        settled_ = settled();
+        if (!settled_) btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
+    void solveConstraints(btContactSolverInfo& info) override {
+        if (!settled_) {
+            btDiscreteDynamicsWorld::solveConstraints(info);
+            return;
+        }
+        // The awake bodies as one group with nothing between them, as their islands of one would
+        // be: the solver is still what applies their forces and gravity.
+        awake_.clear();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (!body->isStaticOrKinematicObject() && body->isActive()) awake_.push_back(body);
+        }
+        m_constraintSolver->prepareSolve(getNumCollisionObjects(), m_dispatcher1->getNumManifolds());
+        if (!awake_.empty())
+            m_constraintSolver->solveGroup(awake_.data(), int(awake_.size()), nullptr, 0, nullptr, 0, info, m_debugDrawer, m_dispatcher1);
+        m_constraintSolver->allSolved(info, m_debugDrawer);
+    }
+    bool settled_ = false;
+    std::vector<btCollisionObject*> awake_;
     void predictUnconstraintMotion(btScalar dt) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
