@@ -107,6 +107,22 @@ struct RestingDynamicsWorld final : btDiscreteDynamicsWorld {
     }
 };
 
+// Bullet hands every overlapping pair to the near callback each step, which drops a pair whose
+// objects both rest (asleep or static) at once; a resting city's pairs are dropped here, before
+// the call. Same pairs, same order, same outcome.
+struct AwakePairsDispatcher final : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& info, btDispatcher*) override {
+        // Read afresh each time round, as Bullet's own walk does.
+        for (int i = 0; i < pairCache->getNumOverlappingPairs(); ++i) {
+            btBroadphasePair& pair = pairCache->getOverlappingPairArrayPtr()[i];
+            const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+            if (a->isActive() || b->isActive()) getNearCallback()(pair, *this, info);
+        }
+    }
+};
+
 // Group masks, and a body's own triggers never meet the body itself.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
@@ -121,7 +137,7 @@ struct PairFilter : btOverlapFilterCallback {
 
 BulletPhysics::BulletPhysics(World& world) : world_(&world) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    dispatcher_ = std::make_unique<AwakePairsDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<RestingDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
