@@ -50,16 +50,11 @@ struct RestingDynamicsWorld final : btDiscreteDynamicsWorld {
     // constraint, no awake object touching anything, no body on its way to sleep and no awake
     // body sharing an island with another, both passes would change nothing: a city whose
     // bodies rest while the car drives on its wheel rays skips them.
-    bool settled() {
-        if (m_constraints.size() > 0) return false;
+    bool settled(bool touchingAwake) const {
+        if (touchingAwake || m_constraints.size() > 0) return false;
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             const int state = m_nonStaticRigidBodies[i]->getActivationState();
             if (state != ACTIVE_TAG && state != ISLAND_SLEEPING && state != DISABLE_DEACTIVATION) return false;
-        }
-        btDispatcher& dispatcher = *m_dispatcher1;
-        for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
-            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-            if (m->getNumContacts() > 0 && (m->getBody0()->isActive() || m->getBody1()->isActive())) return false;
         }
         const btOverlappingPairCache& pairs = *m_broadphasePairCache->getOverlappingPairCache();
         const btBroadphasePair* pair = pairs.getOverlappingPairArrayPtr();
@@ -70,10 +65,22 @@ struct RestingDynamicsWorld final : btDiscreteDynamicsWorld {
         }
         return true;
     }
+    // Runs right after each collision pass: what it finds held during that pass.
     void calculateSimulationIslands() override {
-        settled_ = settled();
+        bool rested = true, touchingAwake = false;
+        btDispatcher& dispatcher = *m_dispatcher1;
+        for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            const bool awake = m->getBody0()->isActive() || m->getBody1()->isActive();
+            rested = rested && !awake;
+            touchingAwake = touchingAwake || (awake && m->getNumContacts() > 0);
+        }
+        manifoldsRested = manifoldsRested && rested;
+        settled_ = settled(touchingAwake);
         if (!settled_) btDiscreteDynamicsWorld::calculateSimulationIslands();
     }
+    // Whether every manifold's objects rested in every collision pass since it was last set.
+    bool manifoldsRested = true;
     void solveConstraints(btContactSolverInfo& info) override {
         if (!settled_) {
             btDiscreteDynamicsWorld::solveConstraints(info);
@@ -319,12 +326,13 @@ void BulletPhysics::step(double dt) {
     for (BodyRecord* b : bodyOrder_)
         if (b->inWorld && b->body->getInvMass() > 0) fastest = std::max(fastest, b->body->getLinearVelocity().length());
     const int substeps = std::clamp(int(std::ceil(fastest * step / kMaxTravelPerSubstep)), 1, kMaxSubsteps);
-    const bool restedBefore = manifoldsResting();
+    auto& world = static_cast<RestingDynamicsWorld&>(*dynamics_);
+    world.manifoldsRested = true;
     if (substeps == 1) dynamics_->stepSimulation(step, 0);
     // Substeps a hair short, so Bullet's own accumulator always counts exactly `substeps`.
     else dynamics_->stepSimulation(step, substeps, step / float(substeps) * (1.0f - 1e-6f));
     writeBack();
-    updateContacts(restedBefore);
+    updateContacts(world.manifoldsRested);
 }
 
 void BulletPhysics::syncTransforms() { prepare(); }

@@ -177,10 +177,9 @@ private:
     void writeBack();
 
     // events (contact_events.cpp)
-    // `restedThroughStep`: every manifold's objects were at rest when the step began.
+    // `restedThroughStep`: every manifold's objects rested in the step's collision passes.
     void updateContacts(bool restedThroughStep);
     void gatherContacts();
-    bool manifoldsResting() const;
     bool sameManifoldsAsGathered() const;
     // Leave events for every trigger pair of a collider going away; `dead`: its object is being
     // removed, so only the other side hears.

@@ -27,15 +27,6 @@ btVector3 velocityBefore(const ColliderRecord& r, const btVector3& point) {
 
 } // namespace
 
-bool BulletPhysics::manifoldsResting() const {
-    const int manifolds = dispatcher_->getNumManifolds();
-    for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-        if (m->getBody0()->isActive() || m->getBody1()->isActive()) return false;
-    }
-    return true;
-}
-
 bool BulletPhysics::sameManifoldsAsGathered() const {
     const int manifolds = dispatcher_->getNumManifolds();
     if (size_t(manifolds) != gatheredManifolds_.size()) return false;
@@ -95,9 +86,9 @@ void BulletPhysics::gatherContacts() {
 }
 
 void BulletPhysics::updateContacts(bool restedThroughStep) {
-    // Bullet leaves a manifold alone while both its objects rest (asleep or static): a step that
-    // began with every manifold resting and ends with the same manifolds finds the same pairs,
-    // and no pair can have begun touching.
+    // Bullet leaves a manifold alone while both its objects rest (asleep or static): a step whose
+    // collision passes found every manifold resting, and that ends with the same manifolds,
+    // finds the same pairs, and no pair can have begun touching.
     const bool unchanged = contactsKnown_ && restedThroughStep && sameManifoldsAsGathered();
     if (!unchanged) gatherContacts();
     const std::vector<PairKey>& overlapping = overlapping_;
