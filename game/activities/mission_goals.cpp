@@ -6,6 +6,7 @@
 #include "platform/vehicle/car_controller.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace game {
 
@@ -54,7 +55,10 @@ engine::Routine TimedMission::LoseTime() {
 void TimedMission::onUpdate() {
     if (auto* label = GorevSuresi.get()) {
         char digits[32];
-        label->text.assign(digits, std::to_chars(digits, digits + sizeof digits, timer).ptr);
+        const size_t n = size_t(std::to_chars(digits, digits + sizeof digits, timer).ptr - digits);
+        // Written in place: the label keeps its buffer from frame to frame.
+        label->text.resize(n);
+        std::memcpy(label->text.data(), digits, n);
     }
     timer -= float(world().time().deltaTime());
     if (timer < 0) {

@@ -357,6 +357,35 @@ void World::runPendingStarts() {
     }
 }
 
+void World::hookFailed(Component& c, const char* hook, const DataError& e) {
+    reportDataError(std::string("in ") + c.type().name + "." + hook + " on \"" + c.object().name() + "\": " + e.what());
+}
+
+void World::hookFailed(Component& c, const char* hook, const std::exception& e) {
+    log_.write(std::string("Exception in ") + c.type().name + "." + hook + " on \"" + c.object().name() + "\": " + e.what());
+}
+
+// Runs a hook of every started, active component of `list` in order (a component added meanwhile
+// waits for the next walk), as guarded() would each: one try block round the whole walk costs
+// nothing per call, and after a throw the walk goes on with the next component.
+template <class Hook>
+void World::runHooks(const std::vector<Component*>& list, const char* name, Hook hook) {
+    const size_t n = list.size();
+    size_t i = 0;
+    while (i < n) {
+        try {
+            for (; i < n; ++i) {
+                Component* c = list[i];
+                if (c->started_ && c->isActiveAndEnabled()) hook(*c);
+            }
+        } catch (const DataError& e) {
+            hookFailed(*list[i++], name, e);
+        } catch (const std::exception& e) {
+            hookFailed(*list[i++], name, e);
+        }
+    }
+}
+
 void World::frame(double realSeconds) {
     if (shutDown_) return;
     input_.beginFrame();
@@ -374,33 +403,17 @@ void World::frame(double realSeconds) {
         clock_.fixedTime_ += step;
         runPendingStarts();
         clock_.inFixedStep_ = true;
-        const size_t n = fixedList_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = fixedList_[i];
-            if (c->started_ && c->isActiveAndEnabled()) guarded(*c, "onFixedStep", [&] { c->onFixedStep(); });
-        }
+        runHooks(fixedList_, "onFixedStep", [](Component& c) { c.onFixedStep(); });
         if (physics_) physics_->step(step);
         clock_.inFixedStep_ = false;
     }
 
     runPendingStarts();
-    {
-        const size_t n = updateList_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = updateList_[i];
-            if (c->started_ && c->isActiveAndEnabled()) guarded(*c, "onUpdate", [&] { c->onUpdate(); });
-        }
-    }
+    runHooks(updateList_, "onUpdate", [](Component& c) { c.onUpdate(); });
     scheduler_.runInvokes();
     scheduler_.runResumes();
     runPendingStarts();
-    {
-        const size_t n = lateList_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = lateList_[i];
-            if (c->started_ && c->isActiveAndEnabled()) guarded(*c, "onLateUpdate", [&] { c->onLateUpdate(); });
-        }
-    }
+    runHooks(lateList_, "onLateUpdate", [](Component& c) { c.onLateUpdate(); });
     processRemovals();
     applyPendingScene();
     store_->tick(realSeconds);

@@ -135,6 +135,9 @@ public:
     Scheduler& scheduler() { return scheduler_; }
     // Calls a hook with errors caught and logged, so one broken script does not stop the game.
     template <class F> void guarded(Component& c, const char* hook, F&& f);
+    // What guarded() says of a hook that threw.
+    void hookFailed(Component& c, const char* hook, const DataError& e);
+    void hookFailed(Component& c, const char* hook, const std::exception& e);
     void onComponentEnabledChanged(Component& c);
     void onObjectActivated(SceneObject& o);
     void onObjectDeactivated(SceneObject& o);
@@ -143,6 +146,7 @@ public:
     Component& attach(SceneObject& o, std::shared_ptr<Component> c, const TypeInfo& type);
 
 private:
+    template <class Hook> void runHooks(const std::vector<Component*>& list, const char* name, Hook hook);
     void runPendingStarts();
     void activate(Component& c);
     void processRemovals();
@@ -214,9 +218,9 @@ template <class F> void World::guarded(Component& c, const char* hook, F&& f) {
     try {
         f();
     } catch (const DataError& e) {
-        reportDataError(std::string("in ") + c.type().name + "." + hook + " on \"" + c.object().name() + "\": " + e.what());
+        hookFailed(c, hook, e);
     } catch (const std::exception& e) {
-        log_.write(std::string("Exception in ") + c.type().name + "." + hook + " on \"" + c.object().name() + "\": " + e.what());
+        hookFailed(c, hook, e);
     }
 }
 

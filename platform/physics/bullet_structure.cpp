@@ -66,7 +66,6 @@ void BulletPhysics::removeBodyFromWorld(BodyRecord& b) {
 void BulletPhysics::prepare() {
     for (ColliderRecord* r : colliderOrder_) {
         Collider& c = *r->collider;
-        if (c.isTrigger != r->trigger) structureDirty_ = true;
         if (r->needsBuild) { structureDirty_ = true; continue; }
         if (c.signature() != r->signature) {
             r->needsBuild = true;

@@ -82,6 +82,7 @@ void ParticleEffect::advance(float dt) {
 }
 
 void ParticleEffect::onUpdate() {
+    if (!playing_ && particles_.empty()) return; // an idle effect, as most are most of the time
     const double dt = world().time().deltaTime();
     advance(float(dt));
     if (!playing_) return;

@@ -232,10 +232,17 @@ TEST_F(EngineTest, ExceptionsInHooksAreLoggedNotFatal) {
     };
     registerType<Broken>(world.registry(), "Broken");
     world.createObject("B").addComponent<Broken>();
+    world.createObject("B2").addComponent<Broken>();
     probe("A", "a");
     frame();
     EXPECT_TRUE(world.log().contains("Broken.onUpdate"));
-    EXPECT_NE(std::find(trace.begin(), trace.end(), "a:update"), trace.end());
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "a:update"), trace.end()) << "the walk goes on after two throws in a row";
+    trace.clear();
+    frame();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "a:update"), 1);
+    const auto& lines = world.log().lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("Broken.onUpdate on \"B2\"") != std::string::npos; }), 2)
+        << "each frame, each broken script is named";
 }
 
 TEST_F(EngineTest, TransformHierarchyAndEulerDegrees) {
