@@ -67,20 +67,30 @@ struct RestingDynamicsWorld final : btDiscreteDynamicsWorld {
     }
     // Runs right after each collision pass: what it finds held during that pass.
     void calculateSimulationIslands() override {
-        bool rested = true, touchingAwake = false;
+        bool touchingAwake = false;
+        const bool firstPass = passes_++ == 0;
+        if (!firstPass) restedManifolds.clear(); // a step of several passes keeps no list
         btDispatcher& dispatcher = *m_dispatcher1;
         for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
             const bool awake = m->getBody0()->isActive() || m->getBody1()->isActive();
-            rested = rested && !awake;
+            allRested = allRested && !awake;
+            if (!awake && firstPass) restedManifolds.push_back(m);
             touchingAwake = touchingAwake || (awake && m->getNumContacts() > 0);
         }
-        manifoldsRested = manifoldsRested && rested;
         settled_ = settled(touchingAwake);
         if (!settled_) btDiscreteDynamicsWorld::calculateSimulationIslands();
     }
-    // Whether every manifold's objects rested in every collision pass since it was last set.
-    bool manifoldsRested = true;
+    void beginStep() {
+        passes_ = 0;
+        allRested = true;
+        restedManifolds.clear();
+    }
+    // Since beginStep(): whether every manifold's objects rested in every collision pass, and the
+    // manifolds that did, in the dispatcher's order.
+    bool allRested = true;
+    std::vector<const btPersistentManifold*> restedManifolds;
+    int passes_ = 0;
     void solveConstraints(btContactSolverInfo& info) override {
         if (!settled_) {
             btDiscreteDynamicsWorld::solveConstraints(info);
@@ -268,7 +278,7 @@ void BulletPhysics::forgetCollider(uint64_t id, const SceneObject* dead) {
     if (it == colliders_.end()) return;
     std::unique_ptr<ColliderRecord> r = std::move(it->second);
     colliders_.erase(it);
-    contactsKnown_ = false;
+    forgetContacts();
     std::erase(colliderOrder_, r.get());
     colliderIds_.erase(r->collider);
     r->collider->physicsId_ = 0;
@@ -287,7 +297,7 @@ void BulletPhysics::forgetBody(Rigidbody& rb) {
     auto node = bodies_.find(it->second);
     std::unique_ptr<BodyRecord> b = std::move(node->second);
     bodies_.erase(node);
-    contactsKnown_ = false;
+    forgetContacts();
     std::erase(bodyOrder_, b.get());
     bodyIds_.erase(it);
     if (b->body) {
@@ -327,12 +337,12 @@ void BulletPhysics::step(double dt) {
         if (b->inWorld && b->body->getInvMass() > 0) fastest = std::max(fastest, b->body->getLinearVelocity().length());
     const int substeps = std::clamp(int(std::ceil(fastest * step / kMaxTravelPerSubstep)), 1, kMaxSubsteps);
     auto& world = static_cast<RestingDynamicsWorld&>(*dynamics_);
-    world.manifoldsRested = true;
+    world.beginStep();
     if (substeps == 1) dynamics_->stepSimulation(step, 0);
     // Substeps a hair short, so Bullet's own accumulator always counts exactly `substeps`.
     else dynamics_->stepSimulation(step, substeps, step / float(substeps) * (1.0f - 1e-6f));
     writeBack();
-    updateContacts(world.manifoldsRested);
+    updateContacts(world.allRested, world.restedManifolds);
 }
 
 void BulletPhysics::syncTransforms() { prepare(); }

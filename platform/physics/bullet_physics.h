@@ -177,9 +177,15 @@ private:
     void writeBack();
 
     // events (contact_events.cpp)
-    // `restedThroughStep`: every manifold's objects rested in the step's collision passes.
-    void updateContacts(bool restedThroughStep);
-    void gatherContacts();
+    // `restedThroughStep`: every manifold's objects rested in the step's collision passes;
+    // `rested`: the manifolds that did, in the dispatcher's order.
+    void updateContacts(bool restedThroughStep, const std::vector<const btPersistentManifold*>& rested);
+    void gatherContacts(const std::vector<const btPersistentManifold*>& rested);
+    // One manifold's trigger overlaps and solid contacts, appended.
+    void collectContacts(const btPersistentManifold& m, std::vector<PairKey>& overlapping,
+                         std::vector<std::pair<PairKey, physics_detail::ContactSample>>& touching) const;
+    // The same pairs and samples may mean other pairs once a collider or body changes.
+    void forgetContacts() { contactsKnown_ = restingKnown_ = false; }
     bool sameManifoldsAsGathered() const;
     // Leave events for every trigger pair of a collider going away; `dead`: its object is being
     // removed, so only the other side hears.
@@ -224,6 +230,12 @@ private:
     // false when a collider or body changes, since the same manifolds may then mean other pairs.
     std::vector<const btPersistentManifold*> gatheredManifolds_;
     bool contactsKnown_ = false;
+    // The resting part of the last gather: its manifolds and, sorted, what they held. Kept while
+    // those manifolds keep resting, so that one awake pair does not read every sleeping one.
+    std::vector<const btPersistentManifold*> restingManifolds_, restingNow_;
+    std::vector<PairKey> restingOverlapping_, mergedOverlapping_;
+    std::vector<std::pair<PairKey, physics_detail::ContactSample>> restingTouching_, mergedTouching_;
+    bool restingKnown_ = false;
     // The world's structure version at the last step whose trigger pairs sent nothing.
     static constexpr uint64_t kNeverQuiet = ~uint64_t(0);
     uint64_t quietAtStructure_ = kNeverQuiet;

@@ -121,7 +121,7 @@ void BulletPhysics::flushStructure() {
         if (!any) return;
     }
     structureDirty_ = false;
-    contactsKnown_ = false;
+    forgetContacts();
 
     for (auto& [id, r] : colliders_) {
         BodyRecord* owner = ownerFor(r->collider->object());

@@ -3,6 +3,7 @@
 #include "platform/physics/bullet_physics.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace engine {
 
@@ -35,43 +36,38 @@ bool BulletPhysics::sameManifoldsAsGathered() const {
     return true;
 }
 
-void BulletPhysics::gatherContacts() {
-    // Flat buffers kept between steps: a resting world allocates nothing here.
-    std::vector<PairKey>& overlapping = overlapping_;
-    std::vector<std::pair<PairKey, ContactSample>>& touching = touching_;
-    overlapping.clear();
-    touching.clear();
-    gatheredManifolds_.clear();
-    const int manifolds = dispatcher_->getNumManifolds();
-    for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-        gatheredManifolds_.push_back(m);
-        const bool triggerPair = (m->getBody0()->getCollisionFlags() | m->getBody1()->getCollisionFlags()) &
-                                 btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        for (int j = 0; j < m->getNumContacts(); ++j) {
-            const btManifoldPoint& pt = m->getContactPoint(j);
-            if (pt.getDistance() > (triggerPair ? 0.0f : kTouchSlop)) continue;
-            ColliderRecord* a = resolve(m->getBody0(), pt.m_index0);
-            ColliderRecord* b = resolve(m->getBody1(), pt.m_index1);
-            if (!a || !b || a == b) continue;
-            const PairKey key = PairKey::of(a->id, b->id);
-            if (a->trigger || b->trigger) {
-                overlapping.push_back(key);
-                continue;
-            }
-            const bool dynamicA = a->owner && !a->owner->kinematic, dynamicB = b->owner && !b->owner->kinematic;
-            if (!dynamicA && !dynamicB) continue;
-            ContactSample t;
-            t.depth = pt.getDistance();
-            t.point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
-            // Bullet's normal points from body 1 towards body 0.
-            t.normalTowardsA = a->id == key.a ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB;
-            touching.emplace_back(key, t);
+void BulletPhysics::collectContacts(const btPersistentManifold& m, std::vector<PairKey>& overlapping,
+                                   std::vector<std::pair<PairKey, ContactSample>>& touching) const {
+    const bool triggerPair = (m.getBody0()->getCollisionFlags() | m.getBody1()->getCollisionFlags()) &
+                             btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    for (int j = 0; j < m.getNumContacts(); ++j) {
+        const btManifoldPoint& pt = m.getContactPoint(j);
+        if (pt.getDistance() > (triggerPair ? 0.0f : kTouchSlop)) continue;
+        ColliderRecord* a = resolve(m.getBody0(), pt.m_index0);
+        ColliderRecord* b = resolve(m.getBody1(), pt.m_index1);
+        if (!a || !b || a == b) continue;
+        const PairKey key = PairKey::of(a->id, b->id);
+        if (a->trigger || b->trigger) {
+            overlapping.push_back(key);
+            continue;
         }
+        const bool dynamicA = a->owner && !a->owner->kinematic, dynamicB = b->owner && !b->owner->kinematic;
+        if (!dynamicA && !dynamicB) continue;
+        ContactSample t;
+        t.depth = pt.getDistance();
+        t.point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+        // Bullet's normal points from body 1 towards body 0.
+        t.normalTowardsA = a->id == key.a ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB;
+        touching.emplace_back(key, t);
     }
+}
+
+namespace {
+
+// Pairs once each, in order; one sample a pair: its deepest point, the first found among equals.
+void sortContacts(std::vector<PairKey>& overlapping, std::vector<std::pair<PairKey, ContactSample>>& touching) {
     std::sort(overlapping.begin(), overlapping.end());
     overlapping.erase(std::unique(overlapping.begin(), overlapping.end()), overlapping.end());
-    // One sample a pair: its deepest point, the first found among equals.
     std::stable_sort(touching.begin(), touching.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     size_t kept = 0;
     for (size_t i = 0; i < touching.size(); ++i) {
@@ -82,15 +78,57 @@ void BulletPhysics::gatherContacts() {
         touching[kept++] = touching[i];
     }
     touching.resize(kept);
+}
+
+} // namespace
+
+void BulletPhysics::gatherContacts(const std::vector<const btPersistentManifold*>& rested) {
+    // Flat buffers kept between steps: a resting world allocates nothing here. The awake
+    // manifolds are read afresh; the resting ones only when they are not the last gather's.
+    overlapping_.clear();
+    touching_.clear();
+    gatheredManifolds_.clear();
+    restingNow_.clear();
+    const int manifolds = dispatcher_->getNumManifolds();
+    size_t next = 0; // `rested` is in the dispatcher's order
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        gatheredManifolds_.push_back(m);
+        if (next < rested.size() && rested[next] == m) {
+            restingNow_.push_back(m);
+            ++next;
+        } else {
+            collectContacts(*m, overlapping_, touching_);
+        }
+    }
+    if (!restingKnown_ || restingNow_ != restingManifolds_) {
+        restingOverlapping_.clear();
+        restingTouching_.clear();
+        for (const btPersistentManifold* m : restingNow_) collectContacts(*m, restingOverlapping_, restingTouching_);
+        sortContacts(restingOverlapping_, restingTouching_);
+        restingManifolds_.swap(restingNow_);
+        restingKnown_ = true;
+    }
+    sortContacts(overlapping_, touching_);
+    // A pair's manifolds all rest or none does (they join the same two objects), so the two
+    // parts share no pair.
+    mergedOverlapping_.clear();
+    std::set_union(restingOverlapping_.begin(), restingOverlapping_.end(), overlapping_.begin(), overlapping_.end(),
+                   std::back_inserter(mergedOverlapping_));
+    overlapping_.swap(mergedOverlapping_);
+    mergedTouching_.clear();
+    std::merge(restingTouching_.begin(), restingTouching_.end(), touching_.begin(), touching_.end(), std::back_inserter(mergedTouching_),
+               [](const auto& x, const auto& y) { return x.first < y.first; });
+    touching_.swap(mergedTouching_);
     contactsKnown_ = true;
 }
 
-void BulletPhysics::updateContacts(bool restedThroughStep) {
+void BulletPhysics::updateContacts(bool restedThroughStep, const std::vector<const btPersistentManifold*>& rested) {
     // Bullet leaves a manifold alone while both its objects rest (asleep or static): a step whose
     // collision passes found every manifold resting, and that ends with the same manifolds,
     // finds the same pairs, and no pair can have begun touching.
     const bool unchanged = contactsKnown_ && restedThroughStep && sameManifoldsAsGathered();
-    if (!unchanged) gatherContacts();
+    if (!unchanged) gatherContacts(rested);
     const std::vector<PairKey>& overlapping = overlapping_;
     // The same resting pairs with the same components as at a step that had nothing to say:
     // nothing to say again.

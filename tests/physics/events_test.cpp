@@ -201,6 +201,19 @@ TEST(Events, ARestingWorldKeepsItsPairsUntilSomethingMoves) {
     EXPECT_EQ(zoneLog.take(), Events(50, "stay:Crate")) << "a stay every step while nothing moves";
     EXPECT_EQ(crateLog.count("collide:Ground"), 0) << "a resting contact does not begin again";
 
+    // Something awake nearby: its pairs are read each step, the sleeping crate's kept.
+    SceneObject& gate = s.box("Gate", {6, 0.5f, 0}, {1, 3, 3}, true);
+    EventLog& gateLog = gate.addComponent<EventLog>();
+    SceneObject& puck = s.body("Puck", {3, 0.5f, 0}, {0.5f, 0.5f, 0.5f});
+    puck.getComponent<Rigidbody>()->useGravity = false;
+    puck.getComponent<Rigidbody>()->setVelocity({4, 0, 0});
+    s.run(1.5);
+    EXPECT_EQ(gateLog.count("enter:Puck"), 1);
+    EXPECT_EQ(gateLog.count("exit:Puck"), 1);
+    EXPECT_EQ(zoneLog.count("stay:Crate"), 75) << "the sleeping crate's stays go on, one a step";
+    EXPECT_EQ(crateLog.count("collide:Ground"), 0);
+    ASSERT_TRUE(crate.getComponent<Rigidbody>()->isSleeping());
+
     post.setPosition({0.9f, 0.5f, 0}); // a static moved against the sleeping crate
     s.step();
     s.step();
