@@ -4,13 +4,11 @@
 
 namespace engine {
 
-
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     world().onComponentEnabledChanged(*this);
 }
-
 
 void Component::invoke(std::string_view method, double delay) { world().scheduleInvoke(*this, method, delay, 0); }
 
