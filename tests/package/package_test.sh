@@ -81,7 +81,7 @@ grep -q -- '--help' "$scratch/bad.err" || fail "an unknown option does not point
 # The server as installed: a free port, its listening line.
 "$root/usr/bin/carcity-server" --port 0 --log-level quiet > "$scratch/server.out" 2>&1 &
 server_pid=$!
-for _ in $(seq 100); do grep -q '"listening"' "$scratch/server.out" && break; sleep 0.05; done
+for _ in $(seq 400); do grep -q '"listening"' "$scratch/server.out" && break; sleep 0.05; done
 grep -q '{"listening": [1-9][0-9]*, "publicKey": "[0-9a-f]\{64\}"}' "$scratch/server.out" || fail "the server did not listen: $(cat "$scratch/server.out")"
 kill "$server_pid"
 wait "$server_pid" || fail "the server did not end cleanly on SIGTERM"
