@@ -26,7 +26,7 @@ std::vector<std::string> fields(const std::string& line) {
 std::pair<int, std::string> run(const std::string& script, const std::string& csv) {
     const testsupport::TempDir dir("telemetry");
     std::ofstream(dir / "drive.txt") << script;
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" CARCITY_EXECUTABLE "' --headless --profile :memory: --script '" +
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" CARCITY_EXECUTABLE "' --headless --seed 1 --profile :memory: --script '" +
                                 (dir / "drive.txt").string() + "' --telemetry '" + csv + "' 2>&1 >/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     std::string err;
