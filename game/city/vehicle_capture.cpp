@@ -1,6 +1,7 @@
 #include "game/city/vehicle_capture.h"
 
 #include "game/menu/canvas_money_gold_text.h"
+#include "platform/network/network_view.h"
 #include "platform/physics/collider.h"
 #include "platform/vehicle/car_controller.h"
 
@@ -20,6 +21,32 @@ vehicle::CarController* captureVehicle(engine::Ref<vehicle::CarController>& capt
 
 void releaseVehicle(engine::Ref<vehicle::CarController>& captured, engine::Collider& other) {
     if (carOf(other)) captured = nullptr;
+}
+
+vehicle::CarController* ownCarOf(engine::Collider& body) {
+    vehicle::CarController* car = carOf(body);
+    if (!car) return nullptr;
+    auto* view = car->object().getComponentInChildren<network::NetworkView>(true);
+    return !view || view->isMine() ? car : nullptr;
+}
+
+bool CarsInside::enter(const vehicle::CarController* car) {
+    if (!car) return false;
+    for (auto& [c, n] : counts_)
+        if (c == car) return ++n == 1;
+    counts_.emplace_back(car, 1);
+    return true;
+}
+
+bool CarsInside::exit(const vehicle::CarController* car) {
+    if (!car) return false;
+    for (auto it = counts_.begin(); it != counts_.end(); ++it)
+        if (it->first == car) {
+            if (--it->second > 0) return false;
+            counts_.erase(it);
+            return true;
+        }
+    return false;
 }
 
 engine::SceneObject* showRewardText(engine::World& world, const std::string& text) {

@@ -13,6 +13,8 @@
 #include "platform/engine/engine.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 class Collider;
@@ -29,6 +31,23 @@ vehicle::CarController* captureVehicle(engine::Ref<vehicle::CarController>& capt
 
 // Clears the capture when the leaving body belongs to any car, whichever car was captured.
 void releaseVehicle(engine::Ref<vehicle::CarController>& captured, engine::Collider& other);
+
+// The car on `body`'s object or a parent when it is this player's own: any car offline, online
+// only the local player's (the copy of another player's car is served on his own screen).
+vehicle::CarController* ownCarOf(engine::Collider& body);
+
+// The colliders of each car inside a volume: a car made of several enters once (its first
+// collider in) and leaves once (its last out).
+class CarsInside {
+public:
+    // True when `car` (not null) had no collider inside until now.
+    bool enter(const vehicle::CarController* car);
+    // True when the last collider of `car` (not null) has left.
+    bool exit(const vehicle::CarController* car);
+
+private:
+    std::vector<std::pair<const vehicle::CarController*, int>> counts_;
+};
 
 // The floating reward text "Money_Gold", attached under the "Denemes" container at its origin.
 // Null when the template or the container is missing (logged), so an activity still pays.

@@ -1,8 +1,11 @@
 #include "game/online/service_points.h"
 
+#include <algorithm>
+
 #include "game/city/vehicle_capture.h"
 #include "game/profile/profile_keys.h"
 #include "platform/network/network_service.h"
+#include "platform/physics/collider.h"
 #include "platform/vehicle/car_controller.h"
 
 namespace game {
@@ -42,8 +45,15 @@ void RepiarCarNetlyn::onTriggerStay(engine::Collider& col) {
 void RepiarCarNetlyn::onTriggerExit(engine::Collider& other) { releaseVehicle(targetVehicle, other); }
 
 void ServiceStation::onTriggerStay(engine::Collider& col) {
+    // Only this player's own car is served (another player's copy is his screen's business),
+    // and once a step however many of its colliders are inside.
+    vehicle::CarController* own = ownCarOf(col);
+    if (!own) return;
     vehicle::CarController* car = captureVehicle(targetVehicle, col);
-    if (!car) return;
+    if (car != own) return;
+    const auto step = std::make_pair(world().time().frameCount(), world().time().fixedTime());
+    if (step == servedStep_) return;
+    servedStep_ = step;
     if (auto* panel = BuyPanel.get()) panel->setActive(yesindex == kUnanswered);
     auto& prefs = world().prefs();
     if (prefs.getInt(keys::moneyDolar) < price()) return;
@@ -60,6 +70,8 @@ void ServiceStation::onTriggerStay(engine::Collider& col) {
 }
 
 void ServiceStation::onTriggerExit(engine::Collider& col) {
+    // Another player's car driving out changes nothing of this player's visit.
+    if (vehicle::CarController* leaving = col.object().getComponentInParent<vehicle::CarController>(); leaving && !ownCarOf(col)) return;
     moneyfinish = 0;
     if (auto* panel = BuyPanel.get()) panel->setActive(false);
     yesindex = kUnanswered;
@@ -70,7 +82,9 @@ std::string_view VKX_RepairStation::missionFlag() const { return keys::missionRe
 void VKX_RepairStation::serve(vehicle::CarController& car) { car.repairNow = true; }
 
 std::string_view VKX_FuelStation::missionFlag() const { return keys::missionFuel.goal; }
-void VKX_FuelStation::serve(vehicle::CarController& car) { car.fuelTank += refillSpeed * float(world().time().fixedDeltaTime()); }
+void VKX_FuelStation::serve(vehicle::CarController& car) {
+    car.fuelTank = std::min(car.fuelTankCapacity, car.fuelTank + refillSpeed * float(world().time().fixedDeltaTime()));
+}
 
 void SpawnerObject::bind(engine::TypeBuilder<SpawnerObject>& t) {
     t.field("MoneyTransform", &SpawnerObject::MoneyTransform)

@@ -5,6 +5,7 @@
 // a yes on their panel.
 #include "platform/engine/engine.h"
 
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -51,6 +52,9 @@ protected:
     virtual int price() const = 0;
     virtual std::string_view missionFlag() const = 0;
     virtual void serve(vehicle::CarController& car) = 0;
+
+private:
+    std::pair<uint64_t, double> servedStep_{~0ull, -1.0}; // the frame and physics step last served
 };
 
 class VKX_RepairStation : public ServiceStation {

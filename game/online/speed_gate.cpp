@@ -9,9 +9,12 @@
 namespace game {
 
 void SpeedTestNetlyn::onTriggerEnter(engine::Collider& other) {
-    vehicle::CarController* car = captureVehicle(targetVehicle, other);
     if (auto* view = object().getComponent<network::NetworkView>()) view->transferOwnershipToLocal();
-    if (!car) return;
+    // One pass of the own car is one test, however many of its colliders come through.
+    vehicle::CarController* own = ownCarOf(other);
+    if (!own || !inside_.enter(own)) return;
+    vehicle::CarController* car = captureVehicle(targetVehicle, other);
+    if (car != own) return;
     auto* carView = car->object().getComponentInChildren<network::NetworkView>(true);
     if (!carView || !carView->isMine()) return;
     const bool win = car->speed >= SpeedCheck;
@@ -27,7 +30,9 @@ void SpeedTestNetlyn::onTriggerEnter(engine::Collider& other) {
     if (win) profile::addToBalance(world().prefs(), keys::moneyDolar, AddMoney);
 }
 
-void SpeedTestNetlyn::onTriggerExit(engine::Collider& other) { releaseVehicle(targetVehicle, other); }
+void SpeedTestNetlyn::onTriggerExit(engine::Collider& other) {
+    if (vehicle::CarController* own = ownCarOf(other); own && inside_.exit(own) && targetVehicle.get() == own) targetVehicle = nullptr;
+}
 
 void SpeedTestNetlyn::bind(engine::TypeBuilder<SpeedTestNetlyn>& t) {
     t.field("targetVehicle", &SpeedTestNetlyn::targetVehicle)

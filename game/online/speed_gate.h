@@ -3,6 +3,7 @@
 // own car passes at or above its speed, every time, and shows the result on a short-lived
 // "SpeedTestCanvas" panel under the "SpeedRef" container; other clients only take the gate over.
 #include "game/activities/speed_checker.h"
+#include "game/city/vehicle_capture.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/ui.h"
 
@@ -24,6 +25,9 @@ public:
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;
     static void bind(engine::TypeBuilder<SpeedTestNetlyn>& t);
+
+private:
+    CarsInside inside_;
 };
 
 } // namespace game

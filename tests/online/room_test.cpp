@@ -407,3 +407,46 @@ TEST_F(OnlineRoom, ReloadingTheRoomSceneLeavesOneCarEachAndOneSetOfRoomObjects) 
         EXPECT_NE(p->ownCar(), nullptr) << p->net->nickname();
     }
 }
+
+TEST_F(OnlineRoom, StationsAndGatesServeOnlyTheOwnCarAndOnceAPass) {
+    Player& ana = inLobby("Ana", 0);
+    Player& bora = inLobby("Bora", 3);
+    playTogether({&ana, &bora});
+    auto& station = *ana.find("FuelStation")->getComponent<game::VKX_FuelStation>();
+    vehicle::CarController& own = *ana.ownCar()->object().getComponent<vehicle::CarController>();
+    vehicle::CarController& copy = *ana.carOf(2)->object().getComponent<vehicle::CarController>();
+    engine::Collider& ownBody = *own.object().getComponentInChildren<engine::Collider>();
+    engine::Collider& copyBody = *copy.object().getComponentInChildren<engine::Collider>();
+    engine::SceneObject& panel = *station.BuyPanel;
+    const int money = ana.prefs().getInt("MoneyDolar");
+
+    // Bora's car in the station on Ana's screen: no panel for her, and her yes buys nothing.
+    station.onTriggerStay(copyBody);
+    EXPECT_FALSE(panel.activeSelf());
+    station.YesOrNo(1);
+    station.onTriggerStay(copyBody);
+    EXPECT_EQ(ana.prefs().getInt("MoneyDolar"), money);
+    station.onTriggerExit(copyBody);
+    EXPECT_EQ(station.yesindex, 1) << "his car leaving is not her visit ending";
+    station.onTriggerStay(ownBody);
+    EXPECT_EQ(ana.prefs().getInt("MoneyDolar"), money - station.FuelMoney);
+
+    // Her car through a gate with a second collider: one pass, one payment, one panel.
+    engine::SceneObject* gate = nullptr;
+    for (auto& o : ana.world->objects())
+        if (o->name() == "Speed_Tavik(Clone)") gate = o.get();
+    ASSERT_NE(gate, nullptr);
+    auto& checker = *gate->getComponent<game::SpeedTestNetlyn>();
+    engine::Collider& bumper = ana.world->createObject("Bumper", &own.object()).addComponent<engine::BoxCollider>();
+    const size_t panels = ana.find("SpeedResults")->children().size();
+    const int before = ana.prefs().getInt("MoneyDolar");
+    own.speed = copy.speed = 100;
+    checker.onTriggerEnter(copyBody);
+    checker.onTriggerEnter(ownBody);
+    checker.onTriggerEnter(bumper);
+    checker.onTriggerExit(ownBody);
+    checker.onTriggerExit(bumper);
+    checker.onTriggerExit(copyBody);
+    EXPECT_EQ(ana.prefs().getInt("MoneyDolar"), before + checker.AddMoney);
+    EXPECT_EQ(ana.find("SpeedResults")->children().size(), panels + 1);
+}

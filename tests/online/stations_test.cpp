@@ -99,3 +99,20 @@ TEST(Stations, LeavingAsksAndChargesAgainAndAPropLeavingResetsTheAnswer) {
 }
 
 } // namespace
+
+TEST(Stations, ACarOfSeveralCollidersIsServedOnceAStepAndNeverPastItsTank) {
+    Station s;
+    engine::Collider& roof = s.world.createObject("Roof", &s.car->object()).addComponent<engine::BoxCollider>();
+    s.world.prefs().setInt("MoneyDolar", 1000);
+    s.fuel->YesOrNo(1);
+    for (int i = 0; i < 5; ++i) {
+        s.world.frames(1, kStep);
+        s.fuel->onTriggerStay(*s.carBody);
+        s.fuel->onTriggerStay(roof);
+    }
+    EXPECT_NEAR(s.car->fuelTank, 11.0f, 1e-3) << "five steps of 0.2, not ten";
+    EXPECT_EQ(s.money(), 1000 - kPrice);
+    s.fuel->refillSpeed = 1000;
+    s.stay(*s.fuel, *s.carBody, 50);
+    EXPECT_EQ(s.car->fuelTank, s.car->fuelTankCapacity);
+}
