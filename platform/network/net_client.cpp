@@ -287,7 +287,8 @@ void NetClient::dispatch(const Message& m) {
     case MsgType::Redirect: handOver(m); break;
     case MsgType::OpFailed: {
         const MsgType op = MsgType(m[0].i());
-        if (state_ == ClientState::Joining) state_ = ClientState::ConnectedToMaster;
+        // The server keeps a refused joiner in its lobby: the room list goes on.
+        if (state_ == ClientState::Joining) state_ = joiningFromLobby_ && op != MsgType::Rejoin ? ClientState::JoinedLobby : ClientState::ConnectedToMaster;
         if (op == MsgType::Rejoin) {
             rejoinRoom_.clear();
             rejoinToken_.clear();
@@ -456,18 +457,21 @@ void NetClient::leaveLobby() {
 
 void NetClient::createRoom(const std::string& name, const RoomOptions& o, bool joinIfExists) {
     if (!connected() || room_) return;
+    joiningFromLobby_ = state_ == ClientState::JoinedLobby;
     state_ = ClientState::Joining;
     send(MsgType::CreateRoom, {name, o.maxPlayers, o.playerTtlMs, o.open, o.visible, joinIfExists});
 }
 
 void NetClient::joinRoom(const std::string& name) {
     if (!connected() || room_) return;
+    joiningFromLobby_ = state_ == ClientState::JoinedLobby;
     state_ = ClientState::Joining;
     send(MsgType::JoinRoom, {name});
 }
 
 void NetClient::joinRandomRoom() {
     if (!connected() || room_) return;
+    joiningFromLobby_ = state_ == ClientState::JoinedLobby;
     state_ = ClientState::Joining;
     send(MsgType::JoinRandom, {});
 }

@@ -190,6 +190,7 @@ private:
     Bytes rejoinToken_;
     bool rejoinPending_ = false;
     bool leavingInactive_ = false;
+    bool joiningFromLobby_ = false; // a refused join or create leaves the client in the lobby
     // A room on another node of the cluster: the seat reserved there, taken once connected.
     Bytes handOverToken_;
     void handOver(const Message& m);

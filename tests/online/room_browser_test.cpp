@@ -77,3 +77,27 @@ TEST_F(OnlineRoom, ASecondBrowserGivesWayAndTheQuickRoomIsMyMatch) {
     EXPECT_EQ(p.world->findComponents<game::VKX_NetlynManager>().size(), 1u);
     ASSERT_TRUE(until([&] { return p.world->sceneName() == "MultiplayerMode"; }));
 }
+
+TEST_F(OnlineRoom, ARefusedQuickRoomLeavesTheBrowserLive) {
+    Player& ana = add("Ana", 0);
+    Player& bora = add("Bora", 1);
+    for (Player* p : {&ana, &bora}) p->world->loadSceneNow("DemoKavrin-LobbyScene");
+    ASSERT_TRUE(until([&] { return ana.net->inLobby() && bora.net->inLobby(); }));
+    ana.world->findComponent<game::MultiplayerLobby>()->CreateRoomNetlyn();
+    ASSERT_TRUE(until([&] { return ana.world->sceneName() == "MultiplayerMode"; }));
+    bora.world->findComponent<game::MultiplayerLobby>()->CreateRoomNetlyn(); // MyMatch is taken
+    ASSERT_TRUE(until([&] { return bora.world->log().contains("refused"); }));
+    EXPECT_FALSE(bora.net->inRoom());
+    Player& cem = add("Cem", 2);
+    cem.net->connectUsingSettings();
+    ASSERT_TRUE(until([&] { return cem.net->isConnected(); }));
+    cem.net->createRoom("Later");
+    auto listed = [&](const std::string& name) {
+        for (auto& entry : managerOf(bora)->UIRoomButtons)
+            if (entry && entry->roomNameString == name) return true;
+        return false;
+    };
+    ASSERT_TRUE(until([&] { return listed("Later"); })) << "a room made later is listed";
+    EXPECT_TRUE(bora.net->inLobby());
+    EXPECT_TRUE(until([&] { return managerOf(bora)->totalRooms->text == "Total Online Rooms: 2"; })) << "the counters go on";
+}
