@@ -32,6 +32,8 @@ void GetCarControllerNetlyn::wireButtons() {
         const bool police = world().prefs().getInt(keys::currentCar) == kPoliceCar;
         b->setEnabled(police);
         if (auto* image = b->object().getComponent<engine::Image>()) image->setEnabled(police);
+        // Its caption goes with it, or "SIREN" floats over the next button.
+        for (auto* caption : b->object().getComponentsInChildren<engine::Text>(true)) caption->setEnabled(police);
         if (police) b->onClick.addListener(call(&GetCarControllerNetlyn::PoliceCarSiren));
     }
 }

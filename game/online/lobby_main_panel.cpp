@@ -91,10 +91,12 @@ engine::Routine LobbyMainPanel::connectToRegion(std::string code) {
 void LobbyMainPanel::onUpdate() {
     const bool connected = net().isConnected();
     show(RandomLeaveButton, !connected);
-    write(RandomFailText, connected ? "" : std::string(online::kDisconnectedText));
+    write(RandomFailText, connected ? "" : std::string(online::kDisconnectedText) + (refusal_.empty() ? "" : "\n" + refusal_));
 }
 
-void LobbyMainPanel::OnDisconnected(const std::string&) {
+void LobbyMainPanel::OnDisconnected(const std::string& cause) {
+    // A plain loss says nothing new; a refusal names what is wrong.
+    if (cause != "connection lost" && cause != "connection dropped" && cause != "disconnected") refusal_ = cause;
     net().disconnect();
     if (!reconnecting_) startRoutine(NetlynNetworkPlayerCheckers());
 }
@@ -106,7 +108,6 @@ engine::Routine LobbyMainPanel::NetlynNetworkPlayerCheckers() {
         co_await engine::seconds(kReconnectWait);
         // A seat kept for us in a room is taken back; otherwise a plain connection.
         if (net().clientState() == network::ClientState::Disconnected && !net().reconnectAndRejoin()) net().connectUsingSettings();
-        co_await engine::seconds(kReconnectWait);
     }
     world().log().write("Successful reconnected!");
     reconnecting_ = false;
@@ -127,7 +128,10 @@ namespace {
 std::string nameOf(const engine::Ref<engine::SceneObject>& o) { return o ? o->name() : std::string(); }
 } // namespace
 
-void LobbyMainPanel::OnConnectedToMaster() { SetActivePanel(nameOf(SelectionPanel)); }
+void LobbyMainPanel::OnConnectedToMaster() {
+    refusal_.clear();
+    SetActivePanel(nameOf(SelectionPanel));
+}
 void LobbyMainPanel::OnCreateRoomFailed(int, const std::string&) { SetActivePanel(nameOf(SelectionPanel)); }
 void LobbyMainPanel::OnJoinRoomFailed(int, const std::string&) { SetActivePanel(nameOf(SelectionPanel)); }
 

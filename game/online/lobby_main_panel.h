@@ -110,6 +110,9 @@ private:
     void updateStartButton();
     void prepareConnection();
     bool reconnecting_ = false;
+    // Why the server turned this client away (its key, the game version), shown under the
+    // disconnection message until a connection succeeds.
+    std::string refusal_;
 };
 
 class LobbyTopPanel : public engine::Component {

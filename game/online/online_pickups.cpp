@@ -122,6 +122,9 @@ void NetlynPickUp::onCreate() {
 void Money_Gold_Text_Netlyn::onStart() {
     if (!NetlynView) NetlynView = object().getComponent<network::NetworkView>();
     if (NetlynView && NetlynView->isMine()) invoke("DestroyNewObject", destroytiming);
+    // Only the collecting player's copy is placed and given the amount: another player's copy
+    // would float at the world origin reading "0", so it stays out of sight until removed.
+    else object().setActive(false);
 }
 
 void Money_Gold_Text_Netlyn::DestroyNewObject() {

@@ -120,3 +120,36 @@ TEST_F(OnlineRoom, LeavingTheRoomGivesTheSeatUpAtOnce) {
     ASSERT_TRUE(until([&] { return host.net->room()->players.size() == 1; }, 3)) << "no seat is kept for a player who left";
     EXPECT_TRUE(until([&] { return !guest.net->inRoom() && guest.net->isConnected(); }));
 }
+
+TEST_F(OnlineRoom, AServerThatTurnsTheGameAwaySaysWhy) {
+    struct Case {
+        const char* what;
+        std::function<void(Player&)> spoil;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"another server's key", [](Player& p) { p.net->settings().serverKey = network::generateKeyPair().publicKey; },
+                               "is not this server's"},
+                          Case{"another game version", [](Player& p) { p.net->setGameVersion("99"); }, "version 100, not carcity version 99"}}) {
+        SCOPED_TRACE(c.what);
+        Player& p = add("Ana");
+        c.spoil(p);
+        p.world->loadSceneNow("LobbyScene");
+        auto text = [&] { return p.find("RandomFailText") ? p.find("RandomFailText")->getComponent<engine::Text>()->text : ""; };
+        EXPECT_TRUE(until([&] { return text().find(c.reason) != std::string::npos; })) << text();
+        EXPECT_EQ(text().rfind("You are disconnected from the server.", 0), 0u);
+        EXPECT_FALSE(p.net->isConnected());
+        players.clear();
+    }
+}
+
+TEST_F(OnlineRoom, TheLobbyRetriesEveryFifthOfASecond) {
+    Player& p = inLobby("Ana");
+    p.net->settings().override_ = network::ServerAddress{"127.0.0.1", 9}; // nothing answers there
+    p.net->client().drop();
+    frame();
+    auto tries = [&] { return std::count(p.world->log().lines().begin(), p.world->log().lines().end(), "Waiting for client to be fully disconnected.."); };
+    const auto before = tries();
+    p.world->frames(120, kFrame); // two seconds of game time
+    EXPECT_GE(tries() - before, 9);
+    EXPECT_LE(tries() - before, 11);
+}

@@ -450,3 +450,28 @@ TEST_F(OnlineRoom, StationsAndGatesServeOnlyTheOwnCarAndOnceAPass) {
     EXPECT_EQ(ana.prefs().getInt("MoneyDolar"), before + checker.AddMoney);
     EXPECT_EQ(ana.find("SpeedResults")->children().size(), panels + 1);
 }
+
+TEST_F(OnlineRoom, NeitherTheSirenCaptionNorAnotherPlayersRewardTextIsLeftOnScreen) {
+    Player& ana = inLobby("Ana", 3);
+    Player& bora = inLobby("Bora", 12);
+    playTogether({&ana, &bora});
+    auto captionShown = [](Player& p) {
+        bool shown = false;
+        for (auto* t : p.world->findWithTag("SirenButton")->getComponentsInChildren<engine::Text>(true)) shown = shown || t->enabled();
+        return shown;
+    };
+    EXPECT_FALSE(captionShown(ana)) << "no siren on her car, no caption";
+    EXPECT_TRUE(captionShown(bora));
+
+    ASSERT_NE(ana.net->instantiate("Money_Gold_Netlyn", engine::Vec3(0), engine::Quat(1, 0, 0, 0)), nullptr);
+    engine::SceneObject* copy = nullptr;
+    ASSERT_TRUE(until([&] {
+        for (auto& o : bora.world->objects())
+            if (o->name() == "Money_Gold_Netlyn(Clone)" && !o->removed()) copy = o.get();
+        return copy != nullptr;
+    }));
+    frame();
+    engine::Ref<engine::SceneObject> held(copy);
+    EXPECT_FALSE(held->activeSelf()) << "Bora does not see Ana's reward text at the origin";
+    EXPECT_TRUE(until([&] { return !held; }, 6)) << "and it goes with hers";
+}
