@@ -3,7 +3,6 @@
 // `replay`, streamed to --record's file and to --record-on-error's folder), and --replay's
 // headless playback.
 #include "app/carcity/launch_options.h"
-#include "platform/replay/replay_player.h"
 #include "platform/replay/replay_recorder.h"
 
 #include <memory>
@@ -12,9 +11,6 @@
 #include <string>
 
 namespace app {
-
-// What a world of a replayed run starts like: the recorded screen, calendar date and server.
-void prepareReplayWorld(engine::World& world, const replay::Header& header);
 
 // The recording of one run of the game, across restarts.
 class RunRecording {
@@ -48,22 +44,5 @@ private:
 // --replay FILE without a window: prints the recorded run's output, checks every checkpoint.
 // 0 when the run repeats; 2 when the file is refused or a checkpoint differs (named on stderr).
 int replayHeadless(const LaunchOptions& options);
-
-// The replay read and the session that plays it, shared by the headless run and the window.
-class ReplaySession {
-public:
-    // Throws replay::ReplayFileError (a refused file) or std::runtime_error (a game that cannot start).
-    ReplaySession(const LaunchOptions& options, std::ostream& out);
-    ~ReplaySession();
-    replay::Player& player() { return *player_; }
-    engine::World& world() { return player_->world(); }
-    // Back to the run's start: a fresh first world (the window's seek backwards).
-    void rewind();
-
-private:
-    struct Parts;
-    std::unique_ptr<Parts> parts_;
-    std::unique_ptr<replay::Player> player_;
-};
 
 } // namespace app
