@@ -1,5 +1,7 @@
 #include "platform/replay/replay_file.h"
 
+#include "carcity/version.h"
+
 #include <nlohmann/json.hpp>
 #include <zlib.h>
 
@@ -209,7 +211,7 @@ void decodeEvents(BodyReader& in, std::vector<Event>& out) {
 } // namespace
 
 const std::string& gameVersion() {
-    static const std::string v = CARCITY_GAME_VERSION;
+    static const std::string v = carcity::kVersion;
     return v;
 }
 
