@@ -53,6 +53,28 @@ TEST(RampButton, AnObstacleAheadPlacesNothingAndLeavesTheButtonUsable) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Bollard(Clone)"), lines.end()) << "the obstacle's name is logged";
 }
 
+TEST(RampButton, LooksAlongTheRoadOverTheWholeRampWhateverThePitch) {
+    struct Case {
+        const char* what;
+        float pitch;            // degrees, nose down
+        const char* obstacle;   // a bollard where the ramp would stand, or none
+        engine::Vec3 at;        // from the car, which heads along +z
+        size_t ramps;
+    };
+    for (const Case& c : {Case{"nose down on open ground", 5, nullptr, {}, 1},
+                          Case{"a bollard by the ramp's edge", 0, "City/Bollard", {2.2f, 0.5f, 7}, 0}}) {
+        SCOPED_TRACE(c.what);
+        ActivityCity city;
+        city.park();
+        if (c.obstacle) city.place(c.obstacle, ActivityCity::kSpot + engine::Vec3{0, 0, -30} + c.at);
+        city.frames(3);
+        city.car->object().setEulerAngles({c.pitch, 0, 0});
+        city.on<engine::Button>("RampButton").click();
+        city.frames(1);
+        EXPECT_EQ(ramps(*city.world), c.ramps);
+    }
+}
+
 TEST(KnockPole, APoleMovedTowardsNegativeAxesVanishesAndComesBack) {
     ActivityCity city;
     city.park();

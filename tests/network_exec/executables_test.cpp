@@ -31,12 +31,13 @@ TEST(NetworkExecutables, ThreePlayersMeetOnARealServer) {
     const std::string key = ready.at("publicKey").get<std::string>();
     const std::string address = "127.0.0.1:" + std::to_string(port);
 
+    // Each stays a while after its look, so that a slow player still finds the others there.
     const std::string host = writeScript("host",
         "net connect eu\nawait net ConnectedToMaster 10\nnet create Meet 6\nawait net Joined 10\n"
-        "net prop IsPlayerReady true\nawait players 3 20\nwait 0.5\nnet\n");
+        "net prop IsPlayerReady true\nawait players 3 20\nwait 0.5\nnet\nwait 2\n");
     const std::string guest = writeScript("guest",
         "net connect eu\nawait net ConnectedToMaster 10\nnet lobby\nawait room Meet 20\nnet join Meet\nawait net Joined 10\n"
-        "await players 3 20\nwait 0.5\nnet\n");
+        "await players 3 20\nwait 0.5\nnet\nwait 2\n");
     std::vector<std::unique_ptr<Child>> players;
     for (const std::string& script : {host, guest, guest})
         players.push_back(std::make_unique<Child>(std::vector<std::string>{

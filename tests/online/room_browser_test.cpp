@@ -31,6 +31,8 @@ TEST_F(OnlineRoom, TheBrowserListsRoomsWithPlayersAndFollowsItsPlayerIntoTheRoom
     EXPECT_EQ(managerOf(ana), &host) << "the lobby's panel lives on in the room";
     EXPECT_NE(ana.find("ChatLinesPanel"), nullptr);
     EXPECT_EQ(ana.find("BrowseRoomsPanel"), nullptr);
+    frame();
+    EXPECT_EQ(ana.find("RoomChat/ChatInputField"), nullptr) << "one chat panel on screen: the browser's";
 
     ASSERT_TRUE(until([&] { return managerOf(bora)->UIRoomButtons.size() == 1; }));
     game::VKX_NetlynUIRoom& entry = *managerOf(bora)->UIRoomButtons.front();

@@ -475,3 +475,45 @@ TEST_F(OnlineRoom, NeitherTheSirenCaptionNorAnotherPlayersRewardTextIsLeftOnScre
     EXPECT_FALSE(held->activeSelf()) << "Bora does not see Ana's reward text at the origin";
     EXPECT_TRUE(until([&] { return !held; }, 6)) << "and it goes with hers";
 }
+
+TEST_F(OnlineRoom, TheRampGoesWhereItFitsAlongTheRoadWhateverThePitch) {
+    Player& ana = inLobby("Ana", 3);
+    playTogether({&ana});
+    engine::SceneObject& car = ana.ownCar()->object();
+    auto& maker = *car.getComponent<game::RampCreateGame>();
+    auto ramps = [&] {
+        int n = 0;
+        for (auto& o : ana.world->objects()) n += o->name() == "Ramp_Tavik(Clone)" && !o->removed() ? 1 : 0;
+        return n;
+    };
+    // A crate of 2 x 1 x 1 m standing `ahead` metres in front of the car, `up` above the road.
+    auto crate = [&](float ahead, float up) {
+        const engine::Vec3 f = glm::normalize(engine::Vec3(car.forward().x, 0, car.forward().z));
+        engine::SceneObject& o = ana.world->createObject("Crate");
+        o.setPosition(car.position() + f * ahead + engine::Vec3(0, up, 0));
+        o.setLocalScale({2, 1, 1});
+        o.addComponent<engine::BoxCollider>();
+        return engine::Ref<engine::SceneObject>(&o);
+    };
+    struct Case {
+        const char* what;
+        float pitch, crateAhead, crateUp;
+        int ramps;
+    };
+    for (const Case& c : {Case{"nose down a little", 0.85f, 0, 0, 1}, Case{"a crate at the ramp's far end", 0, 10.8f, 0.5f, 0},
+                          Case{"a car's body 5 m ahead, off the road", 0, 5, 0.9f, 0}}) {
+        SCOPED_TRACE(c.what);
+        engine::Ref<engine::SceneObject> obstacle = c.crateAhead > 0 ? crate(c.crateAhead, c.crateUp) : nullptr;
+        frame();
+        const engine::Vec3 e = car.localEulerAngles();
+        car.setEulerAngles({c.pitch, e.y, 0});
+        maker.resetindex = 0;
+        maker.CreateRampScene();
+        EXPECT_EQ(ramps(), c.ramps);
+        for (auto& o : ana.world->objects())
+            if (o->name() == "Ramp_Tavik(Clone)" && !o->removed()) ana.net->destroy(*o);
+        if (auto* o = obstacle.get()) ana.world->destroy(*o);
+        maker.RampIndexClear();
+        frame();
+    }
+}

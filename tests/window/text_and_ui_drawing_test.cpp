@@ -4,6 +4,8 @@
 #include "platform/window/ui_builder.h"
 #include "tests/window/window_world.h"
 
+#include <cmath>
+
 namespace window::testing {
 namespace {
 
@@ -169,6 +171,40 @@ TEST_F(Drawing, AHeldOrLockedButtonTintsItsPicture) {
     button.interactable = false;
     build(held);
     EXPECT_EQ(red(), uint32_t(std::lround(255 * button.disabledColor.r))) << "locked: the disabled colour, pressed or not";
+}
+
+TEST_F(Drawing, TypedTextAndAChosenOptionStandOutFromTheirBox) {
+    auto luminance = [](uint32_t rgba) {
+        auto channel = [&](int shift) {
+            const double v = double((rgba >> shift) & 0xFF) / 255;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(0) + 0.7152 * channel(8) + 0.0722 * channel(16);
+    };
+    auto contrast = [&](uint32_t a, uint32_t b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const engine::Color box : {engine::Color{0.05f, 0.06f, 0.09f, 1}, engine::Color{0.17f, 0.19f, 0.25f, 1}, engine::Color{1, 1, 1, 1}}) {
+        SCOPED_TRACE(box.r);
+        for (bool dropdown : {false, true}) {
+            engine::SceneObject& holder = element("Holder", root, {0, 0}, {200, 40});
+            if (dropdown) {
+                auto& d = widget<engine::Dropdown>("Region", holder, {0, 0}, {200, 40});
+                d.options = {"Europe"};
+                d.object().getComponent<engine::Image>()->color = box;
+            } else {
+                auto& f = widget<engine::InputField>("Name", holder, {0, 0}, {200, 40});
+                f.setText("Ana");
+                f.object().getComponent<engine::Image>()->color = box;
+            }
+            build();
+            ASSERT_GT(batch.vertices.size(), 4u);
+            const uint32_t background = batch.vertices[0].rgba;
+            for (size_t i = 4; i < batch.vertices.size(); ++i) EXPECT_GE(contrast(batch.vertices[i].rgba, background), 4.5) << dropdown;
+            holder.setActive(false);
+        }
+    }
 }
 
 TEST_F(Drawing, AnOpenDropDownListsItsOptionsOverEverything) {
