@@ -2,6 +2,7 @@
 // connections, figures every --stats seconds, and ends cleanly on SIGINT or SIGTERM.
 #include "app/carcity-server/metrics.h"
 #include "app/carcity-server/server_options.h"
+#include "game/online/online_vocabulary.h"
 
 #include <chrono>
 #include <csignal>
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
         std::cerr << "carcity-server: " << e.what() << std::endl;
         return 1;
     }
+    launch.server.vocabulary = game::online::vocabulary();
     network::RoomServer server(launch.server);
     try {
         server.start();

@@ -96,6 +96,8 @@ public:
     bool destroy(engine::SceneObject& object);
     NetworkView* view(int32_t viewId) const;
     size_t objectCount() const { return known_.size(); }
+    // Remote calls and objects from the network that this client refused.
+    uint64_t badMessages() const { return badMessages_; }
 
     // ---- used by NetworkView
     void sendRpc(NetworkView& view, const std::string& method, RpcTarget target, bool buffered, const NetArray& args);
@@ -154,6 +156,7 @@ private:
     double lastStreamSend_ = -1;
     std::unique_ptr<ServerThread> ownServer_; // started here when nothing answered on this machine
     bool triedOwnServer_ = false;
+    uint64_t badMessages_ = 0;
 
 public:
     // The server carcity started inside itself, if any.

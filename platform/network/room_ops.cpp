@@ -176,6 +176,8 @@ void RoomServer::State::handle(Session& s, const Message& m) {
         else if (room.objects.count(id)) code = kBadView, why = "view id " + std::to_string(id) + " is taken";
         else if (!fits(o.path, kMaxPathBytes)) code = kBadArgument, why = "template paths are 1 to 128 bytes";
         else if (o.roomObject && room.master != s.number) code = kNotMaster, why = "only the master client creates room objects";
+        else if (options.vocabulary && !options.vocabulary->mayCreate(o.path, o.roomObject))
+            code = kBadArgument, why = "\"" + o.path + "\" is not a template clients create" + (o.roomObject ? " as a room object" : "");
         else if (room.objects.size() >= kMaxObjectsPerRoom) code = kBadArgument, why = "the room holds too many objects";
         if (code) {
             send(s, MsgType::Destroyed, {id}); // the creator takes back its own copy
@@ -199,8 +201,14 @@ void RoomServer::State::handle(Session& s, const Message& m) {
     }
     case MsgType::TakeOwnership: {
         const int32_t id = m[0].i();
-        if (auto it = room.objects.find(id); it != room.objects.end()) it->second.controller = s.number;
-        else if (isSceneView(id)) room.sceneViewControllers[id] = s.number;
+        if (auto it = room.objects.find(id); it != room.objects.end()) {
+            // Room objects change hands; a player's own objects stay his.
+            if (!it->second.roomObject && it->second.creator != s.number) {
+                send(s, MsgType::OwnerChanged, {id, it->second.controller}); // the asker's copy goes back
+                return fail(s, m.type, kNotController, "view id " + std::to_string(id) + " is another player's own object");
+            }
+            it->second.controller = s.number;
+        } else if (isSceneView(id)) room.sceneViewControllers[id] = s.number;
         else return fail(s, m.type, kBadView, "no object with view id " + std::to_string(id));
         return void(broadcast(room, MsgType::OwnerChanged, {id, s.number}));
     }
@@ -208,6 +216,11 @@ void RoomServer::State::handle(Session& s, const Message& m) {
         const int32_t id = m[0].i();
         const std::string& method = m[1].s();
         if (!fits(method, kMaxNameBytes)) return fail(s, m.type, kBadArgument, "method names are 1 to 64 bytes");
+        if (options.vocabulary)
+            if (std::string why = options.vocabulary->checkCall(method, m[4].a()); !why.empty()) {
+                fail(s, m.type, kBadArgument, why);
+                return countBad(s, "Rpc: " + why); // last: it may close the session
+            }
         // Calls on created objects come from their controller; a scene object's view (the chat)
         // takes calls from everyone in the room.
         if (!isSceneView(id)) {

@@ -4,6 +4,7 @@
 // server alone decides who controls an object. Single-threaded: poll() does all the work, on
 // whatever thread calls it (carcity-server's main thread, or a ServerThread inside carcity).
 #include "platform/network/secure_channel.h"
+#include "platform/network/vocabulary.h"
 #include "platform/network/wire.h"
 
 #include <atomic>
@@ -44,6 +45,8 @@ struct ServerOptions {
     std::string redisUrl;
     // The address other nodes send players to (default: bindAddress).
     std::string advertiseHost;
+    // The remote calls and templates clients may use; none: anything well-formed.
+    std::shared_ptr<const Vocabulary> vocabulary;
 };
 
 // Running totals and the handling-time distribution since the last takeStats().

@@ -82,3 +82,48 @@ TEST(HostileClients, ABigRoomReachesAJoinerInPartsWithEveryPlayerAndObject) {
         EXPECT_NE(p.prop("k0"), nullptr) << "player " << n;
     }
 }
+
+TEST(HostileClients, OnlyTheVocabularysCallsAndTemplatesAreRelayed) {
+    using K = NetValue::Kind;
+    ServerOptions options;
+    options.vocabulary = std::make_shared<const Vocabulary>(Vocabulary{
+        {{"Chat", "RPCChat", {K::String, K::String}}, {"Car", "Suspension", {K::Float, K::Float}}},
+        {"Netlyn Vehicles/Car#"},
+        {"Money_Tavik"}});
+    Network net(options);
+    Peer& a = inRoom(net, "Ann");
+    Peer& b = inRoom(net, "Bob");
+    const int32_t car = spawn(b, "Netlyn Vehicles/Car12");
+    ASSERT_TRUE(net.until([&] { return a.rec.saw("created " + std::to_string(car)); }));
+
+    struct Refused {
+        std::string path;
+        bool roomObject;
+    };
+    for (const Refused& r : {Refused{"Online/RoomHud", false}, {"Netlyn Vehicles/Car", false}, {"Netlyn Vehicles/Car1234", false},
+                             {"Netlyn Vehicles/Car1x", false}, {"Money_Tavik", false}, {"Netlyn Vehicles/Car1", true}}) {
+        b.rec.lastFailCode = 0;
+        const int32_t id = spawn(b, r.path, r.roomObject);
+        ASSERT_TRUE(net.until([&] { return b.rec.saw("destroyed " + std::to_string(id)); })) << r.path;
+        EXPECT_NE(b.rec.lastFailCode, 0) << r.path;
+        EXPECT_FALSE(a.rec.saw("created " + std::to_string(id))) << r.path;
+    }
+
+    const uint64_t badBefore = net.server->badMessagesTotal();
+    struct Call {
+        std::string method;
+        NetArray args;
+    };
+    for (const Call& c : {Call{"ReturnHomeMultiplayer", {}}, {"RPCChat", {int32_t(1), int32_t(2)}}, {"RPCChat", {std::string("Bob")}},
+                          {"Suspension", {std::string("x"), 1.f}}}) {
+        b.rec.lastFailCode = 0;
+        b.client.rpc(c.method == "Suspension" ? car : 7, c.method, false, false, c.args);
+        ASSERT_TRUE(net.until([&] { return b.rec.lastFailCode == kBadArgument; })) << c.method;
+    }
+    EXPECT_TRUE(net.until([&] { return net.server->badMessagesTotal() == badBefore + 4; })); // counted as bad
+    b.client.rpc(car, "Suspension", false, false, {int32_t(1), 0.5f}); // a whole number stands for a float
+    b.client.rpc(7, "RPCChat", false, false, {std::string("Bob"), std::string("hi")});
+    ASSERT_TRUE(net.until([&] { return a.rec.saw("rpc RPCChat Bob hi"); }));
+    EXPECT_TRUE(a.rec.saw("rpc Suspension 1 -1"));
+    EXPECT_FALSE(a.rec.saw("rpc ReturnHomeMultiplayer"));
+}
