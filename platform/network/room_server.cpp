@@ -206,7 +206,7 @@ void RoomServer::poll(int timeoutMs) {
                 session->budget = s.options.messagesPerSecond * 2;
                 session->refilled = arrived;
                 event.peer->data = session.get();
-                enet_peer_timeout(event.peer, 32, uint32_t(std::max(100, s.options.peerTimeoutMs / 2)), uint32_t(s.options.peerTimeoutMs));
+                setPeerTimeout(event.peer, uint32_t(std::max(100, s.options.peerTimeoutMs)));
                 Session& added = *session;
                 s.sessions.emplace(added.id, std::move(session));
                 added.overCapacity = int(s.sessions.size()) > s.options.maxPlayers;
@@ -261,6 +261,7 @@ void RoomServer::State::periodicWork(TimePoint now) {
         if (now - lastExpiry >= std::chrono::milliseconds(50)) {
             lastExpiry = now;
             expireInactive(now);
+            boundResendWait(host);
         }
         if (now - lastListSend >= std::chrono::milliseconds(options.roomListIntervalMs)) {
             lastListSend = now;
