@@ -1,5 +1,6 @@
 #include "game/activities/ramps_poles.h"
 
+#include "game/city/ramp_space.h"
 #include "game/city/vehicle_capture.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/car_controller.h"
@@ -12,7 +13,7 @@ namespace game {
 namespace {
 constexpr double kRampRest = 6;
 constexpr double kPoleAway = 2;
-constexpr float kBumperHeight = 0.8f; // metres above the car's origin
+constexpr RampFootprint kSingleRamp{6, 5}; // "Single_Ramp" as its template scales it
 } // namespace
 
 // ---- ramp
@@ -40,21 +41,14 @@ void Ramp_Create_Single::onStart() {
 void Ramp_Create_Single::CreateRampScene() {
     if (++resetindex > 1) return;
     engine::World& w = world();
-    // The car's origin lies at road level, where a ray meets nothing standing on the road:
-    // the spot is checked at bumper height. The car's own body is not an obstacle.
-    if (RaycastMesafe > 0) {
-        const engine::Vec3 from = object().position() + object().up() * kBumperHeight;
-        for (const auto& hit : engine::physicsOf(w).raycastAll(from, object().forward(), RaycastMesafe)) {
-            engine::SceneObject& hitObject = hit.collider->object();
-            if (&hitObject == &object() || hitObject.isChildOf(object())) continue;
-            w.log().write(hitObject.name());
-            resetindex = 0;
-            return;
-        }
-    }
     const engine::SceneObject* point = spawnposcube.get();
     if (!point) point = &object();
-    w.instantiate("Single_Ramp", point->position(), point->rotation());
+    if (auto obstacle = rampObstacle(w, object(), *point, RaycastMesafe, kSingleRamp)) {
+        w.log().write(*obstacle);
+        resetindex = 0;
+        return;
+    }
+    w.instantiate("Single_Ramp", point->position(), rampRotation(object()));
     if (auto* button = rampcreator.get()) button->interactable = false;
     invoke("RampIndexClear", kRampRest);
 }

@@ -1,5 +1,6 @@
 #include "game/online/online_ramps.h"
 
+#include "game/city/ramp_space.h"
 #include "platform/network/network_service.h"
 #include "platform/physics/physics.h"
 
@@ -7,6 +8,7 @@ namespace game {
 
 namespace {
 constexpr double kRampRest = 6;
+constexpr RampFootprint kRampDeck{6.5f, 4}; // the deck of "Ramp_Tavik"
 }
 
 bool RampCreateGame::mine() const {
@@ -28,15 +30,13 @@ void RampCreateGame::onStart() {
 void RampCreateGame::CreateRampScene() {
     if (!mine()) return;
     if (++resetindex > 1) return;
-    // The car's own body is no obstacle: the ray starts inside it.
-    for (const engine::RaycastHit& hit : engine::physicsOf(world()).raycastAll(object().position(), object().forward(), RaycastMesafe)) {
-        if (!hit.collider || hit.collider->object().isChildOf(object()) || &hit.collider->object() == &object()) continue;
-        world().log().write(hit.collider->object().name());
+    engine::SceneObject* spot = spawnposcube ? spawnposcube.get() : &object();
+    if (auto obstacle = rampObstacle(world(), object(), *spot, RaycastMesafe, kRampDeck)) {
+        world().log().write(*obstacle);
         resetindex = 0;
         return;
     }
-    engine::SceneObject* spot = spawnposcube ? spawnposcube.get() : &object();
-    network::netOf(world()).instantiate("Ramp_Tavik", spot->position(), spot->rotation());
+    network::netOf(world()).instantiate("Ramp_Tavik", spot->position(), rampRotation(object()));
     if (auto* b = rampcreator.get()) b->interactable = false;
     invoke("RampIndexClear", kRampRest);
 }

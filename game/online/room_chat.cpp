@@ -1,5 +1,6 @@
 #include "game/online/room_chat.h"
 
+#include "game/online/room_browser.h"
 #include "game/profile/profile_keys.h"
 #include "platform/network/network_service.h"
 
@@ -37,7 +38,17 @@ void sendChat(engine::Component& chat, const std::string& nickName, const std::s
     else chat.world().log().write("Chat without a networked view on \"" + chat.object().name() + "\"");
 }
 
-void Chat_Tavik::Connect() { network::netOf(world()).setNickname(world().prefs().getString(keys::userName)); }
+void Chat_Tavik::Connect() {
+    network::netOf(world()).setNickname(world().prefs().getString(keys::userName));
+    // A player who came through the room browser keeps its chat on screen: a second panel would
+    // only cover the road.
+    // The panel's own object carries this chat, which goes on receiving: only what shows goes.
+    if (VKX_NetlynManager::Instance(world()))
+        if (auto* panel = chatLinesPanel.get()) {
+            if (auto* back = panel->getComponent<engine::Image>()) back->setEnabled(false);
+            for (engine::SceneObject* child : panel->children()) child->setActive(false);
+        }
+}
 
 void Chat_Tavik::Chat(engine::Ref<engine::InputField> inputField) {
     sendChat(*this, world().prefs().getString(keys::userName), inputField ? inputField->text() : "");

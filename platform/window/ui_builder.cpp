@@ -23,12 +23,21 @@ const Color kBoxText{0.12f, 0.12f, 0.14f, 1};
 const Color kTrackColor{0.10f, 0.10f, 0.12f, 0.55f};
 const Color kFillColor{0.30f, 0.62f, 0.95f, 1};
 const Color kHandleColor{0.97f, 0.97f, 0.97f, 1};
+const Color kLightText{0.96f, 0.96f, 0.97f, 1};
 
 bool live(const engine::Component* c) { return c && c->enabled() && !c->removed(); }
 
 template <class T> const T* liveComponent(const engine::SceneObject& o) {
     const T* c = o.getComponent<T>();
     return live(c) ? c : nullptr;
+}
+
+// A box's text: dark on the light box drawn here, light on a dark picture the scene put behind it.
+Color inkOn(const engine::Component& box, bool hasBackground) {
+    const engine::Image* back = hasBackground ? liveComponent<engine::Image>(box.object()) : nullptr;
+    if (!back) return kBoxText;
+    const Color& c = back->color;
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b < 0.45f ? kLightText : kBoxText;
 }
 
 // The sprite's pixel rectangle as uvs of its texture (v down, as the rows are stored).
@@ -227,13 +236,14 @@ void UiBuilder::dropdown(const engine::Dropdown& d, const Rect2D& r, bool hasBac
     if (!hasBackground) solid(r, times(kBoxColor, d.tint()), out);
     const float size = r.size.y * 0.5f;
     const float pad = r.size.y * 0.25f;
+    const Color ink = inkOn(d, hasBackground);
     text(d.selectedText(), {{r.min.x + pad, r.min.y}, {r.size.x - pad * 2 - size, r.size.y}}, size,
-         engine::TextAlignment::MiddleLeft, kBoxText, out);
+         engine::TextAlignment::MiddleLeft, ink, out);
     // A small downward arrow at the right.
     const Vec2 c{r.max().x - pad - size * 0.5f, r.center().y};
     const Vec2 p[3] = {{c.x - size * 0.4f, c.y + size * 0.2f}, {c.x + size * 0.4f, c.y + size * 0.2f}, {c.x, c.y - size * 0.3f}};
     const Vec2 uv[3] = {font_.whiteUv(), font_.whiteUv(), font_.whiteUv()};
-    out.triangle(nullptr, p, uv, kBoxText);
+    out.triangle(nullptr, p, uv, ink);
 }
 
 void UiBuilder::inputField(const engine::InputField& f, const Rect2D& r, bool hasBackground, bool editing, bool caret,
@@ -242,12 +252,13 @@ void UiBuilder::inputField(const engine::InputField& f, const Rect2D& r, bool ha
     const float size = std::min(r.size.y * 0.55f, 40.f * scale_);
     const float pad = r.size.y * 0.2f;
     const Rect2D inner{{r.min.x + pad, r.min.y}, {r.size.x - pad * 2, r.size.y}};
-    text(f.text(), inner, size, engine::TextAlignment::MiddleLeft, kBoxText, out);
+    const Color ink = inkOn(f, hasBackground);
+    text(f.text(), inner, size, engine::TextAlignment::MiddleLeft, ink, out);
     if (editing && caret) {
         // After the last glyph of the last line (the layout of the text just drawn).
         float x = inner.min.x;
         if (!layout_.glyphs.empty() && !f.text().empty()) x += layout_.glyphs.back().max.x + size * 0.1f;
-        solid({{x, r.center().y - size * 0.5f}, {std::max(1.f, size * 0.08f), size}}, kBoxText, out);
+        solid({{x, r.center().y - size * 0.5f}, {std::max(1.f, size * 0.08f), size}}, ink, out);
     }
 }
 
