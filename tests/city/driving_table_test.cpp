@@ -251,3 +251,36 @@ TEST(DrivingTable, EveryCarCruisesAt100KmHAtEasyRevs) {
         EXPECT_LE(high, 3500) << "car " << car;
     }
 }
+
+// Flat out into the 2 m barrier across the road, straight and at an angle: the car ends outside
+// the wall and on the road, and backs away from a straight hit.
+TEST(DrivingTable, NoCarEndsInsideTheBarrierOrUnderTheRoad) {
+    for (int car : {10, 9, 4, 13})
+        for (float kmh : {130.0f, 150.0f})
+            for (float yaw : {0.0f, 30.0f, 60.0f}) {
+                Track t(car);
+                const float r = glm::radians(yaw);
+                t.car->object().setPosition({0, 0.05f, kEndWall - 20});
+                t.car->object().setEulerAngles({0, yaw, 0});
+                t.car->body()->setVelocity(engine::Vec3(std::sin(r), 0, std::cos(r)) * (kmh / 3.6f));
+                t.car->drive(1, 0, false, false);
+                t.run(3);
+                float deepest = -1e9f;
+                for (auto* box : t.car->object().getComponents<engine::BoxCollider>())
+                    for (int i = 0; i < 8; ++i) {
+                        const engine::Vec3 corner = box->center + box->size * 0.5f *
+                            engine::Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+                        deepest = std::max(deepest, t.car->object().transformPoint(corner).z - (kEndWall - 1));
+                    }
+                const std::string where = "car " + std::to_string(car) + " at " + std::to_string(int(kmh)) + " km/h, " +
+                                          std::to_string(int(yaw)) + " degrees";
+                EXPECT_LE(deepest, 0.05f) << where;
+                EXPECT_GE(t.clearance(), 0.0f) << where;
+                if (yaw == 0) {
+                    const float z = t.position().z;
+                    t.car->drive(-1, 0, false, false);
+                    t.run(3);
+                    EXPECT_LT(t.position().z, z - 3) << where << ": backs out";
+                }
+            }
+}
