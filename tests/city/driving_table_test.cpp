@@ -284,3 +284,31 @@ TEST(DrivingTable, NoCarEndsInsideTheBarrierOrUnderTheRoad) {
                 }
             }
 }
+
+// The city's kerb (0.18 m) and pavement (0.12 m) are solid: a car driven slowly across lifts
+// over the kerb and rides on the pavement, its body above it.
+TEST(DrivingTable, ACarClimbsTheKerbAndRidesOnThePavement) {
+    constexpr float kKerbFace = 8.0f, kPavementEnd = 10.5f, kPavementTop = 0.12f;
+    for (int car : {0, 3, 13})
+        for (float yaw : {30.0f, 60.0f}) {
+            Track t(car);
+            t.world->instantiate("CityDressing", {0, 0, kTrackStart + 100}, engine::Quat(1, 0, 0, 0));
+            const float r = glm::radians(yaw);
+            t.car->object().setPosition({kKerbFace - 5 * std::sin(r), 0.05f, kTrackStart + 110 - 5 * std::cos(r)});
+            t.car->object().setEulerAngles({0, yaw, 0});
+            t.car->body()->setVelocity(engine::Vec3(std::sin(r), 0, std::cos(r)) * (10 / 3.6f));
+            float highest = 0, lowestOnPavement = 1e9f;
+            for (int i = 0; i < 250; ++i) {
+                t.car->drive(std::clamp((10 - t.speed()) * 0.1f, 0.0f, 1.0f), 0, false, false);
+                t.step();
+                highest = std::max(highest, t.position().y);
+                const float x = t.position().x;
+                if (x > kKerbFace + 1.0f && x < kPavementEnd - 0.7f) // the car over the pavement
+                    lowestOnPavement = std::min(lowestOnPavement, t.clearance() - kPavementTop);
+            }
+            const std::string where = "car " + std::to_string(car) + " at " + std::to_string(int(yaw)) + " degrees";
+            EXPECT_GT(highest, 0.06f) << where << ": lifted over the kerb";
+            EXPECT_LT(lowestOnPavement, 1e8f) << where << ": reached the pavement";
+            EXPECT_GT(lowestOnPavement, 0.0f) << where << ": the body above the pavement";
+        }
+}
