@@ -207,11 +207,12 @@ void startBareRelay(Server& s, uint16_t port, int threads, const std::vector<int
 struct Seen {
     LatencyHistogram latency;
     uint64_t expected = 0, delivered = 0; // receipts owed and made for states sent in the window
-    int seated = 0, refused = 0, dropped = 0;
+    int seated = 0, refused = 0, dropped = 0; // refused: told "server busy" and never seated
+    uint64_t busyRefusals = 0;
     void merge(const Seen& o) {
         latency.merge(o.latency);
         expected += o.expected, delivered += o.delivered;
-        seated += o.seated, refused += o.refused, dropped += o.dropped;
+        seated += o.seated, refused += o.refused, dropped += o.dropped, busyRefusals += o.busyRefusals;
     }
 };
 
@@ -232,13 +233,14 @@ struct BotPeer {
     bool handshakeSent = false;
     Bytes handOver; // a seat held on another worker or node
     ENetAddress address{};
+    Clock::time_point retryAt{}; // told "server busy": asks again after a while, as a player would
 };
 
 enum class Mode { Rooms, Bare };
 
 struct RoomBoard {
-    explicit RoomBoard(size_t rooms) : ready(rooms), refused(rooms), seated(rooms) {}
-    std::vector<std::atomic<bool>> ready, refused;
+    explicit RoomBoard(size_t rooms) : ready(rooms), seated(rooms) {}
+    std::vector<std::atomic<bool>> ready;
     std::vector<std::atomic<int>> seated;
 };
 
@@ -267,7 +269,7 @@ public:
     size_t size() const { return peers_.size(); }
     size_t ready() const {
         size_t n = 0;
-        for (auto& p : peers_) n += p.joined || p.refused;
+        for (auto& p : peers_) n += p.joined;
         return n;
     }
     size_t room(size_t i) const { return (first_ + i) / kRoomSize; }
@@ -296,9 +298,11 @@ public:
         ++board_.seated[room(i)];
         if ((first_ + i) % kRoomSize == 0) board_.ready[room(i)] = true;
     }
-    void refuse(BotPeer& p, size_t i) {
+    void refuse(BotPeer& p) {
         p.refused = true;
-        if ((first_ + i) % kRoomSize == 0) board_.refused[room(i)] = true;
+        p.asked = false;
+        p.retryAt = Clock::now() + std::chrono::milliseconds(500);
+        ++seen_.busyRefusals;
     }
     // Handles what arrived; the room steps follow the server's answers.
     void service() {
@@ -335,12 +339,12 @@ public:
             }
         }
         if (mode_ == Mode::Bare) return;
+        const auto now = Clock::now();
         for (size_t i = 0; i < peers_.size(); ++i) {
             BotPeer& p = peers_[i];
-            if (!p.greeted || p.asked || p.refused || p.joined) continue;
+            if (!p.greeted || p.asked || p.joined || !p.peer || now < p.retryAt) continue;
             const std::string name = "R" + std::to_string(room(i));
             if ((first_ + i) % kRoomSize == 0) send(p, MsgType::CreateRoom, {name, kRoomSize, 0, true, true, false}), p.asked = true;
-            else if (board_.refused[room(i)]) p.refused = true;
             else if (board_.ready[room(i)]) send(p, MsgType::JoinRoom, {name}), p.asked = true;
         }
     }
@@ -373,7 +377,7 @@ public:
             connect(p);
         } else if (t == MsgType::OpFailed) {
             Decoded d = decode(plain.data(), plain.size());
-            if (d.message->fields[1].i() == kServerBusy) refuse(p, i);
+            if (d.message->fields[1].i() == kServerBusy) refuse(p);
             else p.asked = false; // a join that came too early: asked again
         } else if (t == MsgType::RoomJoined) {
             Decoded d = decode(plain.data(), plain.size());
@@ -396,7 +400,7 @@ public:
         enet_host_flush(host_);
     }
     Seen finish() {
-        for (auto& p : peers_) seen_.seated += p.joined, seen_.refused += p.refused;
+        for (auto& p : peers_) seen_.seated += p.joined, seen_.refused += p.refused && !p.joined;
         return seen_;
     }
 
@@ -439,7 +443,7 @@ Seen drive(int players, const std::vector<Target>& targets, Mode mode, double se
     for (auto& h : hosts)
         pool.emplace_back([&, host = h.get()] {
             bool counted = false;
-            const auto limit = Clock::now() + std::chrono::seconds(120);
+            const auto limit = Clock::now() + std::chrono::seconds(40);
             while (!(readyCount.load() == hosts.size()) && Clock::now() < limit) {
                 host->service();
                 if (!counted && host->ready() == host->size()) {
@@ -458,12 +462,13 @@ Seen drive(int players, const std::vector<Target>& targets, Mode mode, double se
                 std::this_thread::sleep_until(next);
             }
         });
-    const auto giveUp = Clock::now() + std::chrono::seconds(100);
+    // Past this, whoever is not seated counts as the surplus the server refused.
+    const auto giveUp = Clock::now() + std::chrono::seconds(40);
     while (readyCount.load() < hosts.size() && Clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (readyCount.load() < hosts.size()) {
         size_t ready = 0;
         for (auto& h : hosts) ready += h->ready();
-        std::fprintf(stderr, "only %zu of %d simulated players got seated or refused\n", ready, players);
+        std::fprintf(stderr, "%zu of %d simulated players seated\n", ready, players);
     }
     std::this_thread::sleep_for(std::chrono::seconds(2)); // settle before measuring
     window.from = nowMicros();
@@ -519,6 +524,7 @@ void report(benchmark::State& state, const std::string& prefix, const Seen& seen
     state.counters[prefix + "seated"] = seen.seated;
     state.counters[prefix + "refused"] = seen.refused;
     state.counters[prefix + "dropped"] = seen.dropped;
+    state.counters[prefix + "busy_refusals"] = double(seen.busyRefusals);
 }
 
 // Full rooms of six streaming at 20 Hz, timed by the players from send call to receipt, through

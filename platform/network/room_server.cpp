@@ -367,7 +367,8 @@ void RoomServer::State::checkLoad(TimePoint now) {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
     const double cpuNow = double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9;
     const bool first = lastLoadCheck == TimePoint{};
-    const double load = first ? 0 : (cpuNow - cpuAtCheck) / secondsSince(lastLoadCheck, now);
+    // Smoothed over about half a second, so one slow look does not turn players away.
+    if (!first) loadAverage = 0.7 * loadAverage + 0.3 * (cpuNow - cpuAtCheck) / secondsSince(lastLoadCheck, now);
     lastLoadCheck = now;
     cpuAtCheck = cpuNow;
     // The socket's queue and the datagrams the kernel dropped for want of room in it.
@@ -383,7 +384,7 @@ void RoomServer::State::checkLoad(TimePoint now) {
     }
     const bool behind = turnMaxMicros > 25'000;
     turnMaxMicros = 0;
-    if (load >= options.busyLoad || piling || dropped > 0 || behind) busyUntil = now + std::chrono::seconds(2);
+    if (loadAverage >= options.busyLoad || piling || dropped > 0 || behind) busyUntil = now + std::chrono::seconds(2);
     const bool nowBusy = now < busyUntil;
     if (nowBusy != busy) {
         busy = nowBusy;

@@ -143,7 +143,7 @@ struct RoomServer::State {
     TimePoint readArrival{};
     bool readPending = false;
     TimePoint lastService{}, lastLoadCheck{}, lagSince{};
-    double lagMicros = 0, lagWindowMicros = 0, turnMaxMicros = 0, cpuAtCheck = 0;
+    double lagMicros = 0, lagWindowMicros = 0, turnMaxMicros = 0, cpuAtCheck = 0, loadAverage = 0;
     uint32_t kernelDropsSeen = 0;
     uint32_t datagramsInSeen = 0, datagramsOutSeen = 0;
     bool busy = false;

@@ -53,8 +53,9 @@ TEST(Workers, RoomsSpreadOverWorkersAndJoinsReachTheWorkerThatHoldsTheRoom) {
     EXPECT_EQ(roamer.client.settings().port, pickedHost.client.settings().port);
 
     Peer& host2 = *hosts[1];
-    ASSERT_TRUE(net.until([&] { return host2.client.room()->players.size() == 2; }));
-    const int32_t view = host2.client.room()->localNumber * kViewBlock + 1;
+    ASSERT_TRUE(net.until([&] { return host2.client.room()->players.size() >= 2; })) << "the guest, and the roamer when it picked R2";
+    const int32_t host2Number = host2.client.room()->localNumber;
+    const int32_t view = host2Number * kViewBlock + 1;
     host2.client.instantiate({view, "Netlyn Vehicles/Car3", host2.client.room()->localNumber, host2.client.room()->localNumber, false, {}, {}});
     ASSERT_TRUE(net.until([&] { return guest.rec.saw("created " + std::to_string(view)); }));
     host2.client.sendState(view, 1, {glm::vec3(1, 2, 3)});
@@ -68,7 +69,7 @@ TEST(Workers, RoomsSpreadOverWorkersAndJoinsReachTheWorkerThatHoldsTheRoom) {
     ASSERT_TRUE(net.until([&] { return guest.client.inRoom(); })) << guest.rec.lastFailMessage;
     EXPECT_EQ(guest.client.room()->name, "R2");
     EXPECT_EQ(guest.client.settings().port, hosts[1]->client.settings().port);
-    EXPECT_EQ(guest.client.room()->players.size(), 1u);
+    EXPECT_EQ(guest.client.room()->players.count(host2Number), 0u) << "the host left";
 
     // The names are the process's: one worker's room name cannot be made again on another.
     Peer& late = net.connected("Late");

@@ -118,9 +118,18 @@ TEST(Cluster, ABusyNodeSendsNewRoomsToANodeWithRoom) {
     auto& creator = net.add(busy.settings, "Creator");
     auto& spareHost = net.add(spare.settings, "SpareHost");
     ASSERT_TRUE(net.until([&] { return creator.client.connected() && spareHost.client.connected(); }));
-    net.settle(0.5); // the busy node says so in its next beat
-    creator.client.createRoom("Overflow", {});
-    ASSERT_TRUE(net.until([&] { return creator.client.inRoom(); })) << creator.rec.lastFailMessage;
+    net.settle(0.5); // each worker of the busy node has looked at its load by now
+    // As a player would, the creator tries again while the busy node has not yet read of the spare.
+    for (int attempt = 0; attempt < 10 && !creator.client.inRoom(); ++attempt) {
+        const int failures = creator.rec.failures;
+        creator.client.createRoom("Overflow", {});
+        ASSERT_TRUE(net.until([&] { return creator.client.inRoom() || creator.rec.failures > failures; }));
+        if (!creator.client.inRoom()) {
+            EXPECT_EQ(creator.rec.lastFailCode, kServerBusy) << creator.rec.lastFailMessage;
+            net.settle(0.3);
+        }
+    }
+    ASSERT_TRUE(creator.client.inRoom());
     EXPECT_EQ(creator.client.settings().port, spare.settings.port) << "made on the node with room";
 
     spareHost.client.joinRoom("Overflow");
