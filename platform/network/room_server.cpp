@@ -252,7 +252,7 @@ void RoomServer::State::handleEvent(ENetEvent& event) {
         session->budget = options.messagesPerSecond * 2;
         session->refilled = now;
         event.peer->data = session.get();
-        enet_peer_timeout(event.peer, 32, uint32_t(std::max(100, options.peerTimeoutMs / 2)), uint32_t(options.peerTimeoutMs));
+        setPeerTimeout(event.peer, uint32_t(std::max(100, options.peerTimeoutMs)));
         Session& added = *session;
         sessions.emplace(added.id, std::move(session));
         added.overCapacity = process->connections.fetch_add(1) + 1 > options.maxPlayers;
@@ -332,6 +332,7 @@ void RoomServer::State::pollFor(int timeoutMs) {
         if (now2 - lastExpiry >= std::chrono::milliseconds(50)) {
             lastExpiry = now2;
             expireInactive(now2);
+            boundResendWait(host);
         }
         if (now2 - lastListSend >= std::chrono::milliseconds(options.roomListIntervalMs)) {
             lastListSend = now2;

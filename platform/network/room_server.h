@@ -4,6 +4,7 @@
 // server alone decides who controls an object. poll() runs the first relay worker on whatever
 // thread calls it (carcity-server's main thread, or a ServerThread inside carcity); any further
 // workers run on threads of their own, each owning its rooms outright.
+#include "carcity/version.h"
 #include "platform/network/secure_channel.h"
 #include "platform/network/wire.h"
 
@@ -25,7 +26,7 @@ struct ServerOptions {
     int maxRooms = 1000;
     int maxPlayers = 4000;       // connections on the whole server
     std::string appId = "carcity";
-    std::string gameVersion = "100";
+    std::string gameVersion = carcity::kGameVersion;
     // Defaults of a room created without options.
     int defaultMaxPlayers = 6;
     int defaultPlayerTtlMs = 0;
