@@ -115,7 +115,8 @@ bool NetworkService::startConnect(const std::string& region) {
     // whether this game or another one on the machine started it.
     std::optional<Key> serverKey = settings_.serverKey;
     std::optional<KeyPair> hostKeys;
-    if (!serverKey && isLocalAddress(address)) {
+    // A replay's client talks to no server: no key to find, none to start.
+    if (!serverKey && isLocalAddress(address) && !client_.replaying()) {
         try {
             hostKeys = loadOrCreateKeyFile(settings_.hostKeyFile.empty() ? store::defaultProfilePath().parent_path() / "host.key"
                                                                          : settings_.hostKeyFile);
