@@ -152,14 +152,20 @@ void RoomServer::State::deliver(Session& s, const Bytes& plain, uint8_t channel)
 }
 
 void RoomServer::State::send(Session& s, MsgType type, NetArray fields, uint8_t channel) {
-    deliver(s, encode(type, std::move(fields)), channel);
+    if (auto bytes = tryEncode(type, std::move(fields))) deliver(s, *bytes, channel);
+    else log(1, std::string(typeName(type)) + " for connection " + std::to_string(s.id) + " too long to send; dropped");
 }
 
-void RoomServer::State::broadcast(Room& room, MsgType type, NetArray fields, int32_t except, uint8_t channel) {
+bool RoomServer::State::broadcast(Room& room, MsgType type, NetArray fields, int32_t except, uint8_t channel) {
     // Encoded once; sealed for each player with that player's keys.
-    const Bytes bytes = encode(type, std::move(fields));
+    const auto bytes = tryEncode(type, std::move(fields));
+    if (!bytes) {
+        log(1, std::string(typeName(type)) + " for room \"" + room.name + "\" too long to send; dropped");
+        return false;
+    }
     for (auto& [number, p] : room.players)
-        if (p.session && number != except) deliver(*p.session, bytes, channel);
+        if (p.session && number != except) deliver(*p.session, *bytes, channel);
+    return true;
 }
 
 void RoomServer::State::countDropped(Session& s, const std::string& why) {
@@ -229,6 +235,17 @@ void RoomServer::State::countBad(Session& s, const std::string& why) {
     }
 }
 
+void RoomServer::State::handleGuarded(Session& s, const Message& m) {
+    // A fault in handling one message costs that message, never the server.
+    const uint32_t id = s.id;
+    try {
+        handle(s, m);
+    } catch (const std::exception& e) {
+        ++stats.badMessages;
+        log(1, std::string(typeName(m.type)) + " from connection " + std::to_string(id) + " not handled: " + e.what());
+    }
+}
+
 void RoomServer::State::dropSession(Session& s, bool goodbye) {
     // A lost connection keeps its seat for the room's time-to-live; a goodbye gives it up.
     if (s.room) leaveRoom(s, !goodbye);
@@ -280,7 +297,7 @@ void RoomServer::State::handleEvent(ENetEvent& event) {
                     Decoded d = decode(plain.data(), plain.size());
                     if (!d.message) countBad(*session, d.error);
                     else {
-                        handle(*session, *d.message);
+                        handleGuarded(*session, *d.message);
                         batchArrivals.push_back(readPending ? readArrival : now);
                     }
                 }
@@ -329,20 +346,7 @@ void RoomServer::State::pollFor(int timeoutMs) {
         const double turnMicros = std::chrono::duration<double, std::micro>(now2 - serviced).count();
         lagWindowMicros = std::max(lagWindowMicros, turnMicros);
         turnMaxMicros = std::max(turnMaxMicros, turnMicros);
-        if (now2 - lastExpiry >= std::chrono::milliseconds(50)) {
-            lastExpiry = now2;
-            expireInactive(now2);
-            boundResendWait(host);
-        }
-        if (now2 - lastListSend >= std::chrono::milliseconds(options.roomListIntervalMs)) {
-            lastListSend = now2;
-            sendRoomLists();
-        }
-        clusterTick(now2);
-        if (now2 - lastStatsSend >= std::chrono::seconds(1)) {
-            lastStatsSend = now2;
-            sendStats();
-        }
+        periodicWork(now2);
         checkLoad(now2);
         publishFigures();
     } while (Clock::now() < deadline);
@@ -350,6 +354,27 @@ void RoomServer::State::pollFor(int timeoutMs) {
     recordSent(Clock::now());
     publishFigures();
     servicing = nullptr;
+}
+
+void RoomServer::State::periodicWork(TimePoint now) {
+    try {
+        if (now - lastExpiry >= std::chrono::milliseconds(50)) {
+            lastExpiry = now;
+            expireInactive(now);
+            boundResendWait(host);
+        }
+        if (now - lastListSend >= std::chrono::milliseconds(options.roomListIntervalMs)) {
+            lastListSend = now;
+            sendRoomLists();
+        }
+        clusterTick(now);
+        if (now - lastStatsSend >= std::chrono::seconds(1)) {
+            lastStatsSend = now;
+            sendStats();
+        }
+    } catch (const std::exception& e) {
+        log(1, std::string("periodic work failed: ") + e.what());
+    }
 }
 
 void RoomServer::State::recordSent(TimePoint sent) {

@@ -6,6 +6,7 @@
 // workers run on threads of their own, each owning its rooms outright.
 #include "carcity/version.h"
 #include "platform/network/secure_channel.h"
+#include "platform/network/vocabulary.h"
 #include "platform/network/wire.h"
 
 #include <atomic>
@@ -58,6 +59,8 @@ struct ServerOptions {
     // Replies wait at most this long before the socket sees them, so what goes to one peer
     // within it leaves in one datagram.
     int flushMicros = 1000;
+    // The remote calls and templates clients may use; none: anything well-formed.
+    std::shared_ptr<const Vocabulary> vocabulary;
 };
 
 // Running totals and the handling-time distribution since the last takeStats().
