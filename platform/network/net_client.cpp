@@ -13,7 +13,7 @@ namespace network {
 namespace {
 using SteadyClock = std::chrono::steady_clock;
 // A server silent this long is gone (its acknowledgements are what counts, see enet_setup.h).
-constexpr uint32_t kSilenceMs = 6000;
+constexpr uint32_t kSilenceMs = 10000;
 // The client whose host is being serviced: ENet's receive hook carries no user data.
 thread_local NetClient* servicing = nullptr;
 } // namespace
