@@ -180,19 +180,24 @@ OpenResult openProfileStore(const fs::path& path) {
     case FileVerdict::NotAStore: break;
     }
 
-    // Damaged pages may still leave most rows readable, each one vouched for by its checksum.
-    ValueMap salvaged = opened.damagedStructure ? ProfileDatabase::salvage(path) : ValueMap{};
-    SetAside aside = setAside(path, "broken");
+    // Damaged pages may still leave most rows readable, each one vouched for by its checksum;
+    // a file of other tables was read whole, and is never written.
+    const bool foreign = opened.foreignLayout;
+    ValueMap salvaged = foreign ? std::move(opened.values) : opened.damagedStructure ? ProfileDatabase::salvage(path) : ValueMap{};
+    SetAside aside = setAside(path, foreign ? "altered" : "broken");
     const std::string what = "The profile file " + quoted(path) + " " + opened.reason;
     if (!aside.error.empty())
         return memoryStore(std::move(salvaged), what + ", and setting it aside failed: " + aside.error + "." + kNotSaved);
     const std::string carried =
         salvaged.empty() ? " so that a fresh profile can start."
+        : foreign        ? "; a fresh profile of the game's own tables starts with its " + std::to_string(salvaged.size()) +
+                        " values."
                          : "; a fresh profile starts with the " + std::to_string(salvaged.size()) +
                                " values that could still be read and passed their checks.";
     OpenResult result = createAndOpen(path, std::move(lock),
-                                      what + "; it was moved to " + quoted(aside.target) +
-                                          (aside.moved.size() > 1 ? " (with its journal files)" : "") + carried);
+                                      joined(what + "; it was moved to " + quoted(aside.target) +
+                                                 (aside.moved.size() > 1 ? " (with its journal files)" : "") + carried,
+                                             damageNotice(path, opened.damaged, false)));
     for (const auto& [key, slot] : salvaged) {
         const StoredValue& v = slot.value;
         switch (v.kind) {
