@@ -105,7 +105,7 @@ std::string damageNotice(const fs::path& path, const std::vector<std::string>& d
 
 OpenResult writableStore(const fs::path& path, ProfileDatabase::Opened opened, ProfileLock lock, std::string notice) {
     notice = joined(notice, damageNotice(path, opened.damaged, true));
-    auto writer = std::make_unique<ProfileWriter>(std::move(opened.db), std::move(lock));
+    auto writer = std::make_unique<ProfileWriter>(path, std::move(opened.db), std::move(lock));
     return {std::make_unique<CachedProfileStore>(std::move(opened.values), std::move(writer)), std::move(notice)};
 }
 

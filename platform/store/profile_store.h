@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace store {
 
@@ -37,6 +38,9 @@ public:
     // Some write is not yet stored on disk (not yet handed over, or handed over and not yet
     // stored, or failed and waiting to be retried).
     virtual bool dirty() const = 0;
+    // What happened to the file while the game ran (it was removed, it is written again),
+    // for the game's log; each is also on standard error.
+    virtual std::vector<std::string> takeNotices() { return {}; }
 };
 
 struct OpenResult {
