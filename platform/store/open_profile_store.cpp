@@ -7,6 +7,7 @@
 #include "platform/store/profile_lock.h"
 #include "platform/store/profile_store.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <pwd.h>
@@ -140,11 +141,25 @@ OpenResult openProfileStore(const fs::path& path) {
     std::error_code error;
     if (const fs::path folder = path.parent_path(); !folder.empty()) {
         fs::create_directories(folder, error);
+        std::error_code linkError;
+        if (error && fs::is_symlink(fs::symlink_status(folder, linkError)))
+            return memoryStore({}, "The profile folder " + quoted(folder) + " is a symbolic link to " +
+                                       quoted(fs::read_symlink(folder, linkError)) + ", which leads nowhere." + kNotSaved);
         if (error)
             return memoryStore({}, "Cannot create the profile folder " + quoted(folder) + ": " + error.message() + "." +
                                        kNotSaved);
     }
 
+    // A link leading nowhere would make the fresh file fail with "File exists".
+    if (fs::is_symlink(fs::symlink_status(path, error))) {
+        const fs::path target = fs::read_symlink(path, error);
+        static_cast<void>(fs::status(path, error));
+        if (error.value() == ELOOP)
+            return memoryStore({}, "The profile path " + quoted(path) + " is a symbolic link that leads round in a loop." + kNotSaved);
+        if (error == std::errc::no_such_file_or_directory)
+            return memoryStore({}, "The profile path " + quoted(path) + " is a symbolic link to " + quoted(target) +
+                                       ", which does not exist (remove the link, or point it at a profile file)." + kNotSaved);
+    }
     const fs::file_status status = fs::status(path, error);
     if (fs::is_directory(status))
         return memoryStore({}, "The profile path " + quoted(path) + " is a folder, not a file." + kNotSaved);

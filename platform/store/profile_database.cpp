@@ -64,7 +64,20 @@ FileVerdict verdictFor(int resultCode) {
     }
 }
 
-std::string errorOf(sqlite3* db) { return sqlite3_errmsg(db); }
+// SQLite says "disk I/O error" for a full disk; the player needs to read what is wrong.
+std::string errorOf(sqlite3* db) {
+    const int code = sqlite3_errcode(db) & 0xff;
+    if (code == SQLITE_FULL) return "the disk is full";
+    if (code == SQLITE_IOERR || code == SQLITE_CANTOPEN) {
+        switch (sqlite3_system_errno(db)) {
+        case ENOSPC: return "the disk is full";
+        case EDQUOT: return "the disk quota is used up";
+        case EROFS: return "the disk is read-only";
+        default: break;
+        }
+    }
+    return sqlite3_errmsg(db);
+}
 
 int prepare(sqlite3* db, const char* sql, Statement& out) {
     sqlite3_stmt* raw = nullptr;
