@@ -4,23 +4,28 @@
 
 #include "platform/store/profile_store.h"
 
+#include <chrono>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace app {
 
 const char* const kUsage =
-    "usage: carcity [--headless] [--script FILE|-] [--profile PATH|:memory:] [--seed N] [--fps N] [--assets DIR]\n"
+    "usage: carcity [--help] [--version] [--headless] [--script FILE|-] [--profile PATH|:memory:] [--seed N] [--fps N] [--assets DIR]\n"
     "               [--width N] [--height N] [--fullscreen] [--fps-cap N] [--render-scale S|auto] [--screenshot PATH]\n"
     "               [--telemetry FILE] [--server HOST:PORT] [--server-key HEX] [--pace fast|real]\n"
+    "  --help            prints these options and ends\n"
+    "  --version         prints the version and ends\n"
     "  --headless        run without a window, obeying the driver script (- reads standard input)\n"
     "  --script FILE     the driver script; without --headless it runs in the window\n"
     "  --profile PATH    the profile file (default: $XDG_DATA_HOME/carcity/profile.db); :memory: keeps nothing\n"
-    "  --seed N          seed of the game's random numbers (default 1)\n"
+    "  --seed N          seed of the game's random numbers, for a repeatable run (default: from the clock and the process)\n"
     "  --fps N           frames per second of game time (default 60)\n"
-    "  --assets DIR      scenes and templates (default: $CARCITY_ASSETS, else the source tree's assets/)\n"
+    "  --assets DIR      scenes and templates (default: $CARCITY_ASSETS, else the installed or source tree's assets/)\n"
     "  --width N, --height N   the window's size in pixels (default 1280 x 720; headless: the screen the game sees)\n"
     "  --fullscreen      the window covers the screen\n"
     "  --fps-cap N       the window draws at most N frames a second (default: the display's rate)\n"
@@ -33,6 +38,17 @@ const char* const kUsage =
     "  --pace fast|real  headless frames as fast as they go, or at wall-clock speed (default: real while online)\n";
 
 namespace {
+// Two games started on one machine in the same instant still draw different numbers (player
+// and room names are made up from them), so the process id is mixed in with the clock.
+uint64_t freshSeed() {
+    uint64_t z = uint64_t(std::chrono::system_clock::now().time_since_epoch().count()) ^
+                 uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^ (uint64_t(::getpid()) << 32);
+    z += 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
 uint64_t parseSeed(const std::string& v) {
     uint64_t n = 0;
     auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
@@ -71,7 +87,7 @@ float parseRenderScale(const std::string& v) {
 
 LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
     LaunchOptions o;
-    bool profileGiven = false, renderScaleGiven = false;
+    bool profileGiven = false, renderScaleGiven = false, seedGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string flag = args[i];
         std::optional<std::string> inlineValue;
@@ -89,13 +105,17 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
         };
         if (flag == "--headless") noValue(), o.headless = true;
         else if (flag == "--help" || flag == "-h") noValue(), o.help = true;
+        else if (flag == "--version") noValue(), o.version = true;
         else if (flag == "--profile") {
             const std::string p = value();
             if (p.empty()) throw std::invalid_argument("--profile needs a file path");
             profileGiven = true;
             if (p == ":memory:") o.game.profilePath.reset();
             else o.game.profilePath = p;
-        } else if (flag == "--seed") o.game.seed = parseSeed(value());
+        } else if (flag == "--seed") {
+            o.game.seed = parseSeed(value());
+            seedGiven = true;
+        }
         else if (flag == "--fps") o.fps = parseFps(flag, value());
         else if (flag == "--assets") {
             o.game.assetsDir = value();
@@ -130,8 +150,9 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
             else throw std::invalid_argument("--pace takes fast or real, got \"" + p + "\"");
         } else throw std::invalid_argument("unknown option \"" + args[i] + "\"");
     }
-    if (o.help) return o;
+    if (o.help || o.version) return o;
     o.profileGiven = profileGiven;
+    if (!seedGiven) o.game.seed = freshSeed();
     if (!profileGiven) o.game.profilePath = store::defaultProfilePath();
     if (o.headless && !o.script) throw std::invalid_argument("--headless needs --script FILE (or - for standard input)");
     if (o.headless && o.screenshot) throw std::invalid_argument("--screenshot needs the window; it does nothing with --headless");
