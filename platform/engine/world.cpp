@@ -418,6 +418,7 @@ void World::frame(double realSeconds) {
     applyPendingScene();
     store_->tick(realSeconds);
     for (std::string& notice : store_->takeNotices()) log_.write(std::move(notice));
+    if (frameObserver_) frameObserver_->frameDone(*this);
 }
 
 // ---------------------------------------------------------------- deferred calls

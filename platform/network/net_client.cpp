@@ -12,6 +12,8 @@ namespace network {
 
 namespace {
 using SteadyClock = std::chrono::steady_clock;
+// A server silent this long is gone (its acknowledgements are what counts, see enet_setup.h).
+constexpr uint32_t kSilenceMs = 6000;
 // The client whose host is being serviced: ENet's receive hook carries no user data.
 thread_local NetClient* servicing = nullptr;
 } // namespace
@@ -57,6 +59,13 @@ void NetClient::closeHost() {
 bool NetClient::connect(const ConnectSettings& settings) {
     if (state_ != ClientState::Disconnected) return false;
     closeHost();
+    if (feed_) {
+        settings_ = settings;
+        state_ = ClientState::Connecting;
+        lastRefusal_.clear();
+        rooms_.clear();
+        return true;
+    }
     ENetAddress address{};
     if (enet_address_set_host(&address, settings.host.c_str()) != 0) {
         lastRefusal_ = "unknown host \"" + settings.host + "\"";
@@ -76,7 +85,7 @@ bool NetClient::connect(const ConnectSettings& settings) {
         closeHost();
         return false;
     }
-    enet_peer_timeout(peer_, 32, 1000, 4000);
+    setPeerTimeout(peer_, kSilenceMs);
     settings_ = settings;
     state_ = ClientState::Connecting;
     lastRefusal_.clear();
@@ -100,20 +109,20 @@ bool NetClient::rejoin() {
 }
 
 void NetClient::disconnect() {
-    if (!peer_ || state_ == ClientState::Disconnected || state_ == ClientState::Disconnecting) return;
+    if ((!peer_ && !feed_) || state_ == ClientState::Disconnected || state_ == ClientState::Disconnecting) return;
     rejoinRoom_.clear();
     rejoinToken_.clear();
     rejoinPending_ = false;
     for (const Delayed& d : outgoing_) transmit(d.bytes, d.channel, d.reliable);
     outgoing_.clear();
-    enet_peer_disconnect(peer_, kGoodbye);
+    if (peer_) enet_peer_disconnect(peer_, kGoodbye);
     state_ = ClientState::Disconnecting;
     disconnectDeadline_ = SteadyClock::now() + std::chrono::seconds(1);
 }
 
 void NetClient::drop() {
-    if (!peer_ || state_ == ClientState::Disconnected) return;
-    enet_peer_reset(peer_); // no goodbye: the server finds out by the silence
+    if ((!peer_ && !feed_) || state_ == ClientState::Disconnected) return;
+    if (peer_) enet_peer_reset(peer_); // no goodbye: the server finds out by the silence
     peer_ = nullptr;
     lost("connection dropped");
 }
@@ -130,7 +139,29 @@ void NetClient::lost(const std::string& cause) {
     }
 }
 
+void NetClient::report(const TrafficItem& item) {
+    if (tap_) tap_->traffic(serviceCalls_, item);
+}
+
+void NetClient::serviceFromFeed() {
+    TrafficItem item;
+    while (state_ != ClientState::Disconnected && feed_->next(serviceCalls_, item)) {
+        switch (item.event) {
+        case TrafficEvent::Connected:
+            if (handOverToken_.empty()) state_ = ClientState::Authenticating;
+            break;
+        case TrafficEvent::Received: receive(item.bytes.data(), item.bytes.size()); break;
+        case TrafficEvent::Lost:
+            lastRefusal_ = item.refusal;
+            lost(item.cause);
+            return;
+        }
+    }
+}
+
 void NetClient::service(int waitMs) {
+    ++serviceCalls_;
+    if (feed_) return serviceFromFeed();
     if (!host_) return;
     const auto now = SteadyClock::now();
     while (!outgoing_.empty() && outgoing_.front().due <= now) {
@@ -153,9 +184,11 @@ void NetClient::service(int waitMs) {
                 enet_peer_reset(peer_);
                 peer_ = nullptr;
                 servicing = nullptr;
+                report({TrafficEvent::Lost, {}, lastRefusal_, lastRefusal_});
                 lost(lastRefusal_);
                 return;
             }
+            report({TrafficEvent::Connected, {}, {}, {}});
             if (handOverToken_.empty()) state_ = ClientState::Authenticating;
             send(MsgType::Hello, {settings_.appId, settings_.gameVersion, settings_.nickname, settings_.userId, settings_.region});
             break;
@@ -165,7 +198,11 @@ void NetClient::service(int waitMs) {
                 lastRefusal_ = "the server did not accept the handshake: the server key in the connection settings is not this server's";
             peer_ = nullptr;
             servicing = nullptr;
-            lost(state_ == ClientState::Disconnecting ? "disconnected" : lastRefusal_.empty() ? "connection lost" : lastRefusal_);
+            {
+                const std::string cause = state_ == ClientState::Disconnecting ? "disconnected" : lastRefusal_.empty() ? "connection lost" : lastRefusal_;
+                report({TrafficEvent::Lost, {}, cause, lastRefusal_});
+                lost(cause);
+            }
             return;
         case ENET_EVENT_TYPE_RECEIVE: {
             Bytes plain;
@@ -173,8 +210,10 @@ void NetClient::service(int waitMs) {
                 ++droppedPackets_;
             else if (lagMs_ > 0)
                 incoming_.push_back({SteadyClock::now() + std::chrono::milliseconds(lagMs_), 0, true, std::move(plain)});
-            else
+            else {
+                if (tap_) report({TrafficEvent::Received, plain, {}, {}});
                 receive(plain.data(), plain.size());
+            }
             enet_packet_destroy(event.packet);
             break;
         }
@@ -184,15 +223,18 @@ void NetClient::service(int waitMs) {
         got = enet_host_service(host_, &event, 0);
     }
     servicing = nullptr;
+    if (host_) boundResendWait(host_);
     const auto later = SteadyClock::now();
     while (!incoming_.empty() && incoming_.front().due <= later && state_ != ClientState::Disconnected) {
         Delayed d = std::move(incoming_.front());
         incoming_.pop_front();
+        if (tap_) report({TrafficEvent::Received, d.bytes, {}, {}});
         receive(d.bytes.data(), d.bytes.size());
     }
     if (state_ == ClientState::Disconnecting && later > disconnectDeadline_ && peer_) {
         enet_peer_reset(peer_);
         peer_ = nullptr;
+        report({TrafficEvent::Lost, {}, "disconnected", lastRefusal_});
         lost("disconnected");
     }
 }

@@ -27,6 +27,7 @@ public:
     void flushAndWait() override;
     void tick(double elapsedSeconds) override;
     std::vector<std::string> takeNotices() override;
+    std::vector<Entry> entries() const override;
     bool dirty() const override { return !pending_.empty() || (writer_ && writer_->busy()); }
 
 private:

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace store {
@@ -41,6 +42,14 @@ public:
     // What happened to the file while the game ran (it was removed, it is written again),
     // for the game's log; each is also on standard error.
     virtual std::vector<std::string> takeNotices() { return {}; }
+
+    // Every key with its value, in key order: a copy of the whole profile, which a replay
+    // starts from.
+    struct Entry {
+        std::string key;
+        std::variant<int32_t, float, std::string> value;
+    };
+    virtual std::vector<Entry> entries() const { return {}; }
 };
 
 struct OpenResult {
