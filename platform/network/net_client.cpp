@@ -129,6 +129,8 @@ void NetClient::drop() {
 
 void NetClient::lost(const std::string& cause) {
     const bool wasInRoom = room_.has_value();
+    joiningPlayers_.clear();
+    joiningObjects_.clear();
     state_ = ClientState::Disconnected;
     room_.reset();
     rooms_.clear();
@@ -334,7 +336,18 @@ void NetClient::dispatch(const Message& m) {
         l.onOperationFailed(op, m[1].i(), m[2].s());
         break;
     }
+    case MsgType::RoomState:
+        // A big room arrives in parts before its RoomJoined.
+        if (state_ != ClientState::Joining) break;
+        for (const NetValue& p : m[0].a()) joiningPlayers_.push_back(p);
+        for (const NetValue& o : m[1].a()) joiningObjects_.push_back(o);
+        break;
     case MsgType::RoomJoined: {
+        NetArray playerEntries, objectEntries;
+        playerEntries.swap(joiningPlayers_);
+        objectEntries.swap(joiningObjects_);
+        playerEntries.insert(playerEntries.end(), m[9].a().begin(), m[9].a().end());
+        objectEntries.insert(objectEntries.end(), m[10].a().begin(), m[10].a().end());
         JoinedRoom r;
         r.name = m[0].s();
         r.maxPlayers = m[1].i();
@@ -344,13 +357,13 @@ void NetClient::dispatch(const Message& m) {
         r.scene = m[5].s();
         r.master = m[6].i();
         r.localNumber = m[7].i();
-        for (const NetValue& p : m[9].a()) {
+        for (const NetValue& p : playerEntries) {
             PlayerInfo info = playerFromWire(p);
             r.players[info.number] = info;
         }
         std::vector<ObjectInfo> objects;
         viewCounter_ = 0;
-        for (const NetValue& o : m[10].a()) {
+        for (const NetValue& o : objectEntries) {
             objects.push_back(objectFromWire(o.a()));
             if (blockOwner(objects.back().viewId) == r.localNumber) viewCounter_ = std::max(viewCounter_, objects.back().viewId % kViewBlock);
         }

@@ -223,6 +223,8 @@ private:
     // A room on another node of the cluster: the seat reserved there, taken once connected.
     Bytes handOverToken_;
     void handOver(const Message& m);
+    // Parts of the room's state that came before its RoomJoined.
+    NetArray joiningPlayers_, joiningObjects_;
     int32_t viewCounter_ = 0;
     double lossPercent_ = 0;
     int lagMs_ = 0;
