@@ -3,6 +3,7 @@
 // rooms, players, and the object, call and stream messages, delivered to a ClientListener from
 // service(). The game's NetworkService (network_service.h) stands on it; tests and the load
 // benchmark use it directly.
+#include "carcity/version.h"
 #include "platform/network/secure_channel.h"
 #include "platform/network/wire.h"
 
@@ -28,7 +29,7 @@ const char* stateName(ClientState s);
 struct ConnectSettings {
     std::string host = "127.0.0.1";
     uint16_t port = 7777;
-    std::string appId = "carcity", gameVersion = "100";
+    std::string appId = "carcity", gameVersion = carcity::kGameVersion;
     std::string nickname, userId;
     std::string region = "eu";
     // The server's long-term public key: the client talks to that server only.
