@@ -25,6 +25,28 @@ install(FILES "${CMAKE_SOURCE_DIR}/docs/ops/prometheus.yml" "${CMAKE_SOURCE_DIR}
         DESTINATION "${server_doc}/examples" COMPONENT server)
 install(FILES "${CMAKE_SOURCE_DIR}/packaging/debian/carcity-server.copyright" DESTINATION "${server_doc}" RENAME copyright COMPONENT server)
 
+# Manual pages and the Debian changelog, compressed as Debian keeps them.
+set(man_out "${CMAKE_BINARY_DIR}/packaging/man")
+set(compressed)
+foreach(entry IN ITEMS "carcity.6:man6:game" "carcity-server.8:man8:server")
+  string(REPLACE ":" ";" entry "${entry}")
+  list(GET entry 0 page)
+  list(GET entry 1 section)
+  list(GET entry 2 component)
+  configure_file("${CMAKE_SOURCE_DIR}/packaging/man/${page}" "${man_out}/${page}" @ONLY)
+  add_custom_command(OUTPUT "${man_out}/${page}.gz" COMMAND gzip -9nkf "${man_out}/${page}" DEPENDS "${man_out}/${page}" VERBATIM)
+  list(APPEND compressed "${man_out}/${page}.gz")
+  install(FILES "${man_out}/${page}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/${section}" COMPONENT ${component})
+endforeach()
+configure_file("${CMAKE_SOURCE_DIR}/packaging/debian/changelog" "${CMAKE_BINARY_DIR}/packaging/changelog" @ONLY)
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz"
+                   COMMAND gzip -9nc "${CMAKE_BINARY_DIR}/packaging/changelog" > "${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz"
+                   DEPENDS "${CMAKE_BINARY_DIR}/packaging/changelog")
+list(APPEND compressed "${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz")
+add_custom_target(carcity_packaging_files ALL DEPENDS ${compressed})
+install(FILES "${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT game)
+install(FILES "${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz" DESTINATION "${server_doc}" COMPONENT server)
+
 # The packages.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME carcity)

@@ -152,12 +152,16 @@ public:
     int roomsOnline() const { return roomsOnline_; }
     const std::string& region() const { return region_; }
     const std::string& lastRefusal() const { return lastRefusal_; }
+    // The room whose seat this client may still take back (after a lost connection, or a
+    // leave as an inactive player), or "".
+    const std::string& seatRoom() const { return rejoinToken_.empty() ? kNoSeat : rejoinRoom_; }
     // Packets from the server that did not open or came again, dropped.
     uint64_t droppedPackets() const { return droppedPackets_; }
     // The next free view id of this player's block (view_ids.h).
     int32_t allocateViewId();
 
 private:
+    static inline const std::string kNoSeat;
     struct Delayed {
         std::chrono::steady_clock::time_point due;
         uint8_t channel;

@@ -36,6 +36,7 @@ for f in usr/bin/carcity usr/bin/carcity-server usr/lib/carcity/libcarcity-windo
          usr/share/icons/hicolor/256x256/apps/carcity.png usr/share/icons/hicolor/48x48/apps/carcity.png \
          usr/share/doc/carcity/copyright usr/share/doc/carcity/LICENSE usr/share/doc/carcity/README.md \
          usr/share/doc/carcity-server/copyright usr/share/doc/carcity-server/OPERATIONS.md \
+         usr/share/man/man6/carcity.6.gz usr/share/man/man8/carcity-server.8.gz usr/share/doc/carcity/changelog.Debian.gz \
          usr/lib/systemd/system/carcity-server.service etc/carcity-server/carcity-server.env; do
     [ -e "$root/$f" ] || fail "the packages hold no /$f"
 done
