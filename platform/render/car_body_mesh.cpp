@@ -465,7 +465,8 @@ void paintedBody(BodyBuilder& b) {
     case Style::DriftKing:
         // Wide arches: broad flares blended into the sides.
         for (float a : {L.s.frontAxle, L.s.rearAxle})
-            b.mirroredBlob({L.halfWidth(a) + 0.02f, L.s.wheelRadius + L.archRadius * 0.55f, a}, {0.06f, L.archRadius * 0.5f, L.archRadius * 1.05f}, 0.5f);
+            for (float sign : {1.f, -1.f})
+                b.arc({sign * (L.halfWidth(a) + 0.015f), L.s.wheelRadius, a}, kForward, kUp, L.archRadius + 0.07f, 0.07f, -0.25f, kPi + 0.25f);
         break;
     default:
         break;
