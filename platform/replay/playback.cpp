@@ -28,7 +28,10 @@ void Playback::advance(double realSeconds) {
 void Playback::seek(uint64_t target) {
     target = std::min(target, lastFrame());
     owed_ = 0;
-    if (target < frame()) source_.rewind();
+    if (target < frame()) {
+        source_.rewind();
+        ++rewinds_;
+    }
     Player& p = source_.player();
     p.setPrinting(false);
     p.runTo(target);

@@ -43,6 +43,9 @@ public:
     bool ended() const { return frame() >= lastFrame(); }
     const std::optional<Mismatch>& mismatch() const { return player().mismatch(); }
     engine::World& world() { return source_.player().world(); }
+    // Changes whenever world() is another world (a seek back, a restart in the run): a window
+    // attaches to the new one. Addresses do not tell, a new world may take the old one's place.
+    uint64_t worldNumber() const { return rewinds_ + uint64_t(player().restarts()); }
 
 private:
     Player& player() const { return source_.player(); }
@@ -51,6 +54,7 @@ private:
     bool paused_ = true;
     size_t speedIndex_ = 2;
     double owed_ = 0; // game seconds due but not yet run
+    uint64_t rewinds_ = 0;
 };
 
 } // namespace replay

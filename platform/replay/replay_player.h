@@ -39,6 +39,8 @@ public:
     void setPrinting(bool on) { printing_ = on; }
     // Traffic the client asked for that was not in the replay, or was skipped over.
     uint64_t missedTraffic() const { return missed_; }
+    // How many times the run's `restart` has replaced the world so far.
+    int32_t restarts() const { return generation_; }
 
     // network::TrafficFeed
     bool next(uint64_t serviceCall, network::TrafficItem& out) override;

@@ -160,12 +160,12 @@ void PlaybackBar::build(Vec2 screen, UiBuilder& builder, UiBatch& out) {
 
 bool watchStep(GameWindow& window, replay::Playback& playback, PlaybackBar& bar, double realSeconds) {
     if (!window.pollEvents(playback.world()) || bar.closing()) return false;
-    engine::World* before = &playback.world();
+    const uint64_t before = playback.worldNumber();
     if (const auto frame = bar.takeSeek()) playback.seek(*frame);
     bar.moveCamera(playback.world(), realSeconds);
     playback.advance(realSeconds);
     // A seek back, or a restart in the run, plays on in a new world.
-    if (&playback.world() != before) window.attach(playback.world());
+    if (playback.worldNumber() != before) window.attach(playback.world());
     window.setViewPose(bar.viewPose());
     window.present(playback.world());
     return true;

@@ -68,13 +68,12 @@ TEST(ReplaySeek, TheBarSeeksForwardsAndBackAndLandsOnTheRecordedPose) {
     EXPECT_TRUE(printed.str().empty());
 
     // Back to the start and on by two steps of five seconds: a fresh world, at the recorded pose.
-    const engine::World* before = &playback.world();
     press(SDLK_HOME);
     press(SDLK_RIGHT);
     press(SDLK_RIGHT);
     ASSERT_TRUE(watchStep(window, playback, bar, 0));
-    EXPECT_NE(&playback.world(), before) << "a seek backwards starts the run again";
     ASSERT_EQ(playback.frame(), uint64_t(10 * recorded.header.fps));
+    EXPECT_EQ(playback.world().time().frameCount(), playback.frame()) << "a seek backwards starts the run again in a fresh world";
     const replay::Event* checkpoint = nullptr;
     for (const replay::Event& e : recorded.events)
         if (e.kind == replay::EventKind::Checkpoint && e.frame == playback.frame()) checkpoint = &e;
