@@ -433,7 +433,8 @@ void paintedBody(BodyBuilder& b) {
         b.blob({0, L.s.bootHeight + 0.03f, -L.hl + 0.12f}, {L.hw * 0.85f, 0.025f, 0.07f}, 0.3f); // ducktail
         break;
     case Style::HotHatch:
-        b.blob({0, roof - 0.01f, L.zR2 - 0.06f}, {L.hw * L.s.roofWidth * 0.95f, 0.022f, 0.14f}, 0.3f); // roof spoiler
+        b.blob({0, roof + 0.01f, L.zR2 - 0.08f}, {L.hw * L.s.roofWidth * 1.05f, 0.03f, 0.16f}, 0.3f); // roof spoiler
+        b.mirroredBlob({L.hw * L.s.roofWidth * 1.02f, roof - 0.04f, L.zR2 - 0.08f}, {0.025f, 0.06f, 0.14f}, 0.3f);
         break;
     case Style::SportsCoupe:
     case Style::GrandTourer:
