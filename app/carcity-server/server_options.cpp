@@ -2,6 +2,7 @@
 
 #include "platform/network/cluster_directory.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <stdexcept>
@@ -10,6 +11,7 @@ namespace app {
 
 const char* const kServerUsage =
     "usage: carcity-server [--help] [--version] [--port N] [--bind ADDR] [--max-rooms N] [--max-players N]\n"
+    "                      [--max-per-address N]\n"
     "                      [--log-level quiet|info|debug] [--stats SECONDS] [--key-file PATH]\n"
     "                      [--redis URL [--advertise HOST]] [--metrics-port N]\n"
     "  --help            prints these options and ends\n"
@@ -18,6 +20,7 @@ const char* const kServerUsage =
     "  --bind ADDR       address to listen on (default 127.0.0.1: this machine only)\n"
     "  --max-rooms N     rooms on the whole server (default 1000)\n"
     "  --max-players N   connections on the whole server (default 4000)\n"
+    "  --max-per-address N  connections from one address (default 32); it may keep half as many rooms\n"
     "  --log-level L     quiet, info or debug: what goes to standard error (default info)\n"
     "  --stats SECONDS   one JSON line of figures every so often\n"
     "  --key-file PATH   the server's secret key (64 hex digits); made if missing. Without it the\n"
@@ -87,6 +90,10 @@ void parseInto(ServerLaunch& out, const std::vector<std::string>& args) {
         else if (flag == "--bind") out.server.bindAddress = value;
         else if (flag == "--max-rooms") out.server.maxRooms = int(number(flag, value, 1, 100000));
         else if (flag == "--max-players") out.server.maxPlayers = int(number(flag, value, 1, 4000));
+        else if (flag == "--max-per-address") {
+            out.server.maxConnectionsPerAddress = int(number(flag, value, 1, 100000));
+            out.server.maxRoomsPerAddress = std::max(1, out.server.maxConnectionsPerAddress / 2);
+        }
         else if (flag == "--redis") {
             network::parseRedisUrl(value); // refused here, with the reason, rather than at start
             out.server.redisUrl = value;

@@ -98,7 +98,8 @@ void startRoomServer(Server& s, const std::vector<std::string>& extra = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    std::vector<std::string> args = {CARCITY_SERVER_EXE, "--port", "0", "--stats", "1", "--log-level", "quiet", "--max-rooms", "5000"};
+    std::vector<std::string> args = {CARCITY_SERVER_EXE, "--port", "0", "--stats", "1", "--log-level", "quiet", "--max-rooms", "5000",
+                                     "--max-per-address", "10000"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& x : args) argv.push_back(x.data());
@@ -127,8 +128,7 @@ struct BotPeer {
     bool greeted = false, joined = false, asked = false;
     int32_t view = 0, seq = 0;
     std::optional<PacketCipher> cipher; // room mode: the traffic is sealed as the game's is
-    Key ownKey{};
-    bool handshakeSent = false;
+    bool answered = false;
 };
 
 class BotHost {
@@ -157,14 +157,7 @@ public:
     }
     void send(BotPeer& p, MsgType t, NetArray f, uint8_t channel = kRoomChannel) {
         Bytes b = encode(t, std::move(f));
-        if (p.cipher) {
-            b = p.cipher->seal(b, channel);
-            if (!p.handshakeSent) {
-                p.handshakeSent = true;
-                b.insert(b.begin(), p.ownKey.begin(), p.ownKey.end());
-                b.insert(b.begin(), kHandshakeTag);
-            }
-        }
+        if (p.cipher) b = p.cipher->seal(b, channel);
         enet_peer_send(p.peer, channel, enet_packet_create(b.data(), b.size(), channel == kStateChannel ? 0 : ENET_PACKET_FLAG_RELIABLE));
     }
     // Handles what arrived; the room steps follow the server's answers.
@@ -176,16 +169,23 @@ public:
                 if (rooms_) {
                     const KeyPair own = generateKeyPair();
                     p->cipher = PacketCipher::client(own, serverKey_);
-                    p->ownKey = own.publicKey;
-                    p->handshakeSent = false;
+                    p->answered = false;
+                    Bytes handshake{kHandshakeTag};
+                    handshake.insert(handshake.end(), own.publicKey.begin(), own.publicKey.end());
+                    enet_peer_send(p->peer, kRoomChannel, enet_packet_create(handshake.data(), handshake.size(), ENET_PACKET_FLAG_RELIABLE));
+                } else {
+                    p->greeted = true;
                 }
-                if (rooms_) send(*p, MsgType::Hello, {"carcity", "100", "bot", "", "eu"});
-                else p->greeted = true;
             } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
                 // A handshake lost on a busy machine: try again.
                 *p = BotPeer{};
                 p->peer = enet_host_connect(host_, &address_, kChannelCount, 0);
                 p->peer->data = p;
+            } else if (e.type == ENET_EVENT_TYPE_RECEIVE && rooms_ && p->cipher && !p->answered) {
+                // The server's answer makes the session's keys; then the bot says Hello.
+                p->answered = p->cipher->takeAnswer(e.packet->data, e.packet->dataLength);
+                enet_packet_destroy(e.packet);
+                if (p->answered) send(*p, MsgType::Hello, {"carcity", "100", "bot", "", "eu"});
             } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
                 Bytes plain;
                 const bool opened = rooms_ && p->cipher &&
