@@ -12,7 +12,8 @@ constexpr auto kHalfOpenLimit = std::chrono::seconds(2);
 } // namespace
 
 bool RoomServer::State::admit(Session& s) {
-    int& held = connectionsOf[s.address];
+    std::lock_guard lock(process->limits);
+    int& held = process->connectionsOf[s.address];
     if (held >= options.maxConnectionsPerAddress) {
         log(2, "refused a connection: its address holds " + std::to_string(held) + " already");
         s.peer->data = nullptr;
@@ -24,8 +25,9 @@ bool RoomServer::State::admit(Session& s) {
 }
 
 void RoomServer::State::released(const Session& s) {
-    auto it = connectionsOf.find(s.address);
-    if (it != connectionsOf.end() && --it->second <= 0) connectionsOf.erase(it);
+    std::lock_guard lock(process->limits);
+    auto it = process->connectionsOf.find(s.address);
+    if (it != process->connectionsOf.end() && --it->second <= 0) process->connectionsOf.erase(it);
 }
 
 void RoomServer::State::sweepUnfinished(TimePoint now) {
@@ -58,16 +60,35 @@ void RoomServer::State::sweepUnfinished(TimePoint now) {
 }
 
 bool RoomServer::State::mayCreateRoom(const Session& s) const {
-    int made = 0;
-    for (const auto& [code, region] : regions)
-        for (const auto& [name, room] : region.rooms) made += room->creatorAddress == s.address;
-    return made < options.maxRoomsPerAddress;
+    std::lock_guard lock(process->limits);
+    auto it = process->roomsOf.find(s.address);
+    return it == process->roomsOf.end() || it->second < options.maxRoomsPerAddress;
+}
+
+void RoomServer::State::roomMadeBy(Room& room, uint32_t address) {
+    room.creatorAddress = address;
+    std::lock_guard lock(process->limits);
+    ++process->roomsOf[address];
+}
+
+void RoomServer::State::roomGone(const Room& room) {
+    if (room.creatorAddress == 0) return;
+    std::lock_guard lock(process->limits);
+    auto it = process->roomsOf.find(room.creatorAddress);
+    if (it != process->roomsOf.end() && --it->second <= 0) process->roomsOf.erase(it);
 }
 
 bool RoomServer::State::mayReserve(const Session& s, TimePoint now) {
-    while (!reservationsMade.empty() && reservationsMade.front().first <= now) reservationsMade.pop_front();
-    const auto held = std::count_if(reservationsMade.begin(), reservationsMade.end(), [&](const auto& r) { return r.second == s.address; });
+    std::lock_guard lock(process->limits);
+    auto& made = process->reservationsMade;
+    while (!made.empty() && made.front().first <= now) made.pop_front();
+    const auto held = std::count_if(made.begin(), made.end(), [&](const auto& r) { return r.second == s.address; });
     return held < options.maxReservationsPerAddress;
+}
+
+void RoomServer::State::reservationMade(const Session& s) {
+    std::lock_guard lock(process->limits);
+    process->reservationsMade.emplace_back(Clock::now() + std::chrono::seconds(RoomDirectory::kReservationSeconds), s.address);
 }
 
 int32_t RoomServer::State::nextPlayerNumber(Room& room) {
