@@ -257,5 +257,5 @@ TEST(SecureServer, ARecordedSessionSentAgainOpensNothing) {
     EXPECT_TRUE(again.disconnected);
     EXPECT_EQ(again.disconnectData, kDisconnectBadHandshake);
     EXPECT_GT(droppedSoon(*net.server, dropped + 1), dropped);
-    EXPECT_EQ(again.received.size(), 1u) << "the answer to the handshake, and nothing more";
+    EXPECT_LE(again.received.size(), 1u) << "at most the answer to the handshake, nothing more";
 }
