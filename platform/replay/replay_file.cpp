@@ -358,6 +358,8 @@ Bytes ChunkWriter::peek() const {
     return chunk(kEventChunk, raw_);
 }
 
+Bytes eventChunkOfBody(const Bytes& body) { return chunk(kEventChunk, body); }
+
 Bytes endChunk(const Ending& ending) {
     Bytes raw;
     putVarint(raw, ending.frames);

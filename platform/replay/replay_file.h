@@ -114,6 +114,8 @@ private:
     bool empty_ = true;
 };
 Bytes endChunk(const Ending& ending);
+// An event chunk of any body, as it stands: what the fuzz target feeds the reader.
+Bytes eventChunkOfBody(const Bytes& body);
 
 // ---- reading; throws ReplayFileError (a damaged or cut-off file, another format or game version)
 Replay parseReplay(const Bytes& file);
