@@ -662,8 +662,12 @@ void BM_ClusterLoad(benchmark::State& state) {
         }
         const std::string url = "redis://127.0.0.1:" + std::to_string(redisPort);
         Server a, b;
-        startRoomServer(a, {"--redis", url});
-        startRoomServer(b, {"--redis", url});
+        // Pinned: the first half of CARCITY_BENCH_SERVER_CPUS to node A, the rest to node B, a worker a
+        // core; not pinned: one worker each.
+        const std::vector<int> cpus = serverCpus();
+        const std::vector<int> cpusA(cpus.begin(), cpus.begin() + long(cpus.size() / 2)), cpusB(cpus.begin() + long(cpus.size() / 2), cpus.end());
+        startRoomServer(a, {"--redis", url, "--threads", std::to_string(std::max<size_t>(1, cpusA.size()))}, cpusA);
+        startRoomServer(b, {"--redis", url, "--threads", std::to_string(std::max<size_t>(1, cpusB.size()))}, cpusB);
         std::atomic<bool> measuring{false};
         double cpuA0 = 0, cpuB0 = 0;
         auto t0 = Clock::now();
