@@ -3,6 +3,7 @@
 #include "platform/render/name_grammar.h"
 #include "platform/render/pixel_canvas.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -100,6 +101,17 @@ Painter stripes(const Parts& p) {
     return [a = *a, b = *b, n = float(*count), d](float u, float v) {
         const float t = d == 'h' ? v : d == 'v' ? u : fract((u + v) * 0.5f) * 2.f;
         return int(t * n * 2.f) % 2 ? b : a;
+    };
+}
+
+// A soft-edged rounded rectangle of black, for the shadow a car or a pickup lays on the ground.
+Painter shadow(const Parts& p) {
+    if (p.size() != 1) return {};
+    return [](float u, float v) {
+        const float x = std::abs(u * 2.f - 1.f), y = std::abs(v * 2.f - 1.f);
+        const float r = std::sqrt(std::sqrt(x * x * x * x + y * y * y * y));
+        const float t = std::clamp((1.f - r) / 0.45f, 0.f, 1.f);
+        return Color{0, 0, 0, t * t * (3.f - 2.f * t)};
     };
 }
 
@@ -235,6 +247,7 @@ Painter painterFor(const Parts& p) {
     if (kind == "carbon") return carbon(p);
     if (kind == "flames") return flames(p);
     if (kind == "neon") return neon(p);
+    if (kind == "shadow") return shadow(p);
     if (kind == "atlas") return atlas(p);
     if (kind == "columns") return columns(p);
     return {};
