@@ -28,6 +28,7 @@ void UIScripts::CustomizeController(int index) {
         showPanel(kCategories);
         setShown(CarSelectPanel, false);
         setShown(CarFeturePanel, false);
+        setShown(GarageBackButton, false);
         break;
     case kBody: case kGlass: case kWheels: case kNeon: case kCalipers:
         showPanel(index + 1);
@@ -51,6 +52,7 @@ void UIScripts::CustomizeController(int index) {
         showPanel(kCustomiseButton);
         setShown(CarSelectPanel, true);
         setShown(CarFeturePanel, true);
+        setShown(GarageBackButton, true);
         break;
     default:
         break; // every panel stays hidden
