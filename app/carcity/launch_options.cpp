@@ -4,10 +4,13 @@
 
 #include "platform/store/profile_store.h"
 
+#include <chrono>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace app {
 
@@ -18,7 +21,7 @@ const char* const kUsage =
     "  --headless        run without a window, obeying the driver script (- reads standard input)\n"
     "  --script FILE     the driver script; without --headless it runs in the window\n"
     "  --profile PATH    the profile file (default: $XDG_DATA_HOME/carcity/profile.db); :memory: keeps nothing\n"
-    "  --seed N          seed of the game's random numbers (default 1)\n"
+    "  --seed N          seed of the game's random numbers, for a repeatable run (default: from the clock and the process)\n"
     "  --fps N           frames per second of game time (default 60)\n"
     "  --assets DIR      scenes and templates (default: $CARCITY_ASSETS, else the source tree's assets/)\n"
     "  --width N, --height N   the window's size in pixels (default 1280 x 720; headless: the screen the game sees)\n"
@@ -33,6 +36,17 @@ const char* const kUsage =
     "  --pace fast|real  headless frames as fast as they go, or at wall-clock speed (default: real while online)\n";
 
 namespace {
+// Two games started on one machine in the same instant still draw different numbers (player
+// and room names are made up from them), so the process id is mixed in with the clock.
+uint64_t freshSeed() {
+    uint64_t z = uint64_t(std::chrono::system_clock::now().time_since_epoch().count()) ^
+                 uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^ (uint64_t(::getpid()) << 32);
+    z += 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
 uint64_t parseSeed(const std::string& v) {
     uint64_t n = 0;
     auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
@@ -71,7 +85,7 @@ float parseRenderScale(const std::string& v) {
 
 LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
     LaunchOptions o;
-    bool profileGiven = false, renderScaleGiven = false;
+    bool profileGiven = false, renderScaleGiven = false, seedGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string flag = args[i];
         std::optional<std::string> inlineValue;
@@ -95,7 +109,10 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
             profileGiven = true;
             if (p == ":memory:") o.game.profilePath.reset();
             else o.game.profilePath = p;
-        } else if (flag == "--seed") o.game.seed = parseSeed(value());
+        } else if (flag == "--seed") {
+            o.game.seed = parseSeed(value());
+            seedGiven = true;
+        }
         else if (flag == "--fps") o.fps = parseFps(flag, value());
         else if (flag == "--assets") {
             o.game.assetsDir = value();
@@ -132,6 +149,7 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
     }
     if (o.help) return o;
     o.profileGiven = profileGiven;
+    if (!seedGiven) o.game.seed = freshSeed();
     if (!profileGiven) o.game.profilePath = store::defaultProfilePath();
     if (o.headless && !o.script) throw std::invalid_argument("--headless needs --script FILE (or - for standard input)");
     if (o.headless && o.screenshot) throw std::invalid_argument("--screenshot needs the window; it does nothing with --headless");

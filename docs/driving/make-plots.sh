@@ -24,7 +24,7 @@ axis Vertical -1
 wait 6
 SCRIPT
   csv="$work/${names[$car]// /_}.csv"
-  ./build/carcity --headless --profile :memory: --script "$work/run.txt" --telemetry "$csv" >/dev/null
+  ./build/carcity --headless --seed 1 --profile :memory: --script "$work/run.txt" --telemetry "$csv" >/dev/null
   # Only the city part: the garage's show car is the player's car before the scene changes.
   awk -F, 'NR == 1 || $17 < -200 || started { if (NR > 1) started = 1; print }' "$csv" > "$csv.city" && mv "$csv.city" "$csv"
   runs+=("$csv")

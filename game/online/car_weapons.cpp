@@ -2,6 +2,7 @@
 #include "game/cars/car_table.h"
 #include "game/online/get_car_controller_netlyn.h"
 #include "game/online/online_names.h"
+#include "game/online/rocket_impact.h"
 #include "game/profile/profile_keys.h"
 #include "platform/physics/rigidbody.h"
 
@@ -61,8 +62,10 @@ void GetCarControllerNetlyn::ShootingCar() {
     if (prefs.getInt(keys::useRockets) > kRocketMissionShots) prefs.setInt(keys::missionUseRocket.goal, 1);
     engine::SceneObject* muzzle = bulletspawnpos ? bulletspawnpos.get() : &object();
     klonlar = network::netOf(world()).instantiate(std::string(online::kRocketTemplate), muzzle->position(), muzzle->rotation());
-    if (auto* rocket = klonlar.get())
+    if (auto* rocket = klonlar.get()) {
+        if (auto* impact = rocket->getComponent<RocketImpact>()) impact->passThroughShooter();
         if (auto* body = rocket->getComponent<engine::Rigidbody>()) body->addForce(rocket->forward() * kLaunchImpulse, engine::ForceMode::Impulse);
+    }
     prefs.setInt(keys::rocketGame, prefs.getInt(keys::rocketGame) - 1);
     world().services().vibrate();
 }

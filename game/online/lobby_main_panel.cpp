@@ -161,7 +161,8 @@ void LobbyMainPanel::OnRoomListButtonClicked() {
     SetActivePanel(nameOf(RoomListPanel));
 }
 
-void LobbyMainPanel::OnLeaveGameButtonClicked() { net().leaveRoom(true); }
+// A player who leaves on purpose gives his seat up at once; only a lost connection keeps it.
+void LobbyMainPanel::OnLeaveGameButtonClicked() { net().leaveRoom(false); }
 
 void LobbyMainPanel::OnStartGameButtonClicked() {
     // Latecomers can still find and join a game in progress.

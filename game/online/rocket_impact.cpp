@@ -1,5 +1,6 @@
 #include "game/online/rocket_impact.h"
 
+#include "game/online/get_car_controller_netlyn.h"
 #include "platform/network/network_view.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -10,6 +11,21 @@ void RocketImpact::onStart() {
     auto* view = object().getComponent<network::NetworkView>();
     if (view && !view->isMine())
         if (auto* body = object().getComponent<engine::Rigidbody>()) body->isKinematic = true;
+    passThroughShooter();
+}
+
+// Launched from inside its shooter's car, and slower than a car at full speed: it passes
+// through that car on every copy, so it never throws the one who fired it.
+void RocketImpact::passThroughShooter() {
+    auto* view = object().getComponent<network::NetworkView>();
+    auto* body = object().getComponent<engine::Rigidbody>();
+    if (!view || !body) return;
+    for (auto* car : world().findComponents<GetCarControllerNetlyn>()) {
+        auto* carView = car->object().getComponent<network::NetworkView>();
+        if (!carView || carView->roomObject || carView->creator != view->creator) continue;
+        body->ignoreCollisionsWith(engine::findAttachedRigidbody(car->object()));
+        return;
+    }
 }
 
 void RocketImpact::onCollisionEnter(const engine::Collision& collision) {

@@ -13,6 +13,8 @@ public:
     int burstParticles = 60;
     bool hit = false;
 
+    // Before the rocket's body first moves: its shooter's car is never hit.
+    void passThroughShooter();
     void onStart() override;
     void onCollisionEnter(const engine::Collision& collision) override;
     static void bind(engine::TypeBuilder<RocketImpact>& t);

@@ -344,6 +344,12 @@ void RoomServer::State::rejoin(Session& s, const Message& m) {
     s.number = p.number;
     s.inLobby = false;
     switchMasterIfNeeded(*room);
+    // The player's own objects went to the master while he was away: they are his again.
+    for (auto& [id, o] : room->objects)
+        if (o.creator == p.number && !o.roomObject && o.controller != p.number) {
+            o.controller = p.number;
+            broadcast(*room, MsgType::OwnerChanged, {id, p.number}, p.number);
+        }
     NetArray players, objects;
     for (auto& [n, other] : room->players) players.push_back(playerWire(other));
     for (auto& [id, o] : room->objects) objects.push_back(objectWire(o));

@@ -140,13 +140,18 @@ struct AwakePairsDispatcher final : btCollisionDispatcher {
     }
 };
 
-// Group masks, and a body's own triggers never meet the body itself.
+// Group masks; a body's own triggers never meet the body itself, nor a body one it ignores.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
         if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
             return false;
         const void* bodyA = bodyOf(a);
-        return !bodyA || bodyA != bodyOf(b);
+        const void* bodyB = bodyOf(b);
+        if (!bodyA || !bodyB) return true;
+        if (bodyA == bodyB) return false;
+        const Rigidbody* rbA = static_cast<const BodyRecord*>(bodyA)->rb;
+        const Rigidbody* rbB = static_cast<const BodyRecord*>(bodyB)->rb;
+        return !(rbA && rbB && (rbA->ignoresCollisionsWith(*rbB) || rbB->ignoresCollisionsWith(*rbA)));
     }
 };
 

@@ -43,6 +43,15 @@ void Rigidbody::onDisable() {
     if (auto* physics = BulletPhysics::of(world())) physics->rigidbodyDisabled(*this);
 }
 
+void Rigidbody::ignoreCollisionsWith(Rigidbody* other) {
+    ignored_ = other ? other->sharedSelf() : std::weak_ptr<Component>();
+    ignoredRaw_ = other;
+}
+
+bool Rigidbody::ignoresCollisionsWith(const Rigidbody& other) const {
+    return ignoredRaw_ == &other && !ignored_.expired();
+}
+
 Vec3 Rigidbody::velocity() const {
     if (BodyRecord* b = body()) return toVec(b->body->getLinearVelocity());
     return velocity_;

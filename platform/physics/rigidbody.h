@@ -75,6 +75,11 @@ public:
     void sleep();
     void wakeUp();
 
+    // Solid contact with `other` never happens (null: with everything again), as with a
+    // projectile leaving the body that fired it. Takes effect for pairs that have not met yet.
+    void ignoreCollisionsWith(Rigidbody* other);
+    bool ignoresCollisionsWith(const Rigidbody& other) const;
+
     void onEnable() override;
     void onDisable() override;
     static void bind(TypeBuilder<Rigidbody>& t);
@@ -85,6 +90,8 @@ private:
     physics_detail::BodyRecord* body_ = nullptr;
     // Kept while the object has no simulated body (not yet built, or switched off).
     Vec3 velocity_{0}, angularVelocity_{0};
+    std::weak_ptr<Component> ignored_;
+    const Rigidbody* ignoredRaw_ = nullptr;
     bool customCenterOfMass_ = false;
     Vec3 centerOfMass_{0};
 };

@@ -64,7 +64,61 @@ struct WheelSolver::Contact {
     float brakeLeft;     // angular impulse the brake may still spend this step
     float massLong, massLat;
     float impulseLong = 0, impulseLat = 0;
+    float extension = 0, pastBumpStop = 0; // suspension state, m
+    bool grips = true;
+    const btCollisionObject* touched = nullptr;
+    int touchedChild = -1;
 };
+
+// Springs and dampers of all grounded wheels, each from the body's motion at the start of the
+// step, so that no wheel sees another's push first: wheels taken one after another load the
+// first of a pair more, and a braking car pulled to one side.
+void WheelSolver::pushUp(std::vector<Contact>& contacts, float dt) {
+    btRigidBody& body = *body_.body;
+    const btTransform& frame = body.getCenterOfMassTransform();
+    const btVector3 origin = frame.getOrigin();
+    const btVector3 up = frame.getBasis().getColumn(1);
+    const float sharing = float(std::max<size_t>(contacts.size(), 1));
+    for (Contact& c : contacts) {
+        const WheelCollider& w = *c.wheel->w;
+        const float travel = std::max(w.suspensionDistance, 0.0f);
+        const btVector3 relative = body.getVelocityInLocalPoint(c.point - origin) - velocityAt(c.ground, c.point);
+        // The suspension shortens at the speed the body closes on the ground along its normal,
+        // seen down the suspension's axis. The body's speed along its own down axis would count
+        // a pitched car's forward motion as compression, and damp it upwards.
+        const float closing = -relative.dot(c.normal) / std::max(c.normal.dot(up), kStandableGround);
+        const float denominator = body.computeImpulseDenominator(c.point, c.normal);
+        const float spring = w.suspensionSpring.spring * (w.compression_ - w.suspensionSpring.targetPosition * travel);
+        // The dampers together never do more than stop the suspension's motion.
+        float damping = w.suspensionSpring.damper * closing * dt;
+        const float stop = denominator > 0 ? std::abs(closing) / denominator / sharing : 0;
+        damping = std::clamp(damping, -stop, stop);
+        c.load = std::max(0.0f, spring * dt + damping); // an impulse until the end
+    }
+    for (Contact& c : contacts) {
+        body.applyImpulse(c.normal * c.load, c.point - origin);
+        if (c.ground) {
+            c.ground->activate();
+            c.ground->applyImpulse(-c.normal * c.load, c.point - c.ground->getCenterOfMassPosition());
+        }
+    }
+    // Bottomed out: the bump stop takes whatever the spring cannot, and pushes the wheel back out
+    // of any depth it sank past the stop, so a loaded car cannot creep down step by step onto its
+    // body. Only out of ground the wheel stands on: the side of a kerb or a wall is no stop.
+    for (Contact& c : contacts) {
+        if (c.extension > 0 || c.normal.dot(up) <= kStandableGround) continue;
+        const float denominator = body.computeImpulseDenominator(c.point, c.normal);
+        if (denominator <= 0) continue;
+        const btVector3 relative = body.getVelocityInLocalPoint(c.point - origin) - velocityAt(c.ground, c.point);
+        const float separating = std::min(kBumpStopRecovery * c.pastBumpStop / dt, kBumpStopMaxSpeed);
+        const float extra = std::max(0.0f, (separating - relative.dot(c.normal)) / denominator);
+        if (extra <= 0) continue;
+        body.applyImpulse(c.normal * extra, c.point - origin);
+        if (c.ground) c.ground->applyImpulse(-c.normal * extra, c.point - c.ground->getCenterOfMassPosition());
+        c.load += extra;
+    }
+    for (Contact& c : contacts) c.load /= dt;
+}
 
 void WheelSolver::setWheels(std::vector<WheelCollider*> wheels) {
     order_ = std::move(wheels);
@@ -142,57 +196,40 @@ void WheelSolver::update(btCollisionWorld& world, float dt) {
         c.radius = radius;
         c.inertia = inertia;
 
-        // Suspension: spring towards its rest point plus damping, never pulling down.
-        float impulse = 0;
-        if (movable) {
-            const btVector3 relative = body.getVelocityInLocalPoint(c.point - frame.getOrigin()) - velocityAt(c.ground, c.point);
-            const float closing = relative.dot(down);
-            const float denominator = body.computeImpulseDenominator(c.point, c.normal);
-            const float spring = w.suspensionSpring.spring * (w.compression_ - w.suspensionSpring.targetPosition * travel);
-            // The damper never does more than stop the suspension's motion.
-            float damping = w.suspensionSpring.damper * closing * dt;
-            const float stop = denominator > 0 ? std::abs(closing) / denominator : 0;
-            damping = std::clamp(damping, -stop, stop);
-            impulse = std::max(0.0f, spring * dt + damping);
-            // Bottomed out: the bump stop takes whatever the spring cannot, and pushes the wheel
-            // back out of any depth it sank past the stop, so a loaded car cannot creep down
-            // step by step onto its body.
-            if (extension <= 0 && denominator > 0) {
-                // Only out of ground the wheel stands on: the side of a kerb or a wall is no stop.
-                const bool underfoot = c.normal.dot(up) > kStandableGround;
-                const float separating = underfoot ? std::min(kBumpStopRecovery * pastBumpStop / dt, kBumpStopMaxSpeed) : 0.0f;
-                impulse = std::max(impulse, (separating - relative.dot(c.normal)) / denominator);
-            }
-            body.applyImpulse(c.normal * impulse, c.point - frame.getOrigin());
-            if (c.ground) {
-                c.ground->activate();
-                c.ground->applyImpulse(-c.normal * impulse, c.point - c.ground->getCenterOfMassPosition());
-            }
-        }
-        c.load = impulse / dt;
+        c.extension = extension;
+        c.pastBumpStop = pastBumpStop;
+        c.touched = ray.m_collisionObject;
+        c.touchedChild = ray.childIndex;
+        contacts.push_back(c);
+    }
 
+    if (movable) pushUp(contacts, dt);
+
+    for (Contact& c : contacts) {
+        WheelCollider& w = *c.wheel->w;
         WheelHit& hit = w.hit_;
         hit.point = toVec(c.point);
         hit.normal = toVec(c.normal);
         hit.force = c.load;
-        ColliderRecord* ground = physics_.resolve(ray.m_collisionObject, ray.childIndex);
+        ColliderRecord* ground = physics_.resolve(c.touched, c.touchedChild);
         hit.collider = ground ? ground->collider : nullptr;
 
         // Tyre frame on the ground plane, steered about the car's up axis.
-        btVector3 rolling = (frame.getBasis() * wh.forward).rotate(up, btRadians(w.steerAngle));
+        btVector3 rolling = (frame.getBasis() * c.wheel->forward).rotate(up, btRadians(w.steerAngle));
         rolling -= c.normal * rolling.dot(c.normal);
-        if (rolling.length2() < 1e-8f) continue; // a wheel on a wall has no grip direction
+        c.grips = rolling.length2() >= 1e-8f; // a wheel on a wall has no grip direction
+        if (!c.grips || !movable) continue;
         c.forward = rolling.normalized();
         c.side = c.normal.cross(c.forward);
         hit.forwardDir = toVec(c.forward);
         hit.sidewaysDir = toVec(c.side);
         c.apply = c.point + up * w.forceAppPointDistance;
-        if (!movable) continue;
         c.massLong = 1.0f / body.computeImpulseDenominator(c.apply, c.forward);
         c.massLat = 1.0f / body.computeImpulseDenominator(c.apply, c.side);
-        c.brakeLeft = (std::max(w.brakeTorque, 0.0f) + kRollingResistance * c.load * radius) * dt;
-        contacts.push_back(c);
+        c.brakeLeft = (std::max(w.brakeTorque, 0.0f) + kRollingResistance * c.load * c.radius) * dt;
     }
+    contacts.erase(std::remove_if(contacts.begin(), contacts.end(), [&](const Contact& c) { return !c.grips || !movable; }),
+                   contacts.end());
 
     solveGrip(contacts, dt);
 

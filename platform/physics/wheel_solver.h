@@ -35,6 +35,7 @@ private:
         float forwardSlip = 0, sidewaysSlip = 0;
     };
     struct Contact; // per-step work of one grounded wheel
+    void pushUp(std::vector<Contact>& contacts, float dt);
     void solveGrip(std::vector<Contact>& contacts, float dt);
 
     BulletPhysics& physics_;

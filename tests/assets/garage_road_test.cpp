@@ -23,7 +23,7 @@ struct RoadRun {
 
 RoadRun playRoad(const std::filesystem::path& profile) {
     // The road looks into the online lobby, which connects: to this test's own room server.
-    const std::string command = "'" CARCITY_EXECUTABLE "' --headless --profile '" + profile.string() + "' --server " +
+    const std::string command = "'" CARCITY_EXECUTABLE "' --headless --seed 1 --profile '" + profile.string() + "' --server " +
                                 scenes_testing::privateServer().text() +
                                 " --server-key " + network::keyToHex(scenes_testing::privateServerKey()) + " --script '" CARCITY_GARAGE_ROAD "'";
     FILE* pipe = popen(command.c_str(), "r");

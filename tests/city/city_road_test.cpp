@@ -34,7 +34,7 @@ struct Road {
 };
 
 Road play(const std::string& script) {
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" CARCITY_EXECUTABLE "' --headless --profile :memory: --script '" +
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" CARCITY_EXECUTABLE "' --headless --seed 1 --profile :memory: --script '" +
                                 script + "' 2>/dev/null";
     Road r;
     FILE* pipe = popen(command.c_str(), "r");

@@ -72,6 +72,31 @@ float laneChange(Track& t, float kmh, float amount) {
     return std::abs(headingDelta(before, t.heading()));
 }
 
+// Launched at `kmh` and held there: settle for a while, then watch the body for 2 s.
+struct Ride {
+    int allWheelsOff = 0; // steps with no wheel on the road
+    float riseAndFall = 0, lowestClearance = 1e9f;
+};
+Ride ride(Track& t, float kmh) {
+    t.car->body()->setVelocity({0, 0, kmh / 3.6f});
+    auto hold = [&] { t.car->drive(std::clamp((kmh - t.speed()) * 0.1f + 0.3f, -1.0f, 1.0f), 0, false, false); };
+    for (int i = 0; i < 100; ++i) { hold(); t.step(); }
+    Ride out;
+    float low = 1e9f, high = -1e9f;
+    for (int i = 0; i < 100; ++i) {
+        hold();
+        t.step();
+        bool any = false;
+        for (int w = 0; w < 4; ++w) any = any || t.car->wheel(vehicle::WheelSlot(w))->isGrounded();
+        out.allWheelsOff += any ? 0 : 1;
+        low = std::min(low, t.position().y);
+        high = std::max(high, t.position().y);
+        out.lowestClearance = std::min(out.lowestClearance, t.clearance());
+    }
+    out.riseAndFall = high - low;
+    return out;
+}
+
 float powerToWeight(const Track& t) {
     const auto* setup = t.car->object().getComponent<vehicle::CarSetup>();
     return setup->power / setup->mass;
@@ -161,5 +186,47 @@ TEST(DrivingTable, CorneringHardAt140KmHKeepsTheBodyOffTheRoad) {
         }
         EXPECT_GT(lowest, 0.03f) << "car " << car;
         EXPECT_GT(t.car->object().up().y, 0.9f) << "car " << car << " stays on its wheels";
+    }
+}
+
+// The sliders' corners where a body used to hop or grow its bounce: front and rear apart at a
+// steady 100 km/h on every car, and both long at top speed on the cars that flew.
+TEST(DrivingTable, EverySliderCornerRidesFlatRoadWithTheWheelsDown) {
+    struct Case {
+        int car;
+        float front, rear, kmh; // kmh 0: the car's top speed
+    };
+    std::vector<Case> cases;
+    for (int car = 0; car < kCars; ++car) {
+        cases.push_back({car, kHighTravel, kLowTravel, 100});
+        cases.push_back({car, kLowTravel, kHighTravel, 100});
+    }
+    for (int car : {4, 7, 9, 10}) cases.push_back({car, kHighTravel, kHighTravel, 0});
+    for (const Case& c : cases) {
+        Track t(c.car, c.front, 0, c.rear);
+        const float kmh = c.kmh > 0 ? c.kmh : t.car->maxSpeed;
+        const Ride r = ride(t, kmh);
+        const std::string where = "car " + std::to_string(c.car) + " front " + std::to_string(c.front) + " rear " +
+                                  std::to_string(c.rear) + " at " + std::to_string(int(kmh)) + " km/h";
+        EXPECT_EQ(r.allWheelsOff, 0) << where;
+        EXPECT_LE(r.riseAndFall, 0.05f) << where;
+        EXPECT_GE(r.lowestClearance, 0.04f) << where;
+    }
+}
+
+TEST(DrivingTable, EveryCarStopsStraightFrom200KmH) {
+    for (int car = 0; car < kCars; ++car) {
+        Track t(car);
+        t.car->body()->setVelocity({0, 0, 200 / 3.6f});
+        t.car->drive(0, 0, false, false);
+        t.run(0.5); // wheels up to the road's speed
+        const engine::Vec3 from = t.position();
+        const float heading = t.heading();
+        t.car->drive(-1, 0, false, false);
+        for (int i = 0; i < 1000 && t.speed() > 0.5f; ++i) t.step();
+        const engine::Vec3 to = t.position();
+        EXPECT_LE(std::abs(headingDelta(heading, t.heading())), 3.0f) << "car " << car;
+        EXPECT_LE(std::abs(to.x - from.x), 1.5f) << "car " << car;
+        EXPECT_LE(to.z - from.z, 140.0f) << "car " << car;
     }
 }

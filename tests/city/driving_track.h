@@ -20,7 +20,7 @@ struct Track {
     std::unique_ptr<engine::World> world;
     vehicle::CarController* car = nullptr;
 
-    explicit Track(int carIndex, float travel = 0.05f, int preset = 0) {
+    explicit Track(int carIndex, float travel = 0.05f, int preset = 0, float rearTravel = -1) {
         world = runtime::createGameWorld({});
         world->addSceneBuilder("DrivingTrack", [](engine::World& w) {
             // Tiles of 1 km: ray casts against one box kilometres long lose precision.
@@ -42,7 +42,7 @@ struct Track {
         world->prefs().setInt("CurrentCar", carIndex);
         const std::string name = "Car" + std::to_string(carIndex);
         world->prefs().setFloat(name + "_FrontSuspensionsDistance", travel);
-        world->prefs().setFloat(name + "_RearSuspensionsDistance", travel);
+        world->prefs().setFloat(name + "_RearSuspensionsDistance", rearTravel >= 0 ? rearTravel : travel);
         world->loadSceneNow("DrivingTrack");
         engine::SceneObject* o = world->instantiate(name, {0, 0.1f, kTrackStart + 20}, engine::Quat(1, 0, 0, 0));
         o->setName(name);

@@ -25,7 +25,7 @@ std::pair<int, std::string> run(const std::string& script, const std::string& cs
     const auto dir = std::filesystem::temp_directory_path() / ("carcity-telemetry-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "drive.txt") << script;
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" CARCITY_EXECUTABLE "' --headless --profile :memory: --script '" +
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" CARCITY_EXECUTABLE "' --headless --seed 1 --profile :memory: --script '" +
                                 (dir / "drive.txt").string() + "' --telemetry '" + csv + "' 2>&1 >/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     std::string err;

@@ -104,6 +104,22 @@ TEST_F(Executable, TheReadmeDemoRunsToItsEnd) {
     EXPECT_EQ(l.out.find("\"error\""), std::string::npos) << l.out;
 }
 
+// Two players on one machine must not make up the same name (nor the same room name), so a run
+// draws afresh unless --seed asks for a repeat.
+TEST_F(Executable, EachRunDrawsItsOwnRandomNumbersUnlessASeedIsGiven) {
+    const std::string offline = "--headless --profile :memory: --server 127.0.0.1:9 --server-key " + std::string(64, '0');
+    auto madeUpName = [&](const std::string& seed) {
+        const Launch l = carcity(offline + seed + " --script -", "load LobbyScene\nframes 2\npref get string UserName\n");
+        EXPECT_EQ(l.status, 0) << l.err;
+        const size_t at = l.out.find("ZEMMultiplayer");
+        EXPECT_NE(at, std::string::npos) << l.out;
+        return at == std::string::npos ? std::string() : l.out.substr(at, l.out.find('"', at) - at);
+    };
+    const std::string a = madeUpName(""), b = madeUpName(""), c = madeUpName("");
+    EXPECT_FALSE(a == b && b == c) << a;
+    EXPECT_EQ(madeUpName(" --seed 5"), madeUpName(" --seed 5"));
+}
+
 TEST_F(Executable, AMissingTempFolderDoesNotStopTheDemo) {
     const Launch l = carcity("", "", "TMPDIR=/nonexistent/tmp");
     EXPECT_EQ(l.status, 0) << l.err;

@@ -137,6 +137,23 @@ TEST(Objects, InactivePlayerKeepsSeatAndObjectsWithinTheTimeToLiveOnly) {
     EXPECT_EQ(a.client.room()->players.count(2), 0u);
 }
 
+TEST(Objects, AMasterWhoComesBackControlsHisOwnObjectsAgain) {
+    Network net;
+    Peer& a = inRoom(net, "Ann", 5000);
+    Peer& b = inRoom(net, "Bob");
+    const int32_t car = spawn(a, "Netlyn Vehicles/Car2");
+    const int32_t pickup = spawn(a, "Money_Tavik", true);
+    ASSERT_TRUE(net.until([&] { return b.rec.saw("created " + std::to_string(pickup)); }));
+    a.client.drop();
+    ASSERT_TRUE(net.until([&] { return b.rec.saw("master 2") && b.rec.saw("owner " + std::to_string(car) + " 2"); }));
+    ASSERT_TRUE(a.client.reconnectAndRejoin());
+    ASSERT_TRUE(net.until([&] { return a.client.inRoom() && b.rec.saw("owner " + std::to_string(car) + " 1"); }));
+    for (const ObjectInfo& o : a.rec.joinedObjects) EXPECT_EQ(o.controller, o.viewId == car ? 1 : 2) << o.viewId;
+    const int before = b.rec.states;
+    for (int seq = 1; seq <= 20; ++seq) a.client.sendState(car, seq, {glm::vec3(float(seq), 0, 0)});
+    ASSERT_TRUE(net.until([&] { return b.rec.states >= before + 20; })) << "his car's stream is relayed again";
+}
+
 TEST(Objects, RejoiningNeedsTheSeatsOwnToken) {
     Network net;
     Peer& a = inRoom(net, "Ann", 5000);

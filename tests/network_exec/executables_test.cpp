@@ -40,7 +40,7 @@ TEST(NetworkExecutables, ThreePlayersMeetOnARealServer) {
     std::vector<std::unique_ptr<Child>> players;
     for (const std::string& script : {host, guest, guest})
         players.push_back(std::make_unique<Child>(std::vector<std::string>{
-            CARCITY_EXE, "--headless", "--profile", ":memory:", "--server", address, "--server-key", key, "--script", script}));
+            CARCITY_EXE, "--headless", "--seed", "1", "--profile", ":memory:", "--server", address, "--server-key", key, "--script", script}));
     std::vector<nlohmann::json> nets;
     for (auto& p : players) {
         const auto lines = p->allLines();

@@ -107,3 +107,16 @@ TEST_F(OnlineRoom, TheRegionPlaceholderChangesNothingAndTheTwoUsOptionsMeetOneRe
         EXPECT_EQ(p.lobby().oldindex, option);
     }
 }
+
+TEST_F(OnlineRoom, LeavingTheRoomGivesTheSeatUpAtOnce) {
+    Player& host = inLobby("Ana");
+    Player& guest = inLobby("Bora");
+    host.lobby().RoomNameInputField->setText("Meet");
+    host.lobby().OnCreateRoomButtonClicked();
+    ASSERT_TRUE(until([&] { return host.net->inRoom(); }));
+    joinFromList(guest, "Meet");
+    ASSERT_TRUE(until([&] { return host.net->room()->players.size() == 2 && guest.find("LeaveGameButton"); }));
+    guest.button("LeaveGameButton").click();
+    ASSERT_TRUE(until([&] { return host.net->room()->players.size() == 1; }, 3)) << "no seat is kept for a player who left";
+    EXPECT_TRUE(until([&] { return !guest.net->inRoom() && guest.net->isConnected(); }));
+}

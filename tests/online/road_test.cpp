@@ -46,7 +46,7 @@ TEST(OnlineRoad, ThreePlayersMeetPlayAndHandTheRoomOn) {
     const std::string key = listening["publicKey"].get<std::string>();
     std::vector<std::unique_ptr<Child>> players;
     for (const char* script : {"host", "guest", "late"})
-        players.push_back(std::make_unique<Child>(std::vector<std::string>{CARCITY_EXE, "--headless", "--profile", ":memory:", "--server", address,
+        players.push_back(std::make_unique<Child>(std::vector<std::string>{CARCITY_EXE, "--headless", "--seed", "1", "--profile", ":memory:", "--server", address,
                                                                          "--server-key", key, "--script", std::string(CARCITY_EXAMPLES_DIR) + "/online_road/" + script + ".txt"}));
     std::vector<std::vector<Json>> runs;
     for (auto& p : players) {

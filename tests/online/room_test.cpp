@@ -142,6 +142,7 @@ TEST_F(OnlineRoom, RocketsAreCountedLaunchedForEveryoneAndRemovedByTheirOwner) {
     EXPECT_TRUE(fire.interactable);
     EXPECT_EQ(ana.find("Bullet_Shooting/Count")->getComponent<engine::Text>()->text, "1");
 
+    const engine::Vec3 parked = car.object().position();
     fire.click();
     EXPECT_EQ(ana.prefs().getInt("RocketGame"), 0);
     EXPECT_EQ(ana.prefs().getInt("UseRockets"), 100);
@@ -153,6 +154,8 @@ TEST_F(OnlineRoom, RocketsAreCountedLaunchedForEveryoneAndRemovedByTheirOwner) {
     EXPECT_FALSE(fire.interactable) << "the last rocket disables the button within a step";
     EXPECT_GT(glm::dot(car.klonlar->position() - muzzle, car.object().forward()), 0.3f) << "launched along the car's nose";
     ASSERT_TRUE(until([&] { return bora.find("Bullet_Tavik(Clone)") != nullptr; }));
+    settle(0.5);
+    EXPECT_LT(glm::length(car.object().position() - parked), 0.3f) << "the rocket leaves its own car standing";
 
     fire.click(); // with no rockets: nothing
     car.ShootingCar();
