@@ -79,7 +79,6 @@ void UIScripts::bind(engine::TypeBuilder<UIScripts>& t) {
         .field("MenuOtherPanel", &UIScripts::MenuOtherPanel)
         .field("CarSelectPanel", &UIScripts::CarSelectPanel)
         .field("CarFeturePanel", &UIScripts::CarFeturePanel)
-        .field("GarageBackButton", &UIScripts::GarageBackButton)
         .field("SpeedDriftSlider", &UIScripts::SpeedDriftSlider)
         .field("SpeedDriftDefault", &UIScripts::SpeedDriftDefault)
         .field("CarPrice", &UIScripts::CarPrice)

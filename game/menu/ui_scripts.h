@@ -63,7 +63,6 @@ public:
     Ref<engine::SceneObject> MenuOtherPanel;
     Ref<engine::SceneObject> CarSelectPanel;
     Ref<engine::SceneObject> CarFeturePanel;
-    Ref<engine::SceneObject> GarageBackButton; // hidden while customising: DONE is the way back
     std::vector<Ref<engine::Slider>> SpeedDriftSlider; // three stat bars
     std::vector<float> SpeedDriftDefault;    // 3 per car: entries 3N, 3N+1, 3N+2
     std::vector<int> CarPrice;               // per car, in money or gold

@@ -28,7 +28,6 @@ void UIScripts::CustomizeController(int index) {
         showPanel(kCategories);
         setShown(CarSelectPanel, false);
         setShown(CarFeturePanel, false);
-        setShown(GarageBackButton, false);
         break;
     case kBody: case kGlass: case kWheels: case kNeon: case kCalipers:
         showPanel(index + 1);
@@ -52,7 +51,6 @@ void UIScripts::CustomizeController(int index) {
         showPanel(kCustomiseButton);
         setShown(CarSelectPanel, true);
         setShown(CarFeturePanel, true);
-        setShown(GarageBackButton, true);
         break;
     default:
         break; // every panel stays hidden
