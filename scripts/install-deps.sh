@@ -11,6 +11,7 @@ packages=(
   xvfb xauth libgl1-mesa-dri
   clang-14 libclang-rt-14-dev
   gnuplot-nox  # scripts/plot-telemetry.sh
+  dpkg-dev desktop-file-utils appstream systemd  # the packages and their checks (tests/package)
 )
 
 missing=()

@@ -2,6 +2,8 @@
 // connections, figures every --stats seconds, and ends cleanly on SIGINT or SIGTERM.
 #include "app/carcity-server/metrics.h"
 #include "app/carcity-server/server_options.h"
+#include "carcity/version.h"
+#include "platform/network/wire.h"
 
 #include <chrono>
 #include <csignal>
@@ -29,11 +31,16 @@ int main(int argc, char** argv) {
     try {
         launch = app::parseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::invalid_argument& e) {
-        std::cerr << "carcity-server: " << e.what() << "\n" << app::kServerUsage;
+        std::cerr << "carcity-server: " << e.what() << "\nRun \"carcity-server --help\" for the options." << std::endl;
         return 2;
     }
     if (launch.help) {
         std::cout << app::kServerUsage;
+        return 0;
+    }
+    if (launch.version) {
+        std::cout << "carcity-server " << carcity::kVersion << " (game version " << carcity::kGameVersion << ", wire format "
+                  << int(network::kWireVersion) << ")" << std::endl;
         return 0;
     }
     try {

@@ -3,19 +3,39 @@
 #include "platform/network/cluster_directory.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace app {
 
 const char* const kServerUsage =
-    "usage: carcity-server [--port N] [--bind ADDR] [--max-rooms N] [--max-players N]\n"
+    "usage: carcity-server [--help] [--version] [--port N] [--bind ADDR] [--max-rooms N] [--max-players N]\n"
     "                      [--log-level quiet|info|debug] [--stats SECONDS] [--key-file PATH]\n"
     "                      [--redis URL [--advertise HOST]] [--metrics-port N]\n"
+    "  --help            prints these options and ends\n"
+    "  --version         prints the version and ends\n"
+    "  --port N          UDP port (default 7777; 0 picks a free one)\n"
+    "  --bind ADDR       address to listen on (default 127.0.0.1: this machine only)\n"
+    "  --max-rooms N     rooms on the whole server (default 1000)\n"
+    "  --max-players N   connections on the whole server (default 4000)\n"
+    "  --log-level L     quiet, info or debug: what goes to standard error (default info)\n"
+    "  --stats SECONDS   one JSON line of figures every so often\n"
     "  --key-file PATH   the server's secret key (64 hex digits); made if missing. Without it the\n"
     "                    server makes a key pair for this run. The public key is in the first line.\n"
     "  --redis URL       redis://[:PASSWORD@]HOST[:PORT][/DB]: a node of the cluster sharing that Redis\n"
     "  --advertise HOST  the address other nodes send players to (default: the --bind address)\n"
-    "  --metrics-port N  figures for Prometheus over HTTP on the --bind address\n";
+    "  --metrics-port N  figures for Prometheus over HTTP on the --bind address\n"
+    "Defaults may also come from the environment (a service's environment file): CARCITY_SERVER_PORT,\n"
+    "CARCITY_SERVER_BIND, CARCITY_SERVER_REDIS, CARCITY_SERVER_ADVERTISE, CARCITY_SERVER_METRICS_PORT,\n"
+    "CARCITY_SERVER_KEY_FILE; an option on the command line wins.\n";
+
+// The environment variables that stand for options, so a service's environment file can set
+// them; the command line, read after them, overrides each.
+const std::pair<const char*, const char*> kEnvironmentOptions[] = {
+    {"CARCITY_SERVER_PORT", "--port"},         {"CARCITY_SERVER_BIND", "--bind"},
+    {"CARCITY_SERVER_REDIS", "--redis"},       {"CARCITY_SERVER_ADVERTISE", "--advertise"},
+    {"CARCITY_SERVER_METRICS_PORT", "--metrics-port"}, {"CARCITY_SERVER_KEY_FILE", "--key-file"},
+};
 
 namespace {
 long number(const std::string& flag, const std::string& text, long low, long high) {
@@ -28,12 +48,37 @@ long number(const std::string& flag, const std::string& text, long low, long hig
 }
 } // namespace
 
-ServerLaunch parseServerOptions(const std::vector<std::string>& args) {
+ServerLaunch parseServerOptions(const std::vector<std::string>& args, const Environment& environment) {
     ServerLaunch out;
+    for (const auto& [variable, flag] : kEnvironmentOptions) {
+        const std::optional<std::string> value = environment(variable);
+        if (!value || value->empty()) continue;
+        try {
+            parseInto(out, {flag, *value});
+        } catch (const std::invalid_argument& e) {
+            throw std::invalid_argument(std::string(variable) + " in the environment: " + e.what());
+        }
+    }
+    parseInto(out, args);
+    return out;
+}
+
+ServerLaunch parseServerOptions(const std::vector<std::string>& args) {
+    return parseServerOptions(args, [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    });
+}
+
+void parseInto(ServerLaunch& out, const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         if (flag == "--help" || flag == "-h") {
             out.help = true;
+            continue;
+        }
+        if (flag == "--version") {
+            out.version = true;
             continue;
         }
         if (i + 1 >= args.size()) throw std::invalid_argument(flag == "" ? "empty argument" : "unknown or incomplete option \"" + flag + "\"");
@@ -62,7 +107,6 @@ ServerLaunch parseServerOptions(const std::vector<std::string>& args) {
             throw std::invalid_argument("unknown option \"" + flag + "\"");
         }
     }
-    return out;
 }
 
 } // namespace app

@@ -15,15 +15,17 @@
 namespace app {
 
 const char* const kUsage =
-    "usage: carcity [--headless] [--script FILE|-] [--profile PATH|:memory:] [--seed N] [--fps N] [--assets DIR]\n"
+    "usage: carcity [--help] [--version] [--headless] [--script FILE|-] [--profile PATH|:memory:] [--seed N] [--fps N] [--assets DIR]\n"
     "               [--width N] [--height N] [--fullscreen] [--fps-cap N] [--render-scale S|auto] [--screenshot PATH]\n"
     "               [--telemetry FILE] [--server HOST:PORT] [--server-key HEX] [--pace fast|real]\n"
+    "  --help            prints these options and ends\n"
+    "  --version         prints the version and ends\n"
     "  --headless        run without a window, obeying the driver script (- reads standard input)\n"
     "  --script FILE     the driver script; without --headless it runs in the window\n"
     "  --profile PATH    the profile file (default: $XDG_DATA_HOME/carcity/profile.db); :memory: keeps nothing\n"
     "  --seed N          seed of the game's random numbers, for a repeatable run (default: from the clock and the process)\n"
     "  --fps N           frames per second of game time (default 60)\n"
-    "  --assets DIR      scenes and templates (default: $CARCITY_ASSETS, else the source tree's assets/)\n"
+    "  --assets DIR      scenes and templates (default: $CARCITY_ASSETS, else the installed or source tree's assets/)\n"
     "  --width N, --height N   the window's size in pixels (default 1280 x 720; headless: the screen the game sees)\n"
     "  --fullscreen      the window covers the screen\n"
     "  --fps-cap N       the window draws at most N frames a second (default: the display's rate)\n"
@@ -103,6 +105,7 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
         };
         if (flag == "--headless") noValue(), o.headless = true;
         else if (flag == "--help" || flag == "-h") noValue(), o.help = true;
+        else if (flag == "--version") noValue(), o.version = true;
         else if (flag == "--profile") {
             const std::string p = value();
             if (p.empty()) throw std::invalid_argument("--profile needs a file path");
@@ -147,7 +150,7 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
             else throw std::invalid_argument("--pace takes fast or real, got \"" + p + "\"");
         } else throw std::invalid_argument("unknown option \"" + args[i] + "\"");
     }
-    if (o.help) return o;
+    if (o.help || o.version) return o;
     o.profileGiven = profileGiven;
     if (!seedGiven) o.game.seed = freshSeed();
     if (!profileGiven) o.game.profilePath = store::defaultProfilePath();

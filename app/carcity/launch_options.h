@@ -13,6 +13,7 @@ namespace app {
 struct LaunchOptions {
     bool headless = false;
     bool help = false;
+    bool version = false;
     runtime::GameOptions game;
     bool profileGiven = false; // --profile was on the command line
     double fps = 60;

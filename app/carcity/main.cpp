@@ -5,6 +5,8 @@
 #include "app/carcity/window_loader.h"
 #include "platform/driver/driver.h"
 #include "app/runtime/game_session.h"
+#include "app/runtime/install_layout.h"
+#include "carcity/version.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +57,16 @@ private:
 
 namespace {
 
+// The demo road: an installed game's copy, else the source tree's.
+std::string demoScript() {
+    if (const auto installed = runtime::installedDataDir()) {
+        const std::filesystem::path script = *installed / "examples" / "garage_road.txt";
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(script, ec)) return script.string();
+    }
+    return CARCITY_DEMO_SCRIPT;
+}
+
 bool hasDisplay() {
     for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = std::getenv(var); v && *v) return true;
@@ -97,11 +109,15 @@ int main(int argc, char** argv) {
     try {
         options = app::parseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::invalid_argument& e) {
-        std::cerr << "carcity: " << e.what() << "\n" << app::kUsage;
+        std::cerr << "carcity: " << e.what() << "\nRun \"carcity --help\" for the options." << std::endl;
         return kUsageError;
     }
     if (options.help) {
         std::cout << app::kUsage;
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "carcity " << carcity::kVersion << " (game version " << carcity::kGameVersion << ")" << std::endl;
         return 0;
     }
     const bool windowed = !options.headless && hasDisplay();
@@ -110,7 +126,7 @@ int main(int argc, char** argv) {
         // plays a new player's first visit, so it gets a fresh profile of its own unless one is
         // named; the player's own profile is never touched by it.
         if (!options.script) {
-            options.script = CARCITY_DEMO_SCRIPT;
+            options.script = demoScript();
             if (!options.profileGiven) {
                 try {
                     demoProfile.emplace("demo");

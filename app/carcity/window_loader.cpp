@@ -1,5 +1,7 @@
 #include "app/carcity/window_loader.h"
 
+#include "app/runtime/install_layout.h"
+
 #include <dlfcn.h>
 
 #include <filesystem>
@@ -12,16 +14,19 @@ namespace {
 
 constexpr int kCannotStart = 2;
 
-std::filesystem::path moduleBesideExecutable() {
+// Beside the executable in a build folder; PREFIX/lib/carcity when installed.
+std::filesystem::path windowModulePath() {
+    const std::filesystem::path beside = runtime::executableDir() / CARCITY_WINDOW_MODULE;
     std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (ec ? std::filesystem::path(".") : self.parent_path()) / CARCITY_WINDOW_MODULE;
+    if (std::filesystem::exists(beside, ec)) return beside;
+    if (const auto lib = runtime::installedLibraryDir()) return *lib / CARCITY_WINDOW_MODULE;
+    return beside;
 }
 
 } // namespace
 
 int playInLoadedWindow(const LaunchOptions& options, std::istream* script) {
-    const std::filesystem::path path = moduleBesideExecutable();
+    const std::filesystem::path path = windowModulePath();
     // Kept for the rest of the process: the window's libraries may leave threads and handlers.
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {

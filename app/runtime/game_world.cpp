@@ -3,6 +3,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/content_generators.h"
 #include "app/runtime/game_type_modules.h"
+#include "app/runtime/install_layout.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/store/profile_store.h"
 
@@ -13,6 +14,8 @@ namespace runtime {
 
 std::filesystem::path defaultAssetsDir() {
     if (const char* env = std::getenv("CARCITY_ASSETS"); env && *env) return env;
+    if (const auto installed = installedDataDir(); installed && std::filesystem::is_directory(*installed / "assets"))
+        return *installed / "assets";
     return CARCITY_DEFAULT_ASSETS_DIR;
 }
 

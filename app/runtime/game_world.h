@@ -29,7 +29,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// $CARCITY_ASSETS when set, else the source tree's assets/ folder known at build time.
+// $CARCITY_ASSETS when set, else an installed game's PREFIX/share/carcity/assets, else the
+// source tree's assets/ folder known at build time.
 std::filesystem::path defaultAssetsDir();
 
 // A new world, not yet in any scene. A ProfileStore notice (a broken file set aside) goes to

@@ -9,6 +9,8 @@ namespace game::online {
 
 inline constexpr std::string_view kRoomScene = "MultiplayerMode";
 inline constexpr std::string_view kGarageScene = "Garage_Scene";
+inline constexpr std::string_view kLobbyScene = "LobbyScene";
+inline constexpr std::string_view kCarTemplatePrefix = "Netlyn Vehicles/Car";
 inline constexpr std::string_view kReadyProperty = "IsPlayerReady";
 inline constexpr int kRoomSize = 6;
 inline constexpr int kRoomTtlMs = 10000;
@@ -23,6 +25,6 @@ inline constexpr std::array<std::string_view, 16> kRegionCodes{
     "local", "asia", "au", "cae", "us", "eu", "in", "jp", "ru", "rue", "za", "sa", "kr", "tr", "us", "usw"};
 
 // "Netlyn Vehicles/Car3": the networked template of car 3.
-inline std::string networkedCarPath(int index) { return "Netlyn Vehicles/Car" + std::to_string(index); }
+inline std::string networkedCarPath(int index) { return std::string(kCarTemplatePrefix) + std::to_string(index); }
 
 } // namespace game::online

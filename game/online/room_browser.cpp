@@ -137,7 +137,9 @@ void VKX_NetlynManager::enteredRoom(const std::string& line) {
     show(exitRoomButton, true);
     show(chatLinesPanel, true);
     UIRoomButtons.clear();
-    LoadLevel(gameplaySceneName);
+    // A seat taken back after a lost connection is already in the game: a reload would sweep
+    // the player's car away.
+    if (world().sceneName() != gameplaySceneName) LoadLevel(gameplaySceneName);
 }
 
 void VKX_NetlynManager::OnCreatedRoom() { enteredRoom("Created room"); }

@@ -3,6 +3,7 @@
 // figures, the lobby chat and the exit. Its hierarchy survives the load of the room scene, so
 // what the lobby placed under it stays on screen in the room until the player exits.
 // MultiplayerLobby is the quick room: it connects and creates "MyMatch".
+#include "carcity/version.h"
 #include "platform/engine/engine.h"
 #include "platform/network/network_service.h"
 #include "platform/ui/ui.h"
@@ -71,7 +72,7 @@ private:
 
 class MultiplayerLobby : public engine::Component {
 public:
-    std::string gameVersion = "100";
+    std::string gameVersion = carcity::kGameVersion;
 
     void onStart() override;
     void Connect();

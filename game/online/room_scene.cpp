@@ -12,16 +12,26 @@ namespace game {
 namespace {
 constexpr double kPlayerListPeriod = 3;
 constexpr double kLeaveDelay = 2;
+constexpr double kRetryWait = 0.2;
+constexpr double kLeastTry = 5;
 } // namespace
+
+void RoomCarSpawn::OnJoinedRoom() {
+    auto* own = vehicle::settingsOf(world()).playerVehicle.get();
+    auto* view = own ? own->object().getComponentInChildren<network::NetworkView>(true) : nullptr;
+    if (!view || !view->isMine()) onStart();
+}
 
 void RoomCarSpawn::onStart() {
     auto& net = network::netOf(world());
     auto& settings = vehicle::settingsOf(world());
-    // Each player owns at most one car: one left from before goes first.
+    // Each player owns at most one car: one left from before goes first, also one whose copy a
+    // reload of this scene swept away.
     if (auto* old = settings.playerVehicle.get()) {
         if (!net.destroy(old->object())) world().destroy(old->object());
         settings.deregisterPlayerVehicle();
     }
+    net.destroyOwnObjects(online::kCarTemplatePrefix);
     if (spawnPoint.empty()) {
         world().log().write("RoomCarSpawn: no spawn points");
         return;
@@ -42,7 +52,46 @@ void RoomCarSpawn::onStart() {
     }
 }
 
-void GameNetlynController::onStart() { invokeRepeating("UpdatePlayerList", kPlayerListPeriod, kPlayerListPeriod); }
+void GameNetlynController::onStart() {
+    invokeRepeating("UpdatePlayerList", kPlayerListPeriod, kPlayerListPeriod);
+    OnJoinedRoom();
+}
+
+void GameNetlynController::OnJoinedRoom() {
+    if (const auto& room = network::netOf(world()).room()) ttlMs_ = room->ttlMs;
+}
+
+void GameNetlynController::OnDisconnected(const std::string&) {
+    // A goodbye said on purpose (the way home) leaves no seat behind.
+    if (leaving_ || rejoining_ || network::netOf(world()).seatToTakeBack().empty()) return;
+    startRoutine(TakeSeatBack());
+}
+
+void GameNetlynController::OnJoinRoomFailed(int, const std::string&) { refused_ = rejoining_; }
+
+engine::Routine GameNetlynController::TakeSeatBack() {
+    auto& net = network::netOf(world());
+    rejoining_ = true;
+    refused_ = false;
+    // A room that keeps no seat may not have noticed the loss yet: a few seconds to try in.
+    const double giveUpAt = world().time().unscaledTime() + std::max(ttlMs_ / 1000.0, kLeastTry);
+    while (!net.inRoom()) {
+        if (refused_ || world().time().unscaledTime() > giveUpAt) break;
+        if (net.clientState() == network::ClientState::Disconnected && !net.reconnectAndRejoin()) break;
+        co_await engine::seconds(kRetryWait);
+    }
+    rejoining_ = false;
+    if (net.inRoom()) world().log().write("Back in the room");
+    else backToLobby();
+}
+
+void GameNetlynController::backToLobby() {
+    world().log().write("The room's seat is gone; back to the lobby");
+    auto& net = network::netOf(world());
+    leaving_ = true;
+    if (net.clientState() != network::ClientState::Disconnected) net.disconnect();
+    world().loadScene(std::string(online::kLobbyScene));
+}
 
 void GameNetlynController::UpdatePlayerList() {
     std::string lines;
@@ -61,6 +110,7 @@ void GameNetlynController::ReturnHomeMultiplayer() {
 }
 
 void GameNetlynController::MultiplayerModeClose() {
+    leaving_ = true;
     network::netOf(world()).disconnect();
     world().loadScene(std::string(online::kGarageScene));
 }

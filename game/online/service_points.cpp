@@ -20,7 +20,10 @@ void spread(engine::World& world, const std::vector<engine::Ref<engine::SceneObj
 } // namespace
 
 void SpawnerObject::onStart() {
-    if (!network::netOf(world()).isMasterClient()) return;
+    auto& net = network::netOf(world());
+    if (!net.isMasterClient()) return;
+    // The room keeps its objects across a reload of this scene: they are spread once a room.
+    if (net.roomObjectCount() > 0) return;
     const engine::Quat identity(1, 0, 0, 0);
     spread(world(), MoneyTransform, KacAdetPara, "Money_Tavik", identity);
     spread(world(), GoldTransform, KacAdetGold, "Golds_Tavik", identity);

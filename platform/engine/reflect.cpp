@@ -64,7 +64,6 @@ void readFloats(const Json& j, float* out, size_t minCount, size_t maxCount, con
 }
 
 Color parseColor(const Json& j) {
-    Color c;
     if (j.is_string()) {
         const std::string s = j.get<std::string>();
         unsigned r = 0, g = 0, b = 0, a = 255;

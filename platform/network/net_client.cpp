@@ -12,6 +12,8 @@ namespace network {
 
 namespace {
 using SteadyClock = std::chrono::steady_clock;
+// A server silent this long is gone (its acknowledgements are what counts, see enet_setup.h).
+constexpr uint32_t kSilenceMs = 6000;
 // The client whose host is being serviced: ENet's receive hook carries no user data.
 thread_local NetClient* servicing = nullptr;
 } // namespace
@@ -76,7 +78,7 @@ bool NetClient::connect(const ConnectSettings& settings) {
         closeHost();
         return false;
     }
-    enet_peer_timeout(peer_, 32, 1000, 4000);
+    setPeerTimeout(peer_, kSilenceMs);
     settings_ = settings;
     state_ = ClientState::Connecting;
     lastRefusal_.clear();
@@ -184,6 +186,7 @@ void NetClient::service(int waitMs) {
         got = enet_host_service(host_, &event, 0);
     }
     servicing = nullptr;
+    if (host_) boundResendWait(host_);
     const auto later = SteadyClock::now();
     while (!incoming_.empty() && incoming_.front().due <= later && state_ != ClientState::Disconnected) {
         Delayed d = std::move(incoming_.front());

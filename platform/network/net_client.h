@@ -3,6 +3,7 @@
 // rooms, players, and the object, call and stream messages, delivered to a ClientListener from
 // service(). The game's NetworkService (network_service.h) stands on it; tests and the load
 // benchmark use it directly.
+#include "carcity/version.h"
 #include "platform/network/secure_channel.h"
 #include "platform/network/wire.h"
 
@@ -28,7 +29,7 @@ const char* stateName(ClientState s);
 struct ConnectSettings {
     std::string host = "127.0.0.1";
     uint16_t port = 7777;
-    std::string appId = "carcity", gameVersion = "100";
+    std::string appId = "carcity", gameVersion = carcity::kGameVersion;
     std::string nickname, userId;
     std::string region = "eu";
     // The server's long-term public key: the client talks to that server only.
@@ -151,12 +152,16 @@ public:
     int roomsOnline() const { return roomsOnline_; }
     const std::string& region() const { return region_; }
     const std::string& lastRefusal() const { return lastRefusal_; }
+    // The room whose seat this client may still take back (after a lost connection, or a
+    // leave as an inactive player), or "".
+    const std::string& seatRoom() const { return rejoinToken_.empty() ? kNoSeat : rejoinRoom_; }
     // Packets from the server that did not open or came again, dropped.
     uint64_t droppedPackets() const { return droppedPackets_; }
     // The next free view id of this player's block (view_ids.h).
     int32_t allocateViewId();
 
 private:
+    static inline const std::string kNoSeat;
     struct Delayed {
         std::chrono::steady_clock::time_point due;
         uint8_t channel;

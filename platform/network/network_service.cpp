@@ -1,5 +1,7 @@
 #include "platform/network/network_service.h"
 
+#include <algorithm>
+
 #include "platform/engine/reflect.h"
 #include "platform/store/profile_store.h"
 #include "platform/network/regions.h"
@@ -162,7 +164,10 @@ bool NetworkService::connectToRegion(const std::string& code) {
     return startConnect(code);
 }
 
-void NetworkService::disconnect() { client_.disconnect(); }
+void NetworkService::disconnect() {
+    client_.disconnect();
+    if (!heldRoom_.empty()) dropCopies();
+}
 
 bool NetworkService::reconnect() { return startConnect(region_); }
 
@@ -304,6 +309,29 @@ bool NetworkService::destroy(engine::SceneObject& object) {
     return true;
 }
 
+size_t NetworkService::roomObjectCount() const {
+    return size_t(std::count_if(known_.begin(), known_.end(), [](auto& kv) { return kv.second.roomObject; }));
+}
+
+int NetworkService::destroyOwnObjects(std::string_view pathPrefix) {
+    if (!client_.inRoom()) return 0;
+    int removed = 0;
+    const int32_t me = localNumber();
+    for (auto it = known_.begin(); it != known_.end();) {
+        const ObjectInfo& o = it->second;
+        if (o.roomObject || o.creator != me || o.controller != me || !o.path.starts_with(pathPrefix)) {
+            ++it;
+            continue;
+        }
+        client_.destroy(o.viewId);
+        if (NetworkView* v = view(o.viewId)) world_->destroy(v->object());
+        views_.erase(o.viewId);
+        it = known_.erase(it);
+        ++removed;
+    }
+    return removed;
+}
+
 NetworkView* NetworkService::view(int32_t viewId) const {
     auto it = views_.find(viewId);
     if (it != views_.end())
@@ -412,6 +440,7 @@ void NetworkService::onRoomList(const std::vector<RoomInfo>& changed) {
 
 void NetworkService::onOperationFailed(MsgType op, int code, const std::string& message) {
     world_->log().write("Network: " + std::string(typeName(op)) + " refused: " + message);
+    if (op == MsgType::Rejoin && !heldRoom_.empty()) dropCopies(); // the seat is gone, and its objects with it
     const bool creating = creatingRoom_;
     creatingRoom_ = false;
     if (op == MsgType::CreateRoom || (creating && op == MsgType::JoinRoom)) notify([&](NetworkCallbacks& c) { c.OnCreateRoomFailed(code, message); });
@@ -420,6 +449,9 @@ void NetworkService::onOperationFailed(MsgType op, int code, const std::string& 
 }
 
 void NetworkService::onJoinedRoom(const std::vector<ObjectInfo>& objects) {
+    // Copies held from another room would be taken for this room's objects of the same ids.
+    if (!heldRoom_.empty() && heldRoom_ != client_.room()->name) dropCopies();
+    heldRoom_.clear();
     known_.clear();
     for (const ObjectInfo& o : objects) known_[o.viewId] = o;
     // Copies left from before a lost connection are the same objects: they are kept.
@@ -444,14 +476,21 @@ void NetworkService::onJoinedRoom(const std::vector<ObjectInfo>& objects) {
     notify([](NetworkCallbacks& c) { c.OnJoinedRoom(); });
 }
 
-void NetworkService::onLeftRoom() {
-    // Copies of the room's objects go with the room.
+void NetworkService::dropCopies() {
     for (auto& [id, weak] : views_)
         if (auto c = weak.lock(); c && !c->removed()) world_->destroy(c->object());
     views_.clear();
     known_.clear();
+    heldRoom_.clear();
+}
+
+void NetworkService::onLeftRoom() {
     pendingCalls_.clear();
     lastSeq_.clear();
+    // Copies of the room's objects go with the room, unless the connection was lost with a seat
+    // kept: then they stay (the own car drives on, the others stand) until the seat is back.
+    if (client_.state() == ClientState::Disconnected && !client_.seatRoom().empty()) heldRoom_ = client_.seatRoom();
+    else dropCopies();
     notify([](NetworkCallbacks& c) { c.OnLeftRoom(); });
 }
 

@@ -59,6 +59,8 @@ public:
     // Back into the seat kept for this player: after a lost connection (connecting again first),
     // or after leaving the room as an inactive player.
     bool reconnectAndRejoin();
+    // The room whose seat a lost connection left to take back, or "" (none kept, or a goodbye).
+    const std::string& seatToTakeBack() const { return client_.seatRoom(); }
     bool isConnected() const { return client_.connected(); }
     bool inLobby() const { return client_.inLobby(); }
     bool inRoom() const { return client_.inRoom(); }
@@ -96,6 +98,10 @@ public:
     bool destroy(engine::SceneObject& object);
     NetworkView* view(int32_t viewId) const;
     size_t objectCount() const { return known_.size(); }
+    size_t roomObjectCount() const;
+    // Removes on every client this player's own objects whose template path starts with
+    // `pathPrefix`, with or without a copy here (a reloaded scene has none yet). The count removed.
+    int destroyOwnObjects(std::string_view pathPrefix);
 
     // ---- used by NetworkView
     void sendRpc(NetworkView& view, const std::string& method, RpcTarget target, bool buffered, const NetArray& args);
@@ -137,6 +143,7 @@ private:
     void materialise();
     void sendStreams();
     void retryPendingCalls();
+    void dropCopies();
 
     engine::World* world_ = nullptr;
     NetworkSettings settings_;
@@ -144,6 +151,8 @@ private:
     NetClient client_;
     std::string appId_, userId_, gameVersion_, nickname_, region_;
     bool creatingRoom_ = false;
+    // After a lost connection the room's copies stay on screen while the seat is taken back.
+    std::string heldRoom_;
     // Objects the room holds, by view id, and their live copies here.
     std::map<int32_t, ObjectInfo> known_;
     std::map<int32_t, std::weak_ptr<engine::Component>> views_;

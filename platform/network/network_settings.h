@@ -1,6 +1,7 @@
 #pragma once
 // Where carcity connects: application id, game version and the server of each region code, from
 // assets/data/network.json; `--server HOST:PORT` puts one address in place of them all.
+#include "carcity/version.h"
 #include "platform/network/secure_channel.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ ServerAddress parseServerAddress(const std::string& text);
 
 struct NetworkSettings {
     std::string appId = "carcity";
-    std::string gameVersion = "100";
+    std::string gameVersion = carcity::kGameVersion;
     std::string defaultRegion = "eu";
     std::map<std::string, ServerAddress> regions; // every region code
     double sendRate = 20;                           // state stream updates a second

@@ -17,7 +17,9 @@ class ViewStream {
 public:
     explicit ViewStream(bool writing, NetArray values = {}) : writing_(writing), values_(std::move(values)) {}
     bool isWriting() const { return writing_; }
-    void sendNext(NetValue v) { values_.push_back(std::move(v)); }
+    // Built in place: moving a NetValue through a by-value parameter trips gcc 12's
+    // uninitialised-variant false alarm.
+    template <class T> void sendNext(T&& v) { values_.emplace_back(std::forward<T>(v)); }
     // The next value, or nothing when the update holds no more (a peer of another build).
     const NetValue* receiveNext() { return next_ < values_.size() ? &values_[next_++] : nullptr; }
     const NetArray& values() const { return values_; }

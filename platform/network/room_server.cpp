@@ -188,7 +188,7 @@ void RoomServer::poll(int timeoutMs) {
                 session->budget = s.options.messagesPerSecond * 2;
                 session->refilled = arrived;
                 event.peer->data = session.get();
-                enet_peer_timeout(event.peer, 32, uint32_t(std::max(100, s.options.peerTimeoutMs / 2)), uint32_t(s.options.peerTimeoutMs));
+                setPeerTimeout(event.peer, uint32_t(std::max(100, s.options.peerTimeoutMs)));
                 Session& added = *session;
                 s.sessions.emplace(added.id, std::move(session));
                 added.overCapacity = int(s.sessions.size()) > s.options.maxPlayers;
@@ -237,6 +237,7 @@ void RoomServer::poll(int timeoutMs) {
         if (now2 - s.lastExpiry >= std::chrono::milliseconds(50)) {
             s.lastExpiry = now2;
             s.expireInactive(now2);
+            boundResendWait(s.host);
         }
         if (now2 - s.lastListSend >= std::chrono::milliseconds(s.options.roomListIntervalMs)) {
             s.lastListSend = now2;

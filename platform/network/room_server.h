@@ -3,6 +3,7 @@
 // state streams, over ENet. It trusts no client: every message is checked on arrival, and the
 // server alone decides who controls an object. Single-threaded: poll() does all the work, on
 // whatever thread calls it (carcity-server's main thread, or a ServerThread inside carcity).
+#include "carcity/version.h"
 #include "platform/network/secure_channel.h"
 #include "platform/network/wire.h"
 
@@ -23,7 +24,7 @@ struct ServerOptions {
     int maxRooms = 1000;
     int maxPlayers = 4000;       // connections on the whole server
     std::string appId = "carcity";
-    std::string gameVersion = "100";
+    std::string gameVersion = carcity::kGameVersion;
     // Defaults of a room created without options.
     int defaultMaxPlayers = 6;
     int defaultPlayerTtlMs = 0;

@@ -20,6 +20,7 @@
 //   shadow                           a soft-edged black rounded rectangle (contact shadows)
 //   atlas/<cells>/<seed>             cells x cells tiles of distinct colours, 1-32, for atlas offsets
 //   columns/#a/#b[/#c...]            2-16 equal columns of the colours, left to right (kerb variants)
+//   badge                            the game's badge: a car against a setting sun (its icon)
 //
 // Sprites
 //   sprite/<texture name>            the whole texture: "sprite/solid/#ff0000"

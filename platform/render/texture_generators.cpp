@@ -234,6 +234,38 @@ Painter columns(const Parts& p) {
     };
 }
 
+// The game's badge (its desktop icon and window icon): a car's side against a setting sun on a
+// rounded tile, transparent around the tile.
+Painter badge(const Parts& p) {
+    if (p.size() != 1) return {};
+    return [](float u, float v) {
+        auto inRoundedBox = [](float u, float v, float x0, float y0, float x1, float y1, float r) {
+            const float dx = std::max({x0 + r - u, 0.f, u - (x1 - r)}), dy = std::max({y0 + r - v, 0.f, v - (y1 - r)});
+            return u >= x0 && u <= x1 && v >= y0 && v <= y1 && dx * dx + dy * dy <= r * r;
+        };
+        auto inCircle = [](float u, float v, float x, float y, float r) { return (u - x) * (u - x) + (v - y) * (v - y) <= r * r; };
+        if (!inRoundedBox(u, v, 0.03f, 0.03f, 0.97f, 0.97f, 0.18f)) return Color::clear();
+        const Color body = rgb(0x161822), glass = rgb(0x9fd3f0), rim = rgb(0xb9bec9);
+        // The car: a body with rounded ends, a cabin narrowing to the roof, two wheels.
+        for (const float x : {0.30f, 0.70f}) {
+            if (inCircle(u, v, x, 0.70f, 0.035f)) return rim;
+            if (inCircle(u, v, x, 0.70f, 0.08f)) return body;
+        }
+        if (inRoundedBox(u, v, 0.12f, 0.55f, 0.88f, 0.71f, 0.06f)) return body;
+        if (v >= 0.40f && v <= 0.56f) {
+            const float t = (v - 0.40f) / 0.16f; // 0 at the roof, 1 at the waist
+            const float left = 0.36f - 0.12f * t, right = 0.60f + 0.12f * t;
+            if (u >= left && u <= right) {
+                const bool window = v > 0.43f && v < 0.545f && u > left + 0.03f && u < right - 0.03f && std::abs(u - 0.49f) > 0.012f;
+                return window ? glass : body;
+            }
+        }
+        if (v > 0.78f) return mix(rgb(0x2b2d42), rgb(0x1b1c2a), (v - 0.78f) / 0.19f); // the road
+        if (inCircle(u, v, 0.5f, 0.5f, 0.25f)) return mix(rgb(0xfff1b0), rgb(0xffc857), v);
+        return mix(rgb(0xff9f43), rgb(0xc2185b), std::clamp(v / 0.78f, 0.f, 1.f)); // the evening sky
+    };
+}
+
 Painter painterFor(const Parts& p) {
     const std::string_view kind = p[0];
     if (kind == "solid") return solid(p);
@@ -250,6 +282,7 @@ Painter painterFor(const Parts& p) {
     if (kind == "shadow") return shadow(p);
     if (kind == "atlas") return atlas(p);
     if (kind == "columns") return columns(p);
+    if (kind == "badge") return badge(p);
     return {};
 }
 
@@ -268,7 +301,9 @@ std::shared_ptr<Texture> makeTexture(const std::string& name) {
     Painter painter = painterFor(parts);
     if (!painter) return nullptr;
     PixelCanvas canvas(name, size);
-    canvas.paint(*painter);
+    // The badge has hard-edged shapes and is shown small: its edges are smoothed.
+    if (parts[0] == "badge") canvas.paintSmooth(*painter);
+    else canvas.paint(*painter);
     return canvas.take();
 }
 

@@ -7,6 +7,8 @@
 #include "platform/window/ui_interaction.h"
 #include "platform/window/world_renderer.h"
 
+#include "platform/render/content_generators.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -18,6 +20,17 @@
 namespace window {
 
 namespace {
+
+// The window wears the game's badge, as the desktop entry does.
+void setBadgeIcon(SDL_Window* window) {
+    const std::shared_ptr<engine::Texture> badge = engine::content::makeTexture("badge@64");
+    if (!badge) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(badge->rgba.data(), badge->width, badge->height, 32, badge->width * 4,
+                                                           SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
 
 // The off-screen picture the 3D scene is drawn into when it is drawn below full resolution.
 struct SceneTarget {
@@ -121,6 +134,7 @@ GameWindow::GameWindow(const WindowOptions& options) : options_(options), parts_
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     p.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
     if (!p.window) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+    setBadgeIcon(p.window);
     p.context = SDL_GL_CreateContext(p.window);
     if (!p.context) throw WindowError(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
     if (epoxy_gl_version() < 33) throw WindowError("OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +

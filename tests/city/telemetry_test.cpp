@@ -1,4 +1,6 @@
 // --telemetry played by the real executable: one CSV row of the player's car per physics step.
+#include "tests/support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,8 +24,7 @@ std::vector<std::string> fields(const std::string& line) {
 // Runs carcity headless on `script` with `--telemetry csv`; the exit status and what it wrote
 // on standard error.
 std::pair<int, std::string> run(const std::string& script, const std::string& csv) {
-    const auto dir = std::filesystem::temp_directory_path() / ("carcity-telemetry-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const testsupport::TempDir dir("telemetry");
     std::ofstream(dir / "drive.txt") << script;
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" CARCITY_EXECUTABLE "' --headless --seed 1 --profile :memory: --script '" +
                                 (dir / "drive.txt").string() + "' --telemetry '" + csv + "' 2>&1 >/dev/null";
@@ -38,7 +39,8 @@ std::pair<int, std::string> run(const std::string& script, const std::string& cs
 } // namespace
 
 TEST(Telemetry, OneRowPerPhysicsStepOfThePlayersCar) {
-    const auto csv = std::filesystem::temp_directory_path() / ("carcity-telemetry-" + std::to_string(getpid()) + ".csv");
+    const testsupport::TempDir dir("telemetry-csv");
+    const auto csv = dir / "telemetry.csv";
     const auto [status, err] = run("await scene Garage_Scene\ncall UIScripts CarIndexSystem 3\ncall UIScripts OpenSceene FreeCityMode1\n"
                                    "await scene FreeCityMode1\naxis Vertical 1\nwait 3\n",
                                    csv.string());
@@ -62,7 +64,6 @@ TEST(Telemetry, OneRowPerPhysicsStepOfThePlayersCar) {
     EXPECT_GT(std::stod(last[1]), 20) << "the car drove off";
     EXPECT_EQ(last[4], "1.000") << "full throttle";
     EXPECT_GT(std::stod(last[19]), 0.05) << "the body rides above the road";
-    std::filesystem::remove(csv);
 }
 
 TEST(Telemetry, AFileThatCannotBeWrittenStopsTheStartWithItsName) {

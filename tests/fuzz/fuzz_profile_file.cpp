@@ -2,6 +2,7 @@
 // that is not a store is set aside, one that is gives its values, and either way the store
 // then reads, writes and flushes without crashing.
 #include "platform/store/profile_store.h"
+#include "tests/fuzz/scratch_folder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,16 +14,8 @@
 namespace {
 
 const std::filesystem::path& folder() {
-    static const std::filesystem::path dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "carcity-fuzz-profile-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder(), ignored);
-        });
-        return std::filesystem::path(pattern);
-    }();
-    return dir;
+    static const fuzzsupport::ScratchFolder dir("profile");
+    return dir.path();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // instantiated by the game's world through the real scene loader and the game's component
 // types: every refusal must be a data error, never a crash or a half-built scene.
 #include "app/runtime/game_world.h"
+#include "tests/fuzz/scratch_folder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,18 +15,13 @@ namespace {
 
 // A copy of the game's assets, so the input can use and build on its templates and tables.
 const std::filesystem::path& assets() {
-    static const std::filesystem::path dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "carcity-fuzz-scene-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        const std::filesystem::path d = pattern;
-        std::filesystem::copy(CARCITY_ASSETS_DIR, d, std::filesystem::copy_options::recursive);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(assets(), ignored);
-        });
-        return d;
+    static const fuzzsupport::ScratchFolder dir("scene");
+    static const bool copied = [] {
+        std::filesystem::copy(CARCITY_ASSETS_DIR, dir.path(), std::filesystem::copy_options::recursive);
+        return true;
     }();
-    return dir;
+    (void)copied;
+    return dir.path();
 }
 
 } // namespace

@@ -138,7 +138,9 @@ TEST(Objects, InactivePlayerKeepsSeatAndObjectsWithinTheTimeToLiveOnly) {
 }
 
 TEST(Objects, AMasterWhoComesBackControlsHisOwnObjectsAgain) {
-    Network net;
+    ServerOptions quick;
+    quick.peerTimeoutMs = 1000; // the server notices the silence soon
+    Network net(quick);
     Peer& a = inRoom(net, "Ann", 5000);
     Peer& b = inRoom(net, "Bob");
     const int32_t car = spawn(a, "Netlyn Vehicles/Car2");
@@ -186,4 +188,36 @@ TEST(Objects, StreamsSurviveLossAndLag) {
     ASSERT_TRUE(net.until([&] { return b.rec.saw("rpc CarAvatarRPC 3"); })); // reliable traffic gets through
     EXPECT_GT(b.rec.states, 20);
     EXPECT_LT(b.rec.states, 100);
+}
+
+// A minute of play on a bad line: 40% of what reaches Bob lost, 300 ms each way, everyone
+// servicing once a frame as the game does.
+TEST(Objects, AMinuteOnABadLineKeepsEveryoneInTheRoom) {
+    Network net;
+    Peer& a = inRoom(net, "Ann", 10000);
+    Peer& b = inRoom(net, "Bob");
+    b.client.setLoss(40);
+    b.client.setLag(300);
+    const int32_t carA = spawn(a, "Netlyn Vehicles/Car2");
+    const int32_t carB = spawn(b, "Netlyn Vehicles/Car3");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int32_t frame = 0;
+    while (std::chrono::steady_clock::now() < end && b.client.inRoom()) {
+        ++frame;
+        if (frame % 6 == 0) {
+            a.client.sendState(carA, frame, {glm::vec3(float(frame), 0, 0)});
+            b.client.sendState(carB, frame, {glm::vec3(float(frame), 0, 0)});
+        }
+        if (frame % 120 == 0) {
+            a.client.rpc(carA, "CarAvatarRPC", false, false, {frame});
+            b.client.rpc(carB, "CarAvatarRPC", false, false, {frame});
+        }
+        for (auto& p : net.peers) p->client.service(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    EXPECT_TRUE(b.client.inRoom());
+    EXPECT_FALSE(b.rec.saw("disconnected"));
+    EXPECT_FALSE(a.rec.saw("left 2 inactive") || a.rec.saw("left 2"));
+    const std::string last = "rpc CarAvatarRPC " + std::to_string(frame - frame % 120);
+    EXPECT_TRUE(net.until([&] { return a.rec.saw(last) && b.rec.saw(last); })) << "every reliable call arrives";
 }

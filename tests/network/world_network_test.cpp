@@ -1,5 +1,6 @@
 // The networking service as scripts see it: two Worlds in one process, each a player, meeting
 // on a room server on loopback.
+#include "tests/support/temp_dir.h"
 #include "platform/engine/reflect.h"
 #include "platform/network/network_service.h"
 #include "platform/network/transform_sync.h"
@@ -188,8 +189,8 @@ TEST(SnapshotBuffer, InterpolatesBehindAndCarriesOnBrieflyAfterLoss) {
 TEST(NetworkService, StartsTheServerItselfWhenNothingAnswersOnThisMachine) {
     // A port nobody listens on: the first player hosts, the second joins him; both take the
     // host key pair from the same file.
-    const auto hostKey = std::filesystem::temp_directory_path() / ("carcity-host-" + std::to_string(::getpid()) + ".key");
-    std::filesystem::remove(hostKey);
+    const testsupport::TempDir keyDir("host-key");
+    const auto hostKey = keyDir / "host.key";
     uint16_t port = 0;
     {
         ServerOptions o;

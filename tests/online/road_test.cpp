@@ -87,7 +87,7 @@ TEST(OnlineRoad, ThreePlayersMeetPlayAndHandTheRoomOn) {
     for (const Json& line : seen[1]["value"]) lines.push_back(line["text"]);
     EXPECT_EQ(lines, (std::vector<std::string>{"Ana : hello 2", "Ana : hello 3", "Ana : hello 4", "Ana : hello 5"}));
 
-    // Cem drops and comes back into his own seat; Ana leaves and Bora runs the room.
+    // Cem drops and is taken back into his own seat; Ana leaves and Bora runs the room.
     const auto cem = of(late, "net");
     ASSERT_EQ(cem.size(), 2u);
     auto localNumber = [](const Json& net) {

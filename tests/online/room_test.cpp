@@ -2,6 +2,7 @@
 // (a latecomer too), the police siren for everybody, rockets, the chat, the room's pickups.
 #include "online_world.h"
 
+#include "game/city/car_smooth_follow.h"
 #include "game/menu/car_customizer_markers.h"
 #include "game/online/online_pickups.h"
 #include "game/online/online_ramps.h"
@@ -342,4 +343,67 @@ TEST_F(OnlineRoom, TheRepairPointRepairsTheCarOnEveryCopyWhileItStands) {
     ASSERT_TRUE(until([&] { return own.damage == 0 && copy.damage == 0; }));
     point.onTriggerExit(*own.object().getComponentInChildren<engine::Collider>());
     EXPECT_EQ(point.targetVehicle.get(), nullptr);
+}
+
+TEST_F(OnlineRoom, ALostConnectionInTheRoomTakesTheSeatBackAndTheCarDrivesOn) {
+    Player& ana = inLobby("Ana", 3);
+    Player& bora = inLobby("Bora", 7);
+    saveLooks(bora, 7, 5, 3, 4, 2);
+    playTogether({&ana, &bora});
+    game::GetCarControllerNetlyn* car = ana.ownCar();
+    const std::string boraBody = looksOf(*bora.ownCar(), 2).body;
+    ASSERT_TRUE(until([&] { return looksOf(*ana.carOf(2), 2).body == boraBody; }));
+
+    ana.net->client().drop();
+    ASSERT_FALSE(ana.net->inRoom());
+    ASSERT_TRUE(until([&] { return ana.net->inRoom(); })) << "the room scene takes the seat back by itself";
+    EXPECT_EQ(ana.net->localNumber(), 1);
+    EXPECT_EQ(ana.ownCar(), car) << "the same car, where it stood";
+    EXPECT_EQ(ana.world->findComponents<game::GetCarControllerNetlyn>().size(), 2u);
+    EXPECT_EQ(looksOf(*ana.carOf(2), 2).body, boraBody) << "the other cars keep their paint";
+    frame();
+    EXPECT_EQ(ana.world->findComponent<game::CarSmoothFollow>()->target.get(), &car->object()) << "the camera still follows her";
+
+    const engine::Vec3 start = car->object().position();
+    ana.world->input().setAxis("Vertical", 1);
+    settle(2);
+    ana.world->input().setAxis("Vertical", 0);
+    EXPECT_GT(glm::length(car->object().position() - start), 5.f) << "her car drives";
+    EXPECT_TRUE(until([&] { return glm::length(bora.carOf(1)->object().position() - start) > 5.f; })) << "and Bora sees it";
+}
+
+TEST_F(OnlineRoom, AfterTheServerRestartsThePlayerIsBackInTheLobbyAndANewRoomGivesHimACar) {
+    network::ServerOptions o;
+    o.port = 0;
+    o.logLevel = 0;
+    o.keys = network::generateKeyPair();
+    auto own = std::make_unique<network::ServerThread>(o);
+    o.port = own->port();
+    players.push_back(std::make_unique<Player>("Ana", 3, o.port, own->publicKey()));
+    Player& ana = *players.back();
+    ana.world->loadSceneNow("LobbyScene");
+    ASSERT_TRUE(until([&] { return ana.net->isConnected(); }));
+    playTogether({&ana});
+
+    own.reset();
+    own = std::make_unique<network::ServerThread>(o); // the same address and key, no rooms
+    ASSERT_TRUE(until([&] { return ana.world->sceneName() == "LobbyScene" && ana.find("SelectionPanel"); }, 20))
+        << "the seat went with the old server";
+    playTogether({&ana});
+    EXPECT_EQ(ana.world->findComponents<game::GetCarControllerNetlyn>().size(), 1u);
+}
+
+TEST_F(OnlineRoom, ReloadingTheRoomSceneLeavesOneCarEachAndOneSetOfRoomObjects) {
+    Player& ana = inLobby("Ana", 3);
+    Player& bora = inLobby("Bora", 7);
+    playTogether({&ana, &bora});
+    const size_t roomObjects = ana.net->roomObjectCount();
+    ASSERT_GT(roomObjects, 0u);
+    ana.net->loadLevel("MultiplayerMode"); // the master's load: everybody's scene starts again
+    settle(1.5);
+    for (Player* p : {&ana, &bora}) {
+        EXPECT_EQ(p->world->findComponents<game::GetCarControllerNetlyn>().size(), 2u) << p->net->nickname();
+        EXPECT_EQ(p->net->roomObjectCount(), roomObjects) << p->net->nickname();
+        EXPECT_NE(p->ownCar(), nullptr) << p->net->nickname();
+    }
 }

@@ -35,13 +35,19 @@ protected:
     static void TearDownTestSuite() {
         delete window_;
         window_ = nullptr;
+        if (!std::getenv("CARCITY_KEEP_PICTURES")) {
+            std::error_code ignored;
+            std::filesystem::remove_all(picturesRoot(), ignored);
+        }
+    }
+    static std::filesystem::path picturesRoot() {
+        return std::filesystem::temp_directory_path() / ("carcity-drawn-" + std::to_string(getpid()));
     }
     void SetUp() override {
         if (!error_.empty()) GTEST_FAIL() << "the window does not open: " << error_;
         if (!window_) GTEST_SKIP() << "no display: run under tests/window/with_xvfb.sh";
         window_->attach(world);
-        dir_ = std::filesystem::temp_directory_path() / ("carcity-drawn-" + std::to_string(getpid())) /
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir_ = picturesRoot() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(dir_);
     }
     // CARCITY_KEEP_PICTURES=1 keeps the pictures for a look.
