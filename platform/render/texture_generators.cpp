@@ -300,11 +300,16 @@ std::shared_ptr<Texture> makeTexture(const std::string& name) {
     const Parts parts = splitName(pattern);
     Painter painter = painterFor(parts);
     if (!painter) return nullptr;
-    PixelCanvas canvas(name, size);
+    auto texture = std::make_shared<Texture>(name);
+    texture->width = texture->height = size;
     // The badge has hard-edged shapes and is shown small: its edges are smoothed.
-    if (parts[0] == "badge") canvas.paintSmooth(*painter);
-    else canvas.paint(*painter);
-    return canvas.take();
+    texture->paintOnFirstUse([paint = std::move(*painter), smooth = parts[0] == "badge", size](Texture& t) {
+        PixelCanvas canvas(t.name(), size);
+        if (smooth) canvas.paintSmooth(paint);
+        else canvas.paint(paint);
+        t.rgba = std::move(canvas.take()->rgba);
+    });
+    return texture;
 }
 
 } // namespace engine::content

@@ -25,7 +25,8 @@ namespace {
 void setBadgeIcon(SDL_Window* window) {
     const std::shared_ptr<engine::Texture> badge = engine::content::makeTexture("badge@64");
     if (!badge) return;
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(badge->rgba.data(), badge->width, badge->height, 32, badge->width * 4,
+    // SDL only reads the pixels it is lent.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(badge->pixels().data()), badge->width, badge->height, 32, badge->width * 4,
                                                            SDL_PIXELFORMAT_RGBA32);
     if (!icon) return;
     SDL_SetWindowIcon(window, icon);
