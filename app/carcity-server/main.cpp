@@ -3,6 +3,7 @@
 #include "app/carcity-server/metrics.h"
 #include "app/carcity-server/server_options.h"
 #include "carcity/version.h"
+#include "game/online/online_vocabulary.h"
 #include "platform/network/wire.h"
 
 #include <chrono>
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
         std::cerr << "carcity-server: " << e.what() << std::endl;
         return 1;
     }
+    launch.server.vocabulary = game::online::vocabulary();
     network::RoomServer server(launch.server);
     try {
         server.start();

@@ -18,6 +18,7 @@ const char* const kUsage =
     "usage: carcity [--help] [--version] [--headless] [--script FILE|-] [--profile PATH|:memory:] [--seed N] [--fps N] [--assets DIR]\n"
     "               [--width N] [--height N] [--fullscreen] [--fps-cap N] [--render-scale S|auto] [--screenshot PATH]\n"
     "               [--telemetry FILE] [--server HOST:PORT] [--server-key HEX] [--pace fast|real]\n"
+    "               [--record FILE] [--record-on-error DIR] [--replay FILE]\n"
     "  --help            prints these options and ends\n"
     "  --version         prints the version and ends\n"
     "  --headless        run without a window, obeying the driver script (- reads standard input)\n"
@@ -35,7 +36,11 @@ const char* const kUsage =
     "  --telemetry FILE  writes a CSV row of the player's car every physics step\n"
     "  --server H:P      the room server for every region (default: assets/data/network.json)\n"
     "  --server-key HEX  the room server's public key, 64 hex digits (default: assets/data/network.json, else host.key)\n"
-    "  --pace fast|real  headless frames as fast as they go, or at wall-clock speed (default: real while online)\n";
+    "  --pace fast|real  headless frames as fast as they go, or at wall-clock speed (default: real while online)\n"
+    "  --record FILE     writes a replay of the run (docs/REPLAY_FORMAT.md)\n"
+    "  --record-on-error DIR  keeps the replay of a run that ends with a driver error or a crash in DIR\n"
+    "  --replay FILE     plays a replay back: in the window with a playback bar; headless it checks every\n"
+    "                    checkpoint and ends with status 2 at the first frame that differs\n";
 
 namespace {
 // Two games started on one machine in the same instant still draw different numbers (player
@@ -143,6 +148,11 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
             if (!(o.serverKey = network::keyFromHex(hex)))
                 throw std::invalid_argument("--server-key takes the server's public key as 64 hex digits, got \"" + hex + "\"");
         }
+        else if (flag == "--record" || flag == "--replay" || flag == "--record-on-error") {
+            const std::string v = value();
+            if (v.empty()) throw std::invalid_argument(flag + (flag == "--record-on-error" ? " needs a folder" : " needs a file path"));
+            (flag == "--record" ? o.record : flag == "--replay" ? o.replay : o.recordOnError) = v;
+        }
         else if (flag == "--pace") {
             const std::string p = value();
             if (p == "fast") o.pace = driver::DriverOptions::Pace::Fast;
@@ -154,7 +164,9 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& args) {
     o.profileGiven = profileGiven;
     if (!seedGiven) o.game.seed = freshSeed();
     if (!profileGiven) o.game.profilePath = store::defaultProfilePath();
-    if (o.headless && !o.script) throw std::invalid_argument("--headless needs --script FILE (or - for standard input)");
+    if (o.replay && o.script) throw std::invalid_argument("--replay plays the recorded run; it takes no --script");
+    if (o.replay && (o.record || o.recordOnError)) throw std::invalid_argument("--replay records nothing; it takes no --record or --record-on-error");
+    if (o.headless && !o.script && !o.replay) throw std::invalid_argument("--headless needs --script FILE (or - for standard input), or --replay FILE");
     if (o.headless && o.screenshot) throw std::invalid_argument("--screenshot needs the window; it does nothing with --headless");
     if (o.headless && o.fpsCap > 0) throw std::invalid_argument("--fps-cap needs the window; headless frames follow --fps");
     if (o.headless && renderScaleGiven) throw std::invalid_argument("--render-scale needs the window; headless nothing is drawn");

@@ -33,6 +33,9 @@ struct LaunchOptions {
     driver::DriverOptions::Pace pace = driver::DriverOptions::Pace::Auto;
     // Window only: the 3D scene's share of the window's resolution; 0 chooses by the renderer.
     float renderScale = 0;
+    // --record FILE writes the run's replay; --replay FILE plays one back (headless: checks it);
+    // --record-on-error DIR keeps the replay of a run that fails or crashes there.
+    std::optional<std::string> record, replay, recordOnError;
 };
 
 // Applies the network options to a world of this launch (each world `restart` makes, too).

@@ -1,6 +1,7 @@
 // carcity: the game. In its window the player plays, or a driver script runs and is drawn;
 // headless it obeys a driver script, and a machine without a display plays the demo headless.
 #include "app/carcity/launch_options.h"
+#include "app/carcity/replay_run.h"
 #include "app/carcity/run_telemetry.h"
 #include "app/carcity/window_loader.h"
 #include "platform/driver/driver.h"
@@ -75,10 +76,14 @@ bool hasDisplay() {
 
 int play(const app::LaunchOptions& options, std::istream& script) {
     std::optional<app::RunTelemetry> telemetry;
+    std::optional<app::RunRecording> recording;
     std::optional<runtime::GameSession> session;
     try {
         telemetry.emplace(options.telemetry);
-        session.emplace(options.game);
+        recording.emplace(options);
+        runtime::GameOptions game = options.game;
+        game.prepare = [&](engine::World& w) { recording->attach(w); };
+        session.emplace(game);
     } catch (const std::exception& e) {
         std::cerr << "carcity: cannot start the game: " << e.what() << std::endl;
         return kUsageError;
@@ -95,8 +100,14 @@ int play(const app::LaunchOptions& options, std::istream& script) {
     driver::DriverOptions driverOptions;
     driverOptions.fps = options.fps;
     driverOptions.pace = options.pace;
-    driverOptions.restart = [&]() -> engine::World& { return telemetry->attach(screen(session->relaunch())); };
-    const int status = driver::runScript(session->world(), script, std::cout, driverOptions);
+    driverOptions.restart = [&]() -> engine::World& {
+        recording->detach();
+        return telemetry->attach(screen(session->relaunch()));
+    };
+    recording->hook(driverOptions);
+    const int status = driver::runScript(session->world(), script, recording->printed(), driverOptions);
+    recording->finish(status);
+    recording->detach();
     session->shutdown();
     return status;
 }
@@ -121,6 +132,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const bool windowed = !options.headless && hasDisplay();
+    if (options.replay) return windowed ? app::playInLoadedWindow(options, nullptr) : app::replayHeadless(options);
     if (!options.headless && !windowed) {
         // Without a display the game still runs: the script given, or the demo road. The road
         // plays a new player's first visit, so it gets a fresh profile of its own unless one is

@@ -3,7 +3,9 @@
 #include "app/carcity/run_telemetry.h"
 #include "platform/driver/driver.h"
 #include "app/runtime/game_session.h"
+#include "app/runtime/replay_session.h"
 #include "platform/window/game_window.h"
+#include "platform/window/playback_bar.h"
 
 #include <iostream>
 #include <optional>
@@ -14,7 +16,61 @@ namespace {
 constexpr int kCannotStart = 2;
 } // namespace
 
+namespace {
+
+// --replay FILE in the window: the recorded run under the playback bar.
+int replayInWindow(const LaunchOptions& options) {
+    std::optional<runtime::ReplaySession> session;
+    try {
+        session.emplace(*options.replay, options.game, std::cout);
+    } catch (const std::exception& e) {
+        std::cerr << "carcity: " << e.what() << std::endl;
+        return kCannotStart;
+    }
+    const replay::Header& header = session->player().replay().header;
+    window::WindowOptions w;
+    // The screen the run saw, so the game lays itself out as it did.
+    w.width = header.width;
+    w.height = header.height;
+    w.fullscreen = header.fullscreen;
+    w.fpsCap = options.fpsCap;
+    w.renderScale = options.renderScale;
+    w.openUrls = false;
+    w.title = "carcity replay";
+    std::optional<window::GameWindow> win;
+    try {
+        win.emplace(w);
+    } catch (const window::WindowError& e) {
+        std::cerr << "carcity: " << e.what() << std::endl;
+        return kCannotStart;
+    }
+    win->attach(session->world());
+    replay::Playback playback(*session);
+    playback.setPaused(false);
+    window::PlaybackBar bar(playback);
+    win->setLayer(&bar);
+    // With a picture to take, the replay plays to its end and the window closes on it.
+    window::watchReplay(*win, playback, bar, options.screenshot.has_value());
+    int status = 0;
+    if (options.screenshot) {
+        try {
+            win->screenshot(session->world(), *options.screenshot);
+        } catch (const window::WindowError& e) {
+            std::cerr << "carcity: " << e.what() << std::endl;
+            status = kCannotStart;
+        }
+    }
+    win->setLayer(nullptr);
+    if (const auto& m = playback.mismatch())
+        std::cerr << "carcity: the replay differs from its recording at frame " << m->frame << ": recorded " << m->recorded << "; replayed "
+                  << m->replayed << std::endl;
+    return status;
+}
+
+} // namespace
+
 int playInWindow(const LaunchOptions& options, std::istream* script) {
+    if (options.replay) return replayInWindow(options);
     std::optional<RunTelemetry> telemetry;
     std::optional<runtime::GameSession> session;
     try {

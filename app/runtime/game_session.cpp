@@ -8,6 +8,7 @@ GameSession::~GameSession() { shutdown(); }
 
 void GameSession::launch() {
     world_ = createGameWorld(options_);
+    if (options_.prepare) options_.prepare(*world_);
     const std::string first(kFirstScene);
     world_->loadSceneNow(first);
     if (world_->sceneName() != first)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -21,6 +22,9 @@ struct GameOptions {
     uint64_t seed = 1;
     // Scenes, templates and data tables; empty: defaultAssetsDir().
     std::filesystem::path assetsDir;
+    // Runs on each world a session launches, before its first scene loads (a replay's recorder
+    // and its starting profile).
+    std::function<void(engine::World&)> prepare;
 };
 
 // The game could not be set up (a missing assets folder, a first scene that does not load).

@@ -76,17 +76,29 @@ void CarDriftingGame::onFixedStep() {
     if (ticksByPhase_.size() != size_t(period)) ticksByPhase_.assign(size_t(period), 0);
     clock_ += world().time().fixedDeltaTime();
     const long long frames = (long long)std::floor(clock_ * kScoringFrameRate + 1e-6);
+    // A step without drift ends the drift, whether or not a drawn frame falls on it: a frame
+    // rate that misses a step's break in the slide would otherwise score two drifts as one.
+    if (!drifting && ticking_) endDrift();
     for (; scoringFrame_ < frames; ++scoringFrame_) {
-        if (!drifting) continue; // ticks falling due now are dropped with the drift this frame
+        if (!drifting) continue;
         if (const int due = ticksByPhase_[size_t(scoringFrame_ % period)]) {
             currentDriftPoint += pointCoefficient * float(due);
             earnedMoney = currentDriftPoint / 100.0f * 5.0f;
         }
         ticksByPhase_[size_t((scoringFrame_ + firstTick) % period)] += 1;
+        ticking_ = true;
     }
 }
 
-void CarDriftingGame::dropTicks() { std::fill(ticksByPhase_.begin(), ticksByPhase_.end(), 0); }
+void CarDriftingGame::endDrift() {
+    cancelInvoke();
+    std::fill(ticksByPhase_.begin(), ticksByPhase_.end(), 0);
+    ticking_ = false;
+    totalDriftPoint += currentDriftPoint;
+    totalMoney += earnedMoney;
+    currentDriftPoint = 0;
+    earnedMoney = 0;
+}
 
 void CarDriftingGame::Drifting() {
     const vehicle::CarController* car = carControllerScript.get();
@@ -94,12 +106,7 @@ void CarDriftingGame::Drifting() {
     if (car && car->driftingNow) {
         shown = currentDriftPoint > 0;
     } else {
-        cancelInvoke();
-        dropTicks();
-        totalDriftPoint += currentDriftPoint;
-        totalMoney += earnedMoney;
-        currentDriftPoint = 0;
-        earnedMoney = 0;
+        endDrift();
     }
     showTexts(shown);
     writeCeiling(currentPointText.get(), "Drift \n +", currentDriftPoint, "");

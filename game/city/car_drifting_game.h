@@ -1,7 +1,7 @@
 #pragma once
 // CarDriftingGame: scores drifts in free roam. While the car drifts, each sixtieth of a second
 // starts one more repeating tick (first 0.1 s later, then every second), so a drift's points
-// grow with the square of its length; the first frame without a drift drops them all and banks
+// grow with the square of its length; the first step or frame without a drift drops them all and banks
 // the drift's money in totalMoney, which the car's set-up script pays out. A collision throws
 // the drift in progress away. The ticks are counted on the fixed simulation clock, not per drawn
 // frame, so the same drift pays the same at any frame rate.
@@ -40,7 +40,9 @@ public:
 
 private:
     void showTexts(bool shown);
-    void dropTicks();
+    // Banks the drift in progress and drops its ticks.
+    void endDrift();
+    bool ticking_ = false;
     // Running ticks by the scoring frame (modulo one tick period) on which they are next due.
     std::vector<int> ticksByPhase_;
     double clock_ = 0;          // simulation time seen by this script

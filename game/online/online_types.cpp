@@ -3,6 +3,7 @@
 #include "game/online/get_car_controller_netlyn.h"
 #include "game/online/lobby_main_panel.h"
 #include "game/online/online_pickups.h"
+#include "game/online/online_vocabulary.h"
 #include "game/online/online_ramps.h"
 #include "game/online/rocket_impact.h"
 #include "game/online/room_browser.h"
@@ -42,6 +43,7 @@ void registerOnlineTypes(engine::TypeRegistry& registry) {
     ENGINE_REGISTER_TYPE(registry, SpeedTestNetlyn);
     ENGINE_REGISTER_TYPE(registry, RampCreateGame);
     ENGINE_REGISTER_TYPE(registry, DestroyRamp);
+    network::setGameVocabulary(online::vocabulary());
 }
 
 } // namespace game

@@ -6,6 +6,7 @@
 #include "platform/engine/reflect.h"
 
 #include <charconv>
+#include <set>
 #include <cstdlib>
 #include <istream>
 #include <ostream>
@@ -44,6 +45,7 @@ const std::vector<Interpreter::Command>& Interpreter::commands() {
         {"screenshot", &Interpreter::screenshot, "screenshot PATH", 1, 1},
         {"ad", &Interpreter::ad, "ad, ad complete or ad close", 0, 1},
         {"calendar", &Interpreter::calendar, "calendar [open|close|claim], or calendar day +N|-N", 0, 2},
+        {"replay", &Interpreter::replay, "replay FILE [SECONDS]", 1, 2},
     };
     return table;
 }
@@ -60,6 +62,7 @@ void Interpreter::runLine(const std::string& line) {
                               (c.minArgs == c.maxArgs ? std::to_string(c.minArgs) : std::to_string(c.minArgs) + " to " + std::to_string(c.maxArgs)) +
                               " argument(s), got " + std::to_string(words.size()) + "; usage: " + c.usage +
                               " (write an argument holding spaces as a JSON string)");
+        if (options_.lineRuns && changesGame(c.name)) options_.lineRuns(line);
         (this->*c.run)(words);
         // Data the game met broken while the command ran ends the script, as a broken scene does.
         if (std::string broken = world().takeDataError(); !broken.empty()) throw DriverError(broken);
@@ -112,6 +115,20 @@ bool readLine(std::istream& in, std::string& line, int lineNumber) {
 }
 
 } // namespace
+
+bool changesGame(const std::string& command) {
+    // Keys, axes and touches reach the replay through the world's input; the readers and the
+    // frame counters change nothing a replay must repeat.
+    static const std::set<std::string, std::less<>> kChanging = {"load", "restart", "call", "click", "type", "set",
+                                                                 "pref", "net", "internet", "ad", "calendar"};
+    return kChanging.count(command) > 0;
+}
+
+LineRunner::LineRunner(engine::World& world, std::ostream& out, const DriverOptions& options)
+    : interpreter_(std::make_unique<Interpreter>(world, out, options)) {}
+LineRunner::~LineRunner() = default;
+void LineRunner::run(const std::string& line) { interpreter_->runLine(line); }
+engine::World& LineRunner::world() { return interpreter_->currentWorld(); }
 
 int runScript(engine::World& world, std::istream& in, std::ostream& out, const DriverOptions& options) {
     int lineNumber = 0;

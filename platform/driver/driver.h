@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace driver {
@@ -29,6 +31,32 @@ struct DriverOptions {
     // they keep to the wall clock so the server and the other players see the same time pass.
     enum class Pace { Auto, Fast, Real };
     Pace pace = Pace::Auto;
+    // Sees each line that changes the game (not the keys, axes and touches, which the world's
+    // input reports itself), just before it runs: what a replay of the run repeats.
+    std::function<void(const std::string& line)> lineRuns;
+    // `replay FILE [SECONDS]`: writes the run's replay so far, shown from SECONDS before its end.
+    // Unset: `replay` is an error.
+    std::function<void(const std::string& path, std::optional<double> lastSeconds)> saveReplay;
+};
+
+// Whether a line of this command changes the game (and so is part of a replay).
+bool changesGame(const std::string& command);
+
+class Interpreter;
+
+// Runs lines one at a time against a world, as a script would: a replay repeats a recorded
+// run's lines with it at the frames they ran.
+class LineRunner {
+public:
+    LineRunner(engine::World& world, std::ostream& out, const DriverOptions& options);
+    ~LineRunner();
+    // Throws what the line throws in a script.
+    void run(const std::string& line);
+    // The world the lines now work on (`restart` replaces it).
+    engine::World& world();
+
+private:
+    std::unique_ptr<Interpreter> interpreter_;
 };
 
 // Runs the script to its end or to `quit` (status 0), or to its first error (kScriptFailed,

@@ -21,6 +21,7 @@ public:
     // Runs one line; throws DriverError (or any std::exception) when it fails.
     void runLine(const std::string& line);
     bool quitting() const { return quit_; }
+    engine::World& currentWorld() { return *world_; }
 
 private:
     struct Command {
@@ -65,6 +66,8 @@ private:
     // service_commands.cpp
     void ad(const Args&);
     void calendar(const Args&);
+    // replay_command.cpp
+    void replay(const Args&);
     // net_commands.cpp
     void net(const Args&);
     void until(const Args&);

@@ -22,34 +22,43 @@ static void press(bool& held, bool& pressed, bool& released, bool down) {
 }
 
 void Input::setKey(std::string_view name, bool down) {
+    if (observer_) observer_->key(name, down);
     Button& b = button(name);
     press(b.held, b.pressedPending, b.releasedPending, down);
 }
 
-void Input::setAxis(std::string_view name, float value) { axes_[std::string(name)] = value; }
+void Input::setAxis(std::string_view name, float value) {
+    if (observer_) observer_->axis(name, value);
+    axes_[std::string(name)] = value;
+}
 
 void Input::setMouseButton(int i, bool down) {
     if (i < 0 || i > 2) return;
+    if (observer_) observer_->mouseButton(i, down);
     press(mouse_[i].held, mouse_[i].pressedPending, mouse_[i].releasedPending, down);
 }
 
 void Input::touchDown(int id, Vec2 p) {
+    if (observer_) observer_->touchDown(id, p);
     for (auto& t : raw_)
         if (t.id == id && !t.ended) { t.position = p; return; }
     raw_.push_back({id, p, p, true, false});
 }
 
 void Input::touchMove(int id, Vec2 p) {
+    if (observer_) observer_->touchMove(id, p);
     for (auto& t : raw_)
         if (t.id == id && !t.ended) t.position = p;
 }
 
 void Input::touchUp(int id) {
+    if (observer_) observer_->touchUp(id);
     for (auto& t : raw_)
         if (t.id == id) t.ended = true;
 }
 
 void Input::releaseAll() {
+    if (observer_) observer_->releaseAll();
     for (auto& [n, b] : keys_) press(b.held, b.pressedPending, b.releasedPending, false);
     for (auto& m : mouse_) press(m.held, m.pressedPending, m.releasedPending, false);
     axes_.clear();

@@ -24,20 +24,47 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// Sees every injection as it happens, in order: a replay recorder keeps them to play them back.
+class InputObserver {
+public:
+    virtual ~InputObserver() = default;
+    virtual void key(std::string_view name, bool down) = 0;
+    virtual void axis(std::string_view name, float value) = 0;
+    virtual void mouseButton(int button, bool down) = 0;
+    virtual void mousePosition(Vec2 p) = 0;
+    virtual void scroll(float dy) = 0;
+    virtual void touchDown(int id, Vec2 p) = 0;
+    virtual void touchMove(int id, Vec2 p) = 0;
+    virtual void touchUp(int id) = 0;
+    virtual void acceleration(Vec3 a) = 0;
+    virtual void releaseAll() = 0;
+};
+
 class Input {
 public:
+    void setObserver(InputObserver* o) { observer_ = o; }
+
     // ---- injection (between frames)
     void setKey(std::string_view name, bool down);
     // An injected axis value adds to what the axis keys give; the sum is clamped to [-1, 1],
     // except for the mouse's axes, which measure movement (kMouseAxisPerPixel) and are unbounded.
     void setAxis(std::string_view name, float value);
     void setMouseButton(int button, bool down);
-    void setMousePosition(Vec2 p) { mousePosition_ = p; }
-    void addScroll(float dy) { pendingScroll_ += dy; }
+    void setMousePosition(Vec2 p) {
+        if (observer_ && p != mousePosition_) observer_->mousePosition(p);
+        mousePosition_ = p;
+    }
+    void addScroll(float dy) {
+        if (observer_) observer_->scroll(dy);
+        pendingScroll_ += dy;
+    }
     void touchDown(int id, Vec2 position);
     void touchMove(int id, Vec2 position);
     void touchUp(int id);
-    void setAcceleration(Vec3 a) { acceleration_ = a; }
+    void setAcceleration(Vec3 a) {
+        if (observer_ && a != acceleration_) observer_->acceleration(a);
+        acceleration_ = a;
+    }
     void releaseAll();
 
     // ---- queries (during a frame)
@@ -80,6 +107,7 @@ private:
     std::vector<RawTouch> raw_;
     std::vector<Touch> touches_;
     Vec3 acceleration_{0, -1, 0};
+    InputObserver* observer_ = nullptr;
 };
 
 } // namespace engine

@@ -417,6 +417,7 @@ void World::frame(double realSeconds) {
     processRemovals();
     applyPendingScene();
     store_->tick(realSeconds);
+    if (frameObserver_) frameObserver_->frameDone(*this);
 }
 
 // ---------------------------------------------------------------- deferred calls

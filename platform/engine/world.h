@@ -28,6 +28,13 @@
 
 namespace engine {
 
+// Told when each frame has run, after everything in it: a replay recorder's checkpoints.
+class FrameObserver {
+public:
+    virtual ~FrameObserver() = default;
+    virtual void frameDone(World& world) = 0;
+};
+
 struct WorldConfig {
     std::vector<TypeModule> modules;                 // component types to register
     std::unique_ptr<store::ProfileStore> store;      // default: a memory store
@@ -119,6 +126,7 @@ public:
     // One frame of `realSeconds` (scaled by the time scale for game time).
     void frame(double realSeconds);
     void frames(int count, double realSecondsEach) { for (int i = 0; i < count; ++i) frame(realSecondsEach); }
+    void setFrameObserver(FrameObserver* o) { frameObserver_ = o; }
     // Flushes the store, removes everything.
     void shutdown();
 
@@ -185,6 +193,7 @@ private:
     bool scenePending_ = false;
     std::unordered_map<std::string, std::function<void(World&)>> sceneBuilders_;
     bool shutDown_ = false;
+    FrameObserver* frameObserver_ = nullptr;
 };
 
 // ---- templates

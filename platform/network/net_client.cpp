@@ -59,6 +59,13 @@ void NetClient::closeHost() {
 bool NetClient::connect(const ConnectSettings& settings) {
     if (state_ != ClientState::Disconnected) return false;
     closeHost();
+    if (feed_) {
+        settings_ = settings;
+        state_ = ClientState::Connecting;
+        lastRefusal_.clear();
+        rooms_.clear();
+        return true;
+    }
     ENetAddress address{};
     if (enet_address_set_host(&address, settings.host.c_str()) != 0) {
         lastRefusal_ = "unknown host \"" + settings.host + "\"";
@@ -102,26 +109,28 @@ bool NetClient::rejoin() {
 }
 
 void NetClient::disconnect() {
-    if (!peer_ || state_ == ClientState::Disconnected || state_ == ClientState::Disconnecting) return;
+    if ((!peer_ && !feed_) || state_ == ClientState::Disconnected || state_ == ClientState::Disconnecting) return;
     rejoinRoom_.clear();
     rejoinToken_.clear();
     rejoinPending_ = false;
     for (const Delayed& d : outgoing_) transmit(d.bytes, d.channel, d.reliable);
     outgoing_.clear();
-    enet_peer_disconnect(peer_, kGoodbye);
+    if (peer_) enet_peer_disconnect(peer_, kGoodbye);
     state_ = ClientState::Disconnecting;
     disconnectDeadline_ = SteadyClock::now() + std::chrono::seconds(1);
 }
 
 void NetClient::drop() {
-    if (!peer_ || state_ == ClientState::Disconnected) return;
-    enet_peer_reset(peer_); // no goodbye: the server finds out by the silence
+    if ((!peer_ && !feed_) || state_ == ClientState::Disconnected) return;
+    if (peer_) enet_peer_reset(peer_); // no goodbye: the server finds out by the silence
     peer_ = nullptr;
     lost("connection dropped");
 }
 
 void NetClient::lost(const std::string& cause) {
     const bool wasInRoom = room_.has_value();
+    joiningPlayers_.clear();
+    joiningObjects_.clear();
     state_ = ClientState::Disconnected;
     room_.reset();
     rooms_.clear();
@@ -132,7 +141,29 @@ void NetClient::lost(const std::string& cause) {
     }
 }
 
+void NetClient::report(const TrafficItem& item) {
+    if (tap_) tap_->traffic(serviceCalls_, item);
+}
+
+void NetClient::serviceFromFeed() {
+    TrafficItem item;
+    while (state_ != ClientState::Disconnected && feed_->next(serviceCalls_, item)) {
+        switch (item.event) {
+        case TrafficEvent::Connected:
+            if (handOverToken_.empty()) state_ = ClientState::Authenticating;
+            break;
+        case TrafficEvent::Received: receive(item.bytes.data(), item.bytes.size()); break;
+        case TrafficEvent::Lost:
+            lastRefusal_ = item.refusal;
+            lost(item.cause);
+            return;
+        }
+    }
+}
+
 void NetClient::service(int waitMs) {
+    ++serviceCalls_;
+    if (feed_) return serviceFromFeed();
     if (!host_) return;
     const auto now = SteadyClock::now();
     while (!outgoing_.empty() && outgoing_.front().due <= now) {
@@ -155,9 +186,11 @@ void NetClient::service(int waitMs) {
                 enet_peer_reset(peer_);
                 peer_ = nullptr;
                 servicing = nullptr;
+                report({TrafficEvent::Lost, {}, lastRefusal_, lastRefusal_});
                 lost(lastRefusal_);
                 return;
             }
+            report({TrafficEvent::Connected, {}, {}, {}});
             if (handOverToken_.empty()) state_ = ClientState::Authenticating;
             send(MsgType::Hello, {settings_.appId, settings_.gameVersion, settings_.nickname, settings_.userId, settings_.region});
             break;
@@ -167,7 +200,11 @@ void NetClient::service(int waitMs) {
                 lastRefusal_ = "the server did not accept the handshake: the server key in the connection settings is not this server's";
             peer_ = nullptr;
             servicing = nullptr;
-            lost(state_ == ClientState::Disconnecting ? "disconnected" : lastRefusal_.empty() ? "connection lost" : lastRefusal_);
+            {
+                const std::string cause = state_ == ClientState::Disconnecting ? "disconnected" : lastRefusal_.empty() ? "connection lost" : lastRefusal_;
+                report({TrafficEvent::Lost, {}, cause, lastRefusal_});
+                lost(cause);
+            }
             return;
         case ENET_EVENT_TYPE_RECEIVE: {
             Bytes plain;
@@ -175,8 +212,10 @@ void NetClient::service(int waitMs) {
                 ++droppedPackets_;
             else if (lagMs_ > 0)
                 incoming_.push_back({SteadyClock::now() + std::chrono::milliseconds(lagMs_), 0, true, std::move(plain)});
-            else
+            else {
+                if (tap_) report({TrafficEvent::Received, plain, {}, {}});
                 receive(plain.data(), plain.size());
+            }
             enet_packet_destroy(event.packet);
             break;
         }
@@ -191,11 +230,13 @@ void NetClient::service(int waitMs) {
     while (!incoming_.empty() && incoming_.front().due <= later && state_ != ClientState::Disconnected) {
         Delayed d = std::move(incoming_.front());
         incoming_.pop_front();
+        if (tap_) report({TrafficEvent::Received, d.bytes, {}, {}});
         receive(d.bytes.data(), d.bytes.size());
     }
     if (state_ == ClientState::Disconnecting && later > disconnectDeadline_ && peer_) {
         enet_peer_reset(peer_);
         peer_ = nullptr;
+        report({TrafficEvent::Lost, {}, "disconnected", lastRefusal_});
         lost("disconnected");
     }
 }
@@ -295,7 +336,18 @@ void NetClient::dispatch(const Message& m) {
         l.onOperationFailed(op, m[1].i(), m[2].s());
         break;
     }
+    case MsgType::RoomState:
+        // A big room arrives in parts before its RoomJoined.
+        if (state_ != ClientState::Joining) break;
+        for (const NetValue& p : m[0].a()) joiningPlayers_.push_back(p);
+        for (const NetValue& o : m[1].a()) joiningObjects_.push_back(o);
+        break;
     case MsgType::RoomJoined: {
+        NetArray playerEntries, objectEntries;
+        playerEntries.swap(joiningPlayers_);
+        objectEntries.swap(joiningObjects_);
+        playerEntries.insert(playerEntries.end(), m[9].a().begin(), m[9].a().end());
+        objectEntries.insert(objectEntries.end(), m[10].a().begin(), m[10].a().end());
         JoinedRoom r;
         r.name = m[0].s();
         r.maxPlayers = m[1].i();
@@ -305,13 +357,13 @@ void NetClient::dispatch(const Message& m) {
         r.scene = m[5].s();
         r.master = m[6].i();
         r.localNumber = m[7].i();
-        for (const NetValue& p : m[9].a()) {
+        for (const NetValue& p : playerEntries) {
             PlayerInfo info = playerFromWire(p);
             r.players[info.number] = info;
         }
         std::vector<ObjectInfo> objects;
         viewCounter_ = 0;
-        for (const NetValue& o : m[10].a()) {
+        for (const NetValue& o : objectEntries) {
             objects.push_back(objectFromWire(o.a()));
             if (blockOwner(objects.back().viewId) == r.localNumber) viewCounter_ = std::max(viewCounter_, objects.back().viewId % kViewBlock);
         }

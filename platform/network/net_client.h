@@ -92,6 +92,30 @@ public:
     virtual void onState(int32_t viewId, int32_t seq, const NetArray& values) {}
 };
 
+// What the server's traffic did to the client, in the order the client took it in: a replay
+// recorder keeps it (TrafficTap) and plays it back in place of a server (TrafficFeed). Events
+// are numbered by the service() call that took them in.
+enum class TrafficEvent : uint8_t { Connected = 1, Received = 2, Lost = 3 };
+
+struct TrafficItem {
+    TrafficEvent event = TrafficEvent::Received;
+    Bytes bytes;                 // Received: the opened message
+    std::string cause, refusal;  // Lost: what the listener is told, and the refusal it leaves
+};
+
+class TrafficTap {
+public:
+    virtual ~TrafficTap() = default;
+    virtual void traffic(uint64_t serviceCall, const TrafficItem& item) = 0;
+};
+
+class TrafficFeed {
+public:
+    virtual ~TrafficFeed() = default;
+    // The next event of this service call; false when it has no more.
+    virtual bool next(uint64_t serviceCall, TrafficItem& out) = 0;
+};
+
 class NetClient {
 public:
     explicit NetClient(ClientListener* listener = nullptr);
@@ -99,6 +123,10 @@ public:
     NetClient(const NetClient&) = delete;
     NetClient& operator=(const NetClient&) = delete;
     void setListener(ClientListener* l) { listener_ = l; }
+    void setTap(TrafficTap* tap) { tap_ = tap; }
+    // With a feed the client opens no socket and sends nothing: what the server said comes from it.
+    void setFeed(TrafficFeed* feed) { feed_ = feed; }
+    bool replaying() const { return feed_ != nullptr; }
 
     // Starts connecting; false (and nothing changes) unless disconnected or the host is unknown.
     bool connect(const ConnectSettings& settings);
@@ -171,6 +199,8 @@ private:
     void send(MsgType type, NetArray fields, uint8_t channel = 0);
     void transmit(const Bytes& bytes, uint8_t channel, bool reliable);
     void receive(const uint8_t* data, size_t size);
+    void report(const TrafficItem& item);
+    void serviceFromFeed();
     void dispatch(const Message& m);
     void lost(const std::string& cause);
     void closeHost();
@@ -193,6 +223,8 @@ private:
     // A room on another node of the cluster: the seat reserved there, taken once connected.
     Bytes handOverToken_;
     void handOver(const Message& m);
+    // Parts of the room's state that came before its RoomJoined.
+    NetArray joiningPlayers_, joiningObjects_;
     int32_t viewCounter_ = 0;
     double lossPercent_ = 0;
     int lagMs_ = 0;
@@ -203,6 +235,9 @@ private:
     std::deque<Delayed> outgoing_, incoming_;
     std::mt19937 random_{12345};
     std::chrono::steady_clock::time_point disconnectDeadline_{};
+    TrafficTap* tap_ = nullptr;
+    TrafficFeed* feed_ = nullptr;
+    uint64_t serviceCalls_ = 0;
 
     friend int interceptIncoming(_ENetHost*, _ENetEvent*);
 };

@@ -115,7 +115,8 @@ bool NetworkService::startConnect(const std::string& region) {
     // whether this game or another one on the machine started it.
     std::optional<Key> serverKey = settings_.serverKey;
     std::optional<KeyPair> hostKeys;
-    if (!serverKey && isLocalAddress(address)) {
+    // A replay's client talks to no server: no key to find, none to start.
+    if (!serverKey && isLocalAddress(address) && !client_.replaying()) {
         try {
             hostKeys = loadOrCreateKeyFile(settings_.hostKeyFile.empty() ? store::defaultProfilePath().parent_path() / "host.key"
                                                                          : settings_.hostKeyFile);
@@ -134,6 +135,7 @@ bool NetworkService::startConnect(const std::string& region) {
         o.gameVersion = settings_.gameVersion;
         o.logLevel = 0;
         o.keys = hostKeys;
+        o.vocabulary = gameVocabulary();
         try {
             ownServer_ = std::make_unique<ServerThread>(o);
             world_->log().write("Started the room server on " + address.text());
@@ -248,10 +250,17 @@ void NetworkService::loadLevel(const std::string& scene) {
 
 engine::SceneObject* NetworkService::create(const ObjectInfo& o) {
     engine::SceneObject* object = nullptr;
-    try {
-        object = world_->instantiate(o.path, o.position, o.rotation);
-    } catch (const std::exception& e) {
-        world_->log().write("Networked object \"" + o.path + "\": " + e.what());
+    const auto vocabulary = gameVocabulary();
+    if (vocabulary && !vocabulary->mayCreate(o.path, o.roomObject)) {
+        // Another client's made-up object: it gets an id here, never a template's scripts.
+        ++badMessages_;
+        world_->log().write("Networked object \"" + o.path + "\" is not a template clients create; kept empty");
+    } else {
+        try {
+            object = world_->instantiate(o.path, o.position, o.rotation);
+        } catch (const std::exception& e) {
+            world_->log().write("Networked object \"" + o.path + "\": " + e.what());
+        }
     }
     if (!object) {
         // Without the template here the object still exists, so its id, calls and stream line up.
@@ -275,6 +284,10 @@ engine::SceneObject* NetworkService::createNetworked(const std::string& path, co
     if (!client_.inRoom() || (roomObject && !isMasterClient())) {
         world_->log().write("Cannot create \"" + path + "\" on the network: " +
                             (client_.inRoom() ? "only the master client creates room objects" : "not in a room"));
+        return nullptr;
+    }
+    if (const auto vocabulary = gameVocabulary(); vocabulary && !vocabulary->mayCreate(path, roomObject)) {
+        world_->log().write("Cannot create \"" + path + "\" on the network: not a template clients create" + (roomObject ? " as a room object" : ""));
         return nullptr;
     }
     // The id is this player's own (view_ids.h), so the copy exists here at once.
@@ -358,7 +371,40 @@ void NetworkService::materialise() {
 
 // ---- remote calls
 
+namespace {
+// Whether a type (or one of its bases) takes the call over the network.
+bool takesRemoteCall(const Vocabulary& vocabulary, const engine::TypeInfo* type, const std::string& method) {
+    for (; type; type = type->base)
+        if (vocabulary.find(type->name, method)) return true;
+    return false;
+}
+
+// The arguments as the method's parameters take them; empty when they fit.
+std::string checkParameters(const engine::MethodInfo& m, const NetArray& args) {
+    std::vector<NetValue::Kind> kinds;
+    for (const engine::ParamInfo& p : m.params) {
+        switch (p.kind) {
+        case engine::ParamKind::Bool: kinds.push_back(NetValue::Bool); break;
+        case engine::ParamKind::Int: kinds.push_back(NetValue::Int); break;
+        case engine::ParamKind::Float: kinds.push_back(NetValue::Float); break;
+        case engine::ParamKind::String: kinds.push_back(NetValue::String); break;
+        default:
+            if (p.typeName == "vector3") kinds.push_back(NetValue::Vec3);
+            else if (p.typeName == "rotation") kinds.push_back(NetValue::Quat);
+            else return "takes a " + p.typeName + ", which no remote call carries";
+        }
+    }
+    return checkArguments(kinds, args);
+}
+} // namespace
+
 void NetworkService::runRpc(NetworkView& view, const std::string& method, const NetArray& args) {
+    // What comes from the network is never game data: a call that does not fit is counted and dropped.
+    const auto vocabulary = gameVocabulary();
+    auto refuse = [&](const std::string& why) {
+        ++badMessages_;
+        world_->log().write("Remote call " + method + " on \"" + view.object().name() + "\" dropped: " + why);
+    };
     std::vector<engine::Json> json;
     json.reserve(args.size());
     for (const NetValue& a : args) json.push_back(toJson(a));
@@ -369,9 +415,11 @@ void NetworkService::runRpc(NetworkView& view, const std::string& method, const 
         const engine::MethodInfo* m = c->type().method(method);
         if (!m) continue;
         found = true;
+        if (vocabulary && !takesRemoteCall(*vocabulary, &c->type(), method)) return refuse("not a remote call of " + c->type().name);
+        if (std::string why = checkParameters(*m, args); !why.empty()) return refuse(why);
         world_->guarded(*c, method.c_str(), [&] { m->invoke(*c, json, none); });
     }
-    if (!found) world_->log().write("Remote call " + method + ": no method of that name on \"" + view.object().name() + "\"");
+    if (!found) refuse("no method of that name");
 }
 
 void NetworkService::sendRpc(NetworkView& view, const std::string& method, RpcTarget target, bool buffered, const NetArray& args) {
@@ -381,6 +429,10 @@ void NetworkService::sendRpc(NetworkView& view, const std::string& method, RpcTa
 
 void NetworkService::takeOwnership(NetworkView& view) {
     if (!client_.inRoom()) return;
+    if (auto it = known_.find(view.viewId); it != known_.end() && !it->second.roomObject && it->second.creator != localNumber()) {
+        world_->log().write("Cannot take \"" + view.object().name() + "\": it is another player's own object");
+        return;
+    }
     view.controller = localNumber();
     if (auto it = known_.find(view.viewId); it != known_.end()) it->second.controller = view.controller;
     client_.takeOwnership(view.viewId);

@@ -98,6 +98,8 @@ public:
     bool destroy(engine::SceneObject& object);
     NetworkView* view(int32_t viewId) const;
     size_t objectCount() const { return known_.size(); }
+    // Remote calls and objects from the network that this client refused.
+    uint64_t badMessages() const { return badMessages_; }
     size_t roomObjectCount() const;
     // Removes on every client this player's own objects whose template path starts with
     // `pathPrefix`, with or without a copy here (a reloaded scene has none yet). The count removed.
@@ -163,6 +165,7 @@ private:
     double lastStreamSend_ = -1;
     std::unique_ptr<ServerThread> ownServer_; // started here when nothing answered on this machine
     bool triedOwnServer_ = false;
+    uint64_t badMessages_ = 0;
 
 public:
     // The server carcity started inside itself, if any.

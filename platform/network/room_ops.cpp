@@ -15,6 +15,10 @@ constexpr size_t kMaxNameBytes = 64;     // nicknames, room names, scene names, 
 constexpr size_t kMaxUserIdBytes = 128;
 constexpr size_t kMaxPathBytes = 128;    // template resource paths
 constexpr size_t kMaxPropKeys = 32;
+// A player's properties, as they travel, so that every message carrying them stays sendable.
+constexpr size_t kMaxPropBytes = 4096;
+// A part of a room's state for a joiner, well under the message cap with the room's header.
+constexpr size_t kRoomStatePartBytes = 12 * 1024;
 constexpr int kMaxRoomPlayers = 64;
 constexpr int kMaxTtlMs = 300'000;
 constexpr size_t kMaxObjectsPerRoom = 4096;
@@ -140,7 +144,7 @@ void RoomServer::State::handle(Session& s, const Message& m) {
         room.open = m[0].b();
         room.visible = m[1].b();
         roomChanged(room);
-        return broadcast(room, MsgType::RoomFlags, {room.open, room.visible});
+        return void(broadcast(room, MsgType::RoomFlags, {room.open, room.visible}));
     case MsgType::SetProps: {
         Props changes;
         try {
@@ -150,18 +154,19 @@ void RoomServer::State::handle(Session& s, const Message& m) {
         }
         for (const auto& [k, v] : changes)
             if (!fits(k, kMaxNameBytes)) return fail(s, m.type, kBadArgument, "property names are 1 to 64 bytes");
-        mergeProps(me.props, changes);
-        if (me.props.size() > kMaxPropKeys) {
-            me.props.resize(kMaxPropKeys);
-            return fail(s, m.type, kBadArgument, "a player holds at most 32 properties");
-        }
-        return broadcast(room, MsgType::PlayerProps, {s.number, propsToWire(changes)});
+        Props merged = me.props;
+        mergeProps(merged, changes);
+        if (merged.size() > kMaxPropKeys) return fail(s, m.type, kBadArgument, "a player holds at most 32 properties");
+        if (encodedSize(propsToWire(merged)) > kMaxPropBytes)
+            return fail(s, m.type, kBadArgument, "a player's properties take at most 4096 bytes");
+        me.props = std::move(merged);
+        return void(broadcast(room, MsgType::PlayerProps, {s.number, propsToWire(changes)}));
     }
     case MsgType::LoadScene:
         if (room.master != s.number) return fail(s, m.type, kNotMaster, "only the master client loads the room's scene");
         if (!fits(m[0].s(), kMaxNameBytes)) return fail(s, m.type, kBadArgument, "scene names are 1 to 64 bytes");
         room.scene = m[0].s();
-        return broadcast(room, MsgType::SceneLoad, {room.scene}, s.number);
+        return void(broadcast(room, MsgType::SceneLoad, {room.scene}, s.number));
     case MsgType::Instantiate: {
         const int32_t id = m[0].i();
         NetObject o{id, m[1].s(), s.number, s.number, m[4].b(), m[2].v3(), m[3].q()};
@@ -171,6 +176,8 @@ void RoomServer::State::handle(Session& s, const Message& m) {
         else if (room.objects.count(id)) code = kBadView, why = "view id " + std::to_string(id) + " is taken";
         else if (!fits(o.path, kMaxPathBytes)) code = kBadArgument, why = "template paths are 1 to 128 bytes";
         else if (o.roomObject && room.master != s.number) code = kNotMaster, why = "only the master client creates room objects";
+        else if (options.vocabulary && !options.vocabulary->mayCreate(o.path, o.roomObject))
+            code = kBadArgument, why = "\"" + o.path + "\" is not a template clients create" + (o.roomObject ? " as a room object" : "");
         else if (room.objects.size() >= kMaxObjectsPerRoom) code = kBadArgument, why = "the room holds too many objects";
         if (code) {
             send(s, MsgType::Destroyed, {id}); // the creator takes back its own copy
@@ -178,7 +185,7 @@ void RoomServer::State::handle(Session& s, const Message& m) {
         }
         if (o.roomObject) o.controller = room.master;
         room.objects.emplace(id, o);
-        return broadcast(room, MsgType::Instantiated, objectWire(o), s.number);
+        return void(broadcast(room, MsgType::Instantiated, objectWire(o), s.number));
     }
     case MsgType::Destroy: {
         auto it = room.objects.find(m[0].i());
@@ -190,19 +197,30 @@ void RoomServer::State::handle(Session& s, const Message& m) {
         const int32_t id = it->first;
         room.objects.erase(it);
         std::erase_if(room.buffered, [&](const BufferedCall& c) { return c.viewId == id; });
-        return broadcast(room, MsgType::Destroyed, {id}, s.number);
+        return void(broadcast(room, MsgType::Destroyed, {id}, s.number));
     }
     case MsgType::TakeOwnership: {
         const int32_t id = m[0].i();
-        if (auto it = room.objects.find(id); it != room.objects.end()) it->second.controller = s.number;
-        else if (isSceneView(id)) room.sceneViewControllers[id] = s.number;
+        if (auto it = room.objects.find(id); it != room.objects.end()) {
+            // Room objects change hands; a player's own objects stay his.
+            if (!it->second.roomObject && it->second.creator != s.number) {
+                send(s, MsgType::OwnerChanged, {id, it->second.controller}); // the asker's copy goes back
+                return fail(s, m.type, kNotController, "view id " + std::to_string(id) + " is another player's own object");
+            }
+            it->second.controller = s.number;
+        } else if (isSceneView(id)) room.sceneViewControllers[id] = s.number;
         else return fail(s, m.type, kBadView, "no object with view id " + std::to_string(id));
-        return broadcast(room, MsgType::OwnerChanged, {id, s.number});
+        return void(broadcast(room, MsgType::OwnerChanged, {id, s.number}));
     }
     case MsgType::Rpc: {
         const int32_t id = m[0].i();
         const std::string& method = m[1].s();
         if (!fits(method, kMaxNameBytes)) return fail(s, m.type, kBadArgument, "method names are 1 to 64 bytes");
+        if (options.vocabulary)
+            if (std::string why = options.vocabulary->checkCall(method, m[4].a()); !why.empty()) {
+                fail(s, m.type, kBadArgument, why);
+                return countBad(s, "Rpc: " + why); // last: it may close the session
+            }
         // Calls on created objects come from their controller; a scene object's view (the chat)
         // takes calls from everyone in the room.
         if (!isSceneView(id)) {
@@ -211,17 +229,21 @@ void RoomServer::State::handle(Session& s, const Message& m) {
             if (it->second.controller != s.number)
                 return fail(s, m.type, kNotController, method + ": only the client that controls the object calls it");
         }
+        // The relayed call carries the sender's number in place of the request's flags, so it
+        // can be a byte longer: one that cannot go out is not kept either.
+        if (!broadcast(room, MsgType::RpcCall, {id, method, s.number, m[4].a()}, s.number))
+            return fail(s, m.type, kBadArgument, method + ": arguments too long to relay");
         if (m[3].b()) {
             room.buffered.push_back({id, method, s.number, m[4].a()});
             while (room.buffered.size() > options.maxBufferedCalls) room.buffered.pop_front();
         }
-        return broadcast(room, MsgType::RpcCall, {id, method, s.number, m[4].a()}, s.number);
+        return;
     }
     case MsgType::State:
         // A stream from a client that no longer controls the view is an ownership change in
         // flight: dropped, not counted as bad.
         if (controllerOf(room, m[0].i()) != s.number) return;
-        return broadcast(room, MsgType::StateUpdate, {m[0].i(), m[1].i(), m[2].a()}, s.number, kStateChannel);
+        return void(broadcast(room, MsgType::StateUpdate, {m[0].i(), m[1].i(), m[2].a()}, s.number, kStateChannel));
     default: return countBad(s, std::string(typeName(m.type)) + " is not handled here");
     }
 }
@@ -311,12 +333,7 @@ void RoomServer::State::joinRoom(Session& s, Room& room) {
     s.number = p.number;
     s.inLobby = false;
     if (room.master == 0) room.master = p.number;
-    NetArray players, objects;
-    for (auto& [n, other] : room.players) players.push_back(playerWire(other));
-    for (auto& [id, o] : room.objects) objects.push_back(objectWire(o));
-    send(s, MsgType::RoomJoined, {room.name, room.maxPlayers, room.ttlMs, room.open, room.visible, room.scene, room.master,
-                                  p.number, p.token, std::move(players), std::move(objects)});
-    for (const BufferedCall& c : room.buffered) send(s, MsgType::RpcCall, {c.viewId, c.method, c.sender, c.args});
+    sendRoomState(s, room, p);
     broadcast(room, MsgType::PlayerEntered, playerWire(room.players[p.number]), p.number);
     roomChanged(room);
 }
@@ -350,12 +367,29 @@ void RoomServer::State::rejoin(Session& s, const Message& m) {
             o.controller = p.number;
             broadcast(*room, MsgType::OwnerChanged, {id, p.number}, p.number);
         }
+    sendRoomState(s, *room, p);
+}
+
+void RoomServer::State::sendRoomState(Session& s, Room& room, const Player& p) {
+    // Players and objects go in as many parts as they take; RoomJoined carries the last one.
     NetArray players, objects;
-    for (auto& [n, other] : room->players) players.push_back(playerWire(other));
-    for (auto& [id, o] : room->objects) objects.push_back(objectWire(o));
-    send(s, MsgType::RoomJoined, {room->name, room->maxPlayers, room->ttlMs, room->open, room->visible, room->scene, room->master,
+    size_t bytes = 0;
+    auto add = [&](NetArray& into, NetArray entry) {
+        const size_t size = encodedSize(NetValue(entry));
+        if (bytes + size > kRoomStatePartBytes && (!players.empty() || !objects.empty())) {
+            send(s, MsgType::RoomState, {NetValue(std::move(players)), NetValue(std::move(objects))});
+            players.clear();
+            objects.clear();
+            bytes = 0;
+        }
+        bytes += size;
+        into.push_back(std::move(entry));
+    };
+    for (auto& [n, other] : room.players) add(players, playerWire(other));
+    for (auto& [id, o] : room.objects) add(objects, objectWire(o));
+    send(s, MsgType::RoomJoined, {room.name, room.maxPlayers, room.ttlMs, room.open, room.visible, room.scene, room.master,
                                   p.number, p.token, std::move(players), std::move(objects)});
-    for (const BufferedCall& c : room->buffered) send(s, MsgType::RpcCall, {c.viewId, c.method, c.sender, c.args});
+    for (const BufferedCall& c : room.buffered) send(s, MsgType::RpcCall, {c.viewId, c.method, c.sender, c.args});
 }
 
 void RoomServer::State::leaveRoom(Session& s, bool inactive) {

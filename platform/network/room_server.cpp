@@ -81,14 +81,20 @@ void RoomServer::State::deliver(Session& s, const Bytes& plain, uint8_t channel)
 }
 
 void RoomServer::State::send(Session& s, MsgType type, NetArray fields, uint8_t channel) {
-    deliver(s, encode(type, std::move(fields)), channel);
+    if (auto bytes = tryEncode(type, std::move(fields))) deliver(s, *bytes, channel);
+    else log(1, std::string(typeName(type)) + " for connection " + std::to_string(s.id) + " too long to send; dropped");
 }
 
-void RoomServer::State::broadcast(Room& room, MsgType type, NetArray fields, int32_t except, uint8_t channel) {
+bool RoomServer::State::broadcast(Room& room, MsgType type, NetArray fields, int32_t except, uint8_t channel) {
     // Encoded once; sealed for each player with that player's keys.
-    const Bytes bytes = encode(type, std::move(fields));
+    const auto bytes = tryEncode(type, std::move(fields));
+    if (!bytes) {
+        log(1, std::string(typeName(type)) + " for room \"" + room.name + "\" too long to send; dropped");
+        return false;
+    }
     for (auto& [number, p] : room.players)
-        if (p.session && number != except) deliver(*p.session, bytes, channel);
+        if (p.session && number != except) deliver(*p.session, *bytes, channel);
+    return true;
 }
 
 void RoomServer::State::countDropped(Session& s, const std::string& why) {
@@ -160,6 +166,18 @@ void RoomServer::State::countBad(Session& s, const std::string& why) {
     }
 }
 
+void RoomServer::State::handleGuarded(Session& s, const Message& m) {
+    // A fault in handling one message costs that message, never the server.
+    const uint32_t id = s.id;
+    try {
+        handle(s, m);
+    } catch (const std::exception& e) {
+        ++stats.badMessages;
+        ++badTotal;
+        log(1, std::string(typeName(m.type)) + " from connection " + std::to_string(id) + " not handled: " + e.what());
+    }
+}
+
 void RoomServer::State::dropSession(Session& s, bool goodbye) {
     // A lost connection keeps its seat for the room's time-to-live; a goodbye gives it up.
     if (s.room) leaveRoom(s, !goodbye);
@@ -214,7 +232,7 @@ void RoomServer::poll(int timeoutMs) {
                             Decoded d = decode(s.plain.data(), s.plain.size());
                             if (!d.message) s.countBad(*session, d.error);
                             else {
-                                s.handle(*session, *d.message);
+                                s.handleGuarded(*session, *d.message);
                                 s.batchArrivals.push_back(arrived);
                             }
                         }
@@ -233,23 +251,30 @@ void RoomServer::poll(int timeoutMs) {
                 got = enet_host_service(s.host, &event, 0);
             }
         }
-        const TimePoint now2 = Clock::now();
-        if (now2 - s.lastExpiry >= std::chrono::milliseconds(50)) {
-            s.lastExpiry = now2;
-            s.expireInactive(now2);
-            boundResendWait(s.host);
-        }
-        if (now2 - s.lastListSend >= std::chrono::milliseconds(s.options.roomListIntervalMs)) {
-            s.lastListSend = now2;
-            s.sendRoomLists();
-        }
-        s.clusterTick(now2);
-        if (now2 - s.lastStatsSend >= std::chrono::seconds(1)) {
-            s.lastStatsSend = now2;
-            s.sendStats();
-        }
+        s.periodicWork(Clock::now());
         s.flushAndTime();
     } while (Clock::now() < deadline);
+}
+
+void RoomServer::State::periodicWork(TimePoint now) {
+    try {
+        if (now - lastExpiry >= std::chrono::milliseconds(50)) {
+            lastExpiry = now;
+            expireInactive(now);
+            boundResendWait(host);
+        }
+        if (now - lastListSend >= std::chrono::milliseconds(options.roomListIntervalMs)) {
+            lastListSend = now;
+            sendRoomLists();
+        }
+        clusterTick(now);
+        if (now - lastStatsSend >= std::chrono::seconds(1)) {
+            lastStatsSend = now;
+            sendStats();
+        }
+    } catch (const std::exception& e) {
+        log(1, std::string("periodic work failed: ") + e.what());
+    }
 }
 
 void RoomServer::State::flushAndTime() {

@@ -5,6 +5,7 @@
 // whatever thread calls it (carcity-server's main thread, or a ServerThread inside carcity).
 #include "carcity/version.h"
 #include "platform/network/secure_channel.h"
+#include "platform/network/vocabulary.h"
 #include "platform/network/wire.h"
 
 #include <atomic>
@@ -45,6 +46,8 @@ struct ServerOptions {
     std::string redisUrl;
     // The address other nodes send players to (default: bindAddress).
     std::string advertiseHost;
+    // The remote calls and templates clients may use; none: anything well-formed.
+    std::shared_ptr<const Vocabulary> vocabulary;
 };
 
 // Running totals and the handling-time distribution since the last takeStats().

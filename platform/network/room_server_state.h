@@ -108,14 +108,18 @@ struct RoomServer::State {
     // Opens a packet from a session; false (counted, and the session may be closed) when it fails.
     bool openPacket(Session& s, const ENetPacket& packet, uint8_t channel, Bytes& plain);
     void countDropped(Session& s, const std::string& why);
+    // A reply too long to send is logged and dropped: no client input may end the server.
     void send(Session& s, MsgType type, NetArray fields, uint8_t channel = kRoomChannel);
     // One packet to every active player of the room except `except` (a player number, 0: none).
-    void broadcast(Room& room, MsgType type, NetArray fields, int32_t except = 0, uint8_t channel = kRoomChannel);
+    // False (logged) when the message is too long to send.
+    bool broadcast(Room& room, MsgType type, NetArray fields, int32_t except = 0, uint8_t channel = kRoomChannel);
     void fail(Session& s, MsgType op, ReturnCode code, const std::string& message);
     void refuse(Session& s, ReturnCode code, const std::string& message);
     void countBad(Session& s, const std::string& why);
     void dropSession(Session& s, bool goodbye);
     void log(int level, const std::string& line) const;
+    // Expiry of inactive seats, room lists, the cluster and statistics; a fault is logged.
+    void periodicWork(TimePoint now);
     // Hands every queued reply to the socket and records how long its message waited.
     void flushAndTime();
 
@@ -146,11 +150,15 @@ struct RoomServer::State {
 
     // ---- operations (room_ops.cpp)
     void handle(Session& s, const Message& m);
+    // handle(), with any exception it throws logged and counted.
+    void handleGuarded(Session& s, const Message& m);
     void hello(Session& s, const Message& m);
     void joinLobby(Session& s);
     void createRoom(Session& s, const Message& m);
     void joinRoom(Session& s, Room& room);
     void rejoin(Session& s, const Message& m);
+    // The room as it stands, to a player who just took his seat: players, objects, buffered calls.
+    void sendRoomState(Session& s, Room& room, const Player& p);
     void leaveRoom(Session& s, bool inactive);
     void removePlayer(Room& room, int32_t number);
     void switchMasterIfNeeded(Room& room);

@@ -69,17 +69,27 @@ const std::unordered_map<uint8_t, Schema>& schemas() {
         add(MsgType::LeftRoom, "LeftRoom", {});
         add(MsgType::PlayerRenamed, "PlayerRenamed", {K::Int, K::String});
         add(MsgType::Redirect, "Redirect", {K::String, K::String, K::Int, K::Blob, K::Blob});
+        add(MsgType::RoomState, "RoomState", {K::Array, K::Array});
         return t;
     }();
     return table;
 }
 
-void packValue(msgpack::packer<msgpack::sbuffer>& p, const NetValue& value) {
+// Always a msgpack float32: the packer would write whole-number floats as integers, so 2.0 would
+// arrive as an int and 2^31 or more would not decode at all.
+void packFloat32(msgpack::sbuffer& out, float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    const char b[5] = {char(0xca), char(bits >> 24), char(bits >> 16), char(bits >> 8), char(bits)};
+    out.write(b, sizeof b);
+}
+
+void packValue(msgpack::sbuffer& out, msgpack::packer<msgpack::sbuffer>& p, const NetValue& value) {
     std::visit(
         [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, int32_t>) p.pack_int32(x);
-            else if constexpr (std::is_same_v<T, float>) p.pack_float(x);
+            else if constexpr (std::is_same_v<T, float>) packFloat32(out, x);
             else if constexpr (std::is_same_v<T, bool>) x ? p.pack_true() : p.pack_false();
             else if constexpr (std::is_same_v<T, std::string>) { p.pack_str(uint32_t(x.size())); p.pack_str_body(x.data(), uint32_t(x.size())); }
             else if constexpr (std::is_same_v<T, glm::vec3>) {
@@ -95,7 +105,7 @@ void packValue(msgpack::packer<msgpack::sbuffer>& p, const NetValue& value) {
                 p.pack_bin_body(reinterpret_cast<const char*>(x.data()), uint32_t(x.size()));
             } else {
                 p.pack_array(uint32_t(x.size()));
-                for (const NetValue& item : x) packValue(p, item);
+                for (const NetValue& item : x) packValue(out, p, item);
             }
         },
         value.v);
@@ -156,19 +166,40 @@ std::string_view typeName(MsgType t) {
     return it == schemas().end() ? std::string_view("unknown") : it->second.name;
 }
 
-Bytes encode(const Message& m) {
+namespace {
+// The message's bytes, however long.
+msgpack::sbuffer pack(const Message& m) {
     msgpack::sbuffer buffer;
     buffer.write(reinterpret_cast<const char*>(&kWireVersion), 1);
     const uint8_t type = uint8_t(m.type);
     buffer.write(reinterpret_cast<const char*>(&type), 1);
     msgpack::packer<msgpack::sbuffer> p(buffer);
     p.pack_array(uint32_t(m.fields.size()));
-    for (const NetValue& v : m.fields) packValue(p, v);
+    for (const NetValue& v : m.fields) packValue(buffer, p, v);
+    return buffer;
+}
+} // namespace
+
+Bytes encode(const Message& m) {
+    const msgpack::sbuffer buffer = pack(m);
     if (buffer.size() > kMaxMessageBytes) throw std::length_error(std::string(typeName(m.type)) + " message too long to send");
     return Bytes(buffer.data(), buffer.data() + buffer.size());
 }
 
 Bytes encode(MsgType type, NetArray fields) { return encode(Message{type, std::move(fields)}); }
+
+std::optional<Bytes> tryEncode(MsgType type, NetArray fields) {
+    const msgpack::sbuffer buffer = pack(Message{type, std::move(fields)});
+    if (buffer.size() > kMaxMessageBytes) return std::nullopt;
+    return Bytes(buffer.data(), buffer.data() + buffer.size());
+}
+
+size_t encodedSize(const NetValue& v) {
+    msgpack::sbuffer buffer;
+    msgpack::packer<msgpack::sbuffer> p(buffer);
+    packValue(buffer, p, v);
+    return buffer.size();
+}
 
 Decoded decode(const uint8_t* data, size_t size) {
     Decoded out;

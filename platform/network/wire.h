@@ -15,7 +15,7 @@
 
 namespace network {
 
-inline constexpr uint8_t kWireVersion = 1;
+inline constexpr uint8_t kWireVersion = 2;
 // Bigger messages are refused on arrival, and never sent.
 inline constexpr size_t kMaxMessageBytes = 16 * 1024;
 inline constexpr size_t kMaxStringBytes = 2048;
@@ -96,6 +96,7 @@ enum class MsgType : uint8_t {
     LeftRoom,         //
     PlayerRenamed,    // number, nickname
     Redirect,         // room, host, port, serverKey, token: the room lives on another node
+    RoomState,        // players, objects: a part of a room's state that RoomJoined then completes
 };
 
 std::string_view typeName(MsgType t);
@@ -113,8 +114,13 @@ enum ReturnCode : int32_t {
     kRateLimited, kNotConnected, kDirectoryDown,
 };
 
+// Throws std::length_error when the message would be longer than kMaxMessageBytes.
 Bytes encode(const Message& m);
 Bytes encode(MsgType type, NetArray fields);
+// Nothing when the message would be too long to send.
+std::optional<Bytes> tryEncode(MsgType type, NetArray fields);
+// The bytes one value takes inside a message.
+size_t encodedSize(const NetValue& v);
 
 // The decoded message, or the reason it was refused.
 struct Decoded {

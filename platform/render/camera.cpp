@@ -34,9 +34,10 @@ Vec3 Camera::worldToScreenPoint(const Vec3& world, Vec2 screenSize) const {
     return {(ndc.x + 1.f) * 0.5f * screenSize.x, (ndc.y + 1.f) * 0.5f * screenSize.y, p.z};
 }
 
-Mat4 Camera::viewMatrix() const {
-    const SceneObject& o = object();
-    const Mat4 cameraToWorld = glm::translate(Mat4(1), o.position()) * glm::mat4_cast(o.rotation());
+Mat4 Camera::viewMatrix() const { return viewMatrixAt(object().position(), object().rotation()); }
+
+Mat4 Camera::viewMatrixAt(const Vec3& position, const Quat& rotation) {
+    const Mat4 cameraToWorld = glm::translate(Mat4(1), position) * glm::mat4_cast(rotation);
     // Our cameras look down +Z; GL eye space looks down -Z.
     return glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(cameraToWorld);
 }

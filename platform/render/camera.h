@@ -29,6 +29,8 @@ public:
 
     // For a GL renderer: world to eye space (eye looks down -Z), and eye to clip space.
     Mat4 viewMatrix() const;
+    // The view of a camera at that pose.
+    static Mat4 viewMatrixAt(const Vec3& position, const Quat& rotation);
     Mat4 projectionMatrix(float aspect) const;
 
     // The first switched-on camera on an active object tagged "MainCamera", or null.

@@ -1,5 +1,7 @@
 #include "platform/store/cached_profile_store.h"
 
+#include <algorithm>
+
 namespace store::detail {
 
 namespace {
@@ -32,6 +34,19 @@ float CachedProfileStore::getFloat(std::string_view key) const {
 const std::string& CachedProfileStore::getString(std::string_view key) const {
     const StoredValue* v = find(key);
     return v && v->kind == ValueKind::String ? v->stringValue : kEmptyString;
+}
+
+std::vector<ProfileStore::Entry> CachedProfileStore::entries() const {
+    std::vector<Entry> out;
+    out.reserve(values_.size());
+    for (const auto& [key, slot] : values_) {
+        const StoredValue& v = slot.value;
+        if (v.kind == ValueKind::Int) out.push_back({key, v.intValue});
+        else if (v.kind == ValueKind::Float) out.push_back({key, v.floatValue});
+        else out.push_back({key, v.stringValue});
+    }
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return out;
 }
 
 template <class T>

@@ -26,6 +26,7 @@ public:
     void flush() override;
     void flushAndWait() override;
     void tick(double elapsedSeconds) override;
+    std::vector<Entry> entries() const override;
     bool dirty() const override { return !pending_.empty() || (writer_ && writer_->busy()); }
 
 private:

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace store {
 
@@ -37,6 +39,14 @@ public:
     // Some write is not yet stored on disk (not yet handed over, or handed over and not yet
     // stored, or failed and waiting to be retried).
     virtual bool dirty() const = 0;
+
+    // Every key with its value, in key order: a copy of the whole profile, which a replay
+    // starts from.
+    struct Entry {
+        std::string key;
+        std::variant<int32_t, float, std::string> value;
+    };
+    virtual std::vector<Entry> entries() const { return {}; }
 };
 
 struct OpenResult {

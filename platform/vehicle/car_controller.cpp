@@ -21,7 +21,8 @@ using engine::WheelCollider;
 namespace {
 constexpr float kRadToDeg = 57.2957795f;
 constexpr float kAssistRate = 2.0f;      // 1/s at full strength: how fast the assistance corrects
-constexpr float kUpsideDownSpeed = 5.0f; // km/h below which a car on its roof counts as stuck
+constexpr float kUpsideDownSpeed = 5.0f; // km/h below which a car that cannot drive on counts as stuck
+constexpr float kDriveableTilt = 0.5f;   // cosine of the steepest lean a car still drives from (60 degrees)
 constexpr int kFL = 0, kFR = 1, kRL = 2, kRR = 3;
 constexpr float kGravity = 9.81f;
 constexpr float kAntiLockMargin = 0.97f;  // brake torque over the grip's: just short of locking
@@ -191,6 +192,7 @@ void CarController::onFixedStep() {
     if (repairNow) Repair();
 
     const Vec3 velocity = rb->velocity();
+    velocityBeforeStep_ = velocity;
     speed = glm::length(velocity) * 3.6f;
     const float forwardSpeed = glm::dot(velocity, object().forward());
     readWheels();
@@ -245,13 +247,23 @@ void CarController::onUpdate() {
     }
 }
 
+// Damage follows what the car felt: the change of its own speed into the surface over the step
+// of the hit, which is the impulse it took against its own mass. A pole or a ball barely slows
+// it; a wall stops it. Scraping along a wall does little, and several contacts begun in one step
+// count as one hit.
 void CarController::onCollisionEnter(const engine::Collision& c) {
-    if (!useDamage) return;
-    // Only the speed into the surface hurts; scraping along a wall does little.
+    if (!useDamage || !body_) return;
+    const Vec3 felt = body_->velocity() - velocityBeforeStep_;
     const bool hasNormal = glm::length(c.normal) > 0.5f;
-    const float impact = hasNormal ? std::abs(glm::dot(c.relativeVelocity, glm::normalize(c.normal))) : glm::length(c.relativeVelocity);
-    if (impact <= damageThreshold) return;
-    damage = std::min(100.0f, damage + (impact - damageThreshold) * damagePerImpactSpeed);
+    const float impact = hasNormal ? std::abs(glm::dot(felt, glm::normalize(c.normal))) : glm::length(felt);
+    const bool sameStep = hitStep_ == world().time().fixedTime();
+    const float already = sameStep ? hitImpact_ : 0.0f;
+    if (impact <= already) return;
+    hitStep_ = world().time().fixedTime();
+    hitImpact_ = impact;
+    const float harm = [&](float v) { return std::max(0.0f, v - damageThreshold) * damagePerImpactSpeed; }(impact) -
+                       std::max(0.0f, already - damageThreshold) * damagePerImpactSpeed;
+    damage = std::min(100.0f, damage + harm);
 }
 
 // ------------------------------------------------------------------ driving
@@ -517,8 +529,13 @@ void CarController::ResetCarNew() {
     upsideDownTime_ = 0;
 }
 
+// A car that cannot drive on is righted: on its roof or nose, on its side, or resting with too
+// few wheels on anything to push with.
 void CarController::checkUpsideDown(float dt) {
-    if (!settings_->automaticReset || object().up().y > 0 || speed > kUpsideDownSpeed) {
+    int onGround = 0;
+    for (const WheelState& w : wheels_) onGround += w.grounded ? 1 : 0;
+    const bool stranded = object().up().y < kDriveableTilt || onGround < 2;
+    if (!settings_->automaticReset || !stranded || speed > kUpsideDownSpeed) {
         upsideDownTime_ = 0;
         return;
     }

@@ -78,8 +78,8 @@ public:
     // ---- damage
     bool useDamage = true;
     float damage = 0;              // 0..100
-    float damageThreshold = 4;     // m/s of impact speed that does no harm
-    float damagePerImpactSpeed = 2.5f; // damage per m/s above the threshold
+    float damageThreshold = 4;     // m/s of speed lost into a surface that does no harm
+    float damagePerImpactSpeed = 2.5f; // damage per m/s lost above the threshold
     bool repairNow = false;        // the repair request; the next physics step repairs the car
 
     // ---- steering assistance, 0..1 each
@@ -173,6 +173,9 @@ private:
     Drivetrain drivetrain_;
     float currentSteerAngle_ = 0;
     float upsideDownTime_ = 0;
+    engine::Vec3 velocityBeforeStep_{0};
+    double hitStep_ = -1; // fixed time of the last hit's step, and how hard it was
+    float hitImpact_ = 0;
     bool starvedOfFuel_ = false;
     bool playerDriven_ = false;
     float wheelbase_ = 2.6f;

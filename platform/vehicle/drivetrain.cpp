@@ -22,6 +22,8 @@ DrivetrainOutput Drivetrain::step(const EngineCurve& e, const GearboxSpec& box, 
     throttle = std::clamp(throttle, 0.0f, 1.0f);
     running_ = fuel > 0;
     settleTimer_ = std::max(0.0f, settleTimer_ - dt);
+    constexpr float kPedalFallRate = 0.5f; // per second
+    pedal_ = std::max(throttle, pedal_ - kPedalFallRate * dt);
     if (!reverse && !box.ratios.empty()) {
         gear_ = std::clamp(gear_, 0, int(box.ratios.size()) - 1);
         if (shiftTimer_ > 0) shiftTimer_ = std::max(0.0f, shiftTimer_ - dt);
@@ -54,16 +56,20 @@ DrivetrainOutput Drivetrain::step(const EngineCurve& e, const GearboxSpec& box, 
 
 void Drivetrain::shiftAutomatically(const GearboxSpec& box, float roadRPM) {
     constexpr float kSettleTime = 1.0f;
+    // Light below a fifth of the pedal, floored above nine tenths.
+    const float load = std::clamp((pedal_ - 0.2f) / 0.7f, 0.0f, 1.0f);
+    const float upRPM = box.lightShiftUpRPM + (box.shiftUpRPM - box.lightShiftUpRPM) * load;
+    const float downRPM = box.lightShiftDownRPM + (box.shiftDownRPM - box.lightShiftDownRPM) * load;
     const float coupled = std::abs(roadRPM) * box.ratios[size_t(gear_)] * box.finalDrive;
-    if (coupled > box.shiftUpRPM && gear_ + 1 < int(box.ratios.size()) && (lastShift_ >= 0 || settleTimer_ <= 0)) {
+    if (coupled > upRPM && gear_ + 1 < int(box.ratios.size()) && (lastShift_ >= 0 || settleTimer_ <= 0)) {
         ++gear_;
         shiftTimer_ = box.shiftTime;
         settleTimer_ = kSettleTime;
         lastShift_ = 1;
-    } else if (gear_ > 0 && coupled < box.shiftDownRPM && (lastShift_ <= 0 || settleTimer_ <= 0)) {
+    } else if (gear_ > 0 && coupled < downRPM && (lastShift_ <= 0 || settleTimer_ <= 0)) {
         // Only drop a gear when the lower one would not go straight past the up-shift point.
         const float lower = std::abs(roadRPM) * box.ratios[size_t(gear_ - 1)] * box.finalDrive;
-        if (lower < box.shiftUpRPM * 0.9f) {
+        if (lower < upRPM * 0.9f) {
             --gear_;
             shiftTimer_ = box.shiftTime * 0.6f;
             settleTimer_ = kSettleTime;

@@ -20,8 +20,12 @@ struct GearboxSpec {
     std::vector<float> ratios{3.3f, 2.2f, 1.6f, 1.25f, 1.0f, 0.82f};
     float reverseRatio = 3.2f;
     float finalDrive = 3.6f;
+    // Shift points with the pedal floored; with a light pedal the box shifts at the light ones,
+    // and between the two it follows the pedal.
     float shiftUpRPM = 6300;
     float shiftDownRPM = 2600;
+    float lightShiftUpRPM = 2900;
+    float lightShiftDownRPM = 1900;
     float shiftTime = 0.25f;   // seconds without drive while a gear changes
 };
 
@@ -46,10 +50,13 @@ public:
     bool shifting() const { return shiftTimer_ > 0; }
     bool running() const { return running_; }
     float rpm() const { return rpm_; }
-    void reset() { gear_ = 0; shiftTimer_ = 0; settleTimer_ = 0; rpm_ = 0; running_ = true; }
+    void reset() { gear_ = 0; shiftTimer_ = 0; settleTimer_ = 0; rpm_ = 0; running_ = true; pedal_ = 0; }
 
 private:
     void shiftAutomatically(const GearboxSpec& box, float roadRPM);
+    // The pedal the shift points follow: it rises with the foot at once (a kick-down), and falls
+    // slowly, so that easing off for a moment does not shift up.
+    float pedal_ = 0;
     int gear_ = 0;
     float shiftTimer_ = 0;
     float settleTimer_ = 0; // after a shift, no shift back the other way until it runs out

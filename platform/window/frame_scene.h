@@ -6,6 +6,7 @@
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 
+#include <optional>
 #include <vector>
 
 namespace window {
@@ -71,6 +72,12 @@ struct FrameScene {
     std::vector<const engine::AudioSource*> audio;
     std::vector<MapItem> maps;
     std::vector<ShadowItem> shadows;             // under cars (from their wheels) and pickups
+    // Where the first camera looks from instead of its own pose (a replay's free camera).
+    struct ViewPose {
+        engine::Vec3 position{0};
+        engine::Quat rotation{1, 0, 0, 0};
+    };
+    std::optional<ViewPose> view;
 
     void clear();
 };

@@ -102,6 +102,8 @@ struct GameWindow::Parts {
     bool touched = false; // a finger has touched the screen: it is a touch screen from then on
     bool softwareRenderer = false;
     SceneTarget scene;
+    WindowLayer* layer = nullptr;
+    std::optional<FrameScene::ViewPose> view;
 
     ~Parts() {
         // GL objects go before their context.
@@ -217,6 +219,7 @@ bool GameWindow::pollEvents(engine::World& world) {
         if (e.type == SDL_QUIT) open = false;
         else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) syncScreen(world);
         else if (e.type == SDL_FINGERDOWN) p.touched = world.services().touchScreen = true;
+        if (p.layer && p.layer->handle(e, drawableSize())) continue;
         // Adverts and the calendar lie over the game and take what lands on them first.
         if (p.overlays.handle(e, world, g)) continue;
         p.input->handle(e, world, p.ui, g);
@@ -230,12 +233,16 @@ bool GameWindow::pollEvents(engine::World& world) {
     return open;
 }
 
+void GameWindow::setLayer(WindowLayer* layer) { parts_->layer = layer; }
+void GameWindow::setViewPose(std::optional<FrameScene::ViewPose> pose) { parts_->view = pose; }
+
 void GameWindow::beforeFrame(engine::World& world) { parts_->input->beforeFrame(world); }
 
 void GameWindow::draw(engine::World& world) {
     Parts& p = *parts_;
     const engine::Vec2 screen = drawableSize();
     gatherFrame(world, p.frame);
+    p.frame.view = p.frame.cameras.empty() ? std::nullopt : p.view;
     // Under a full-screen advert nothing of the game shows; its sound goes on.
     if (ServiceOverlays::coversScreen(world)) {
         std::vector<const engine::AudioSource*> audio = std::move(p.frame.audio);
@@ -273,6 +280,7 @@ void GameWindow::draw(engine::World& world) {
     for (const CanvasItem& c : p.frame.screenCanvases) p.builder->build(*c.canvas, screen, p.ui.state(), p.uiBatch);
     p.builder->buildOverlay(screen, p.ui.state(), p.uiBatch);
     p.overlays.build(world, screen, *p.builder, p.uiBatch);
+    if (p.layer) p.layer->build(screen, *p.builder, p.uiBatch);
     p.uiRenderer->drawOnScreen(p.uiBatch, screen);
 
     VoiceMixer::collect(p.frame.audio, p.voices);

@@ -3,6 +3,7 @@
 // renderers, input from SDL's events, and the sound device. The World does not know about it:
 // the window reads the world after each frame and feeds its input before the next.
 #include "platform/engine/world.h"
+#include "platform/window/frame_scene.h"
 #include "platform/window/render_stats.h"
 #include "platform/window/screen_geometry.h"
 
@@ -11,9 +12,23 @@
 #include <stdexcept>
 #include <string>
 
+union SDL_Event;
+
 namespace window {
 
 class GpuCache;
+class UiBatch;
+class UiBuilder;
+
+// Something of the window's own over the game (a replay's playback bar): it takes the events it
+// wants before the game sees them, and draws over everything.
+class WindowLayer {
+public:
+    virtual ~WindowLayer() = default;
+    // True when the event was the layer's.
+    virtual bool handle(const SDL_Event& e, engine::Vec2 screen) = 0;
+    virtual void build(engine::Vec2 screen, UiBuilder& builder, UiBatch& out) = 0;
+};
 
 class WindowError : public std::runtime_error {
 public:
@@ -63,6 +78,10 @@ public:
     void screenshot(engine::World& world, const std::filesystem::path& path);
 
     engine::Vec2 drawableSize() const;
+    // Unset: none. The layer must outlive the window or be unset first.
+    void setLayer(WindowLayer* layer);
+    // The first camera draws from there instead of its own pose, until unset.
+    void setViewPose(std::optional<FrameScene::ViewPose> pose);
     // The scale the 3D scene is drawn at now, and whether OpenGL runs on the CPU.
     float renderScale() const;
     bool softwareRenderer() const;

@@ -109,10 +109,11 @@ void WorldRenderer::draw(const FrameScene& frame, engine::Vec2 screen, double ga
         if (first) glClearColor(bg.r, bg.g, bg.b, 1);
         glClear(first ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
         first = false;
-        const Mat4 view = camera->viewMatrix();
+        const bool moved = frame.view && camera == frame.cameras.front();
+        const Mat4 view = moved ? engine::Camera::viewMatrixAt(frame.view->position, frame.view->rotation) : camera->viewMatrix();
         const Mat4 projection = camera->projectionMatrix(aspect);
         const Mat4 viewProjection = projection * view;
-        const Vec3 eye = camera->object().position();
+        const Vec3 eye = moved ? frame.view->position : camera->object().position();
         chooseLights(frame, eye, *lights_);
         collect(frame, viewProjection, eye, *lights_);
         const LightSet& lights = *lights_;

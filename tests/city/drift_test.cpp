@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace citytest;
 
 namespace {
@@ -43,6 +46,35 @@ TEST(DriftScoring, PointsGrowWithTheSquareOfTheDriftTheSameAtAnyFrameRate) {
         EXPECT_NEAR(d.drift->currentDriftPoint, kAtSixty, kAtSixty * 0.02f) << fps << " frames a second";
         EXPECT_GT(d.drift->currentDriftPoint / two, 3.0) << "twice the drift, some four times the points";
     }
+}
+
+namespace {
+// Slides as a real car does at the edge of a drift: held on, except for single physics steps.
+struct SlideWithBreaks : engine::Component {
+    vehicle::CarController* car = nullptr;
+    int step = 0;
+    std::vector<int> breaks;
+    void onFixedStep() override {
+        ++step;
+        car->driftingNow = std::find(breaks.begin(), breaks.end(), step) == breaks.end();
+    }
+};
+} // namespace
+
+TEST(DriftScoring, ABreakOfOneStepEndsTheDriftAtEveryFrameRate) {
+    std::vector<float> banked;
+    for (double fps : {24.0, 30.0, 60.0, 144.0}) {
+        Drift d(fps);
+        engine::registerType<SlideWithBreaks>(d.w.world.registry(), "SlideWithBreaks");
+        auto& slide = d.car.object().addComponent<SlideWithBreaks>();
+        slide.car = &d.car;
+        slide.breaks = {38, 76}; // three drifts of about 0.75 s
+        d.w.world.frames(int(std::lround(1.6 * fps)), 1 / fps);
+        slide.setEnabled(false);
+        d.drive(false, 0.1);
+        banked.push_back(d.drift->totalDriftPoint);
+    }
+    for (size_t i = 1; i < banked.size(); ++i) EXPECT_NEAR(banked[i], banked[0], banked[0] * 0.02f) << "frame rate " << i;
 }
 
 TEST(DriftScoring, AFinishedDriftBanksFiveMoneyPerHundredPointsFractionsIncluded) {

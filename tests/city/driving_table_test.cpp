@@ -230,3 +230,24 @@ TEST(DrivingTable, EveryCarStopsStraightFrom200KmH) {
         EXPECT_LE(to.z - from.z, 140.0f) << "car " << car;
     }
 }
+
+// Holding 100 km/h on a light pedal the box settles in a high gear, without hunting.
+TEST(DrivingTable, EveryCarCruisesAt100KmHAtEasyRevs) {
+    for (int car = 0; car < kCars; ++car) {
+        Track t(car);
+        t.car->body()->setVelocity({0, 0, 100 / 3.6f});
+        auto hold = [&] { t.car->drive(std::clamp((100 - t.speed()) * 0.1f + 0.2f, 0.0f, 1.0f), 0, false, false); };
+        for (int i = 0; i < 200; ++i) { hold(); t.step(); }
+        const int gear = t.car->currentGear;
+        float low = 1e9f, high = 0;
+        for (int i = 0; i < 150; ++i) {
+            hold();
+            t.step();
+            EXPECT_EQ(t.car->currentGear, gear) << "car " << car;
+            low = std::min(low, t.car->engineRPM);
+            high = std::max(high, t.car->engineRPM);
+        }
+        EXPECT_GE(low, 2000) << "car " << car;
+        EXPECT_LE(high, 3500) << "car " << car;
+    }
+}

@@ -55,7 +55,7 @@ TEST(Objects, LatecomersGetLiveObjectsAndBufferedCallsInOrder) {
     EXPECT_FALSE(b.rec.saw("rpc Boom"));
 }
 
-TEST(Objects, OnlyTheControllerRemovesCallsOrStreamsAndOwnershipMovesOnRequest) {
+TEST(Objects, OnlyTheControllerRemovesCallsOrStreamsAndRoomObjectsChangeHandsOnRequest) {
     Network net;
     Peer& a = inRoom(net, "Ann");
     Peer& b = inRoom(net, "Bob");
@@ -79,13 +79,28 @@ TEST(Objects, OnlyTheControllerRemovesCallsOrStreamsAndOwnershipMovesOnRequest) 
     EXPECT_FALSE(a.rec.saw("rpc SirenCalistir 2"));
     EXPECT_FALSE(a.rec.saw("destroyed " + std::to_string(car)));
 
-    // Once Bob takes the object over, Ann is the one refused.
+    // Ann's car is hers alone: Bob cannot take it, and his copy is put back.
+    b.rec.lastFailCode = 0;
     b.client.takeOwnership(car);
-    ASSERT_TRUE(net.until([&] { return a.rec.saw("owner " + std::to_string(car) + " 2"); }));
-    b.client.sendState(car, 5, {glm::vec3(1, 2, 3), glm::quat(1, 0, 0, 0)});
-    ASSERT_TRUE(net.until([&] { return a.rec.states == 1 && a.rec.lastStateSeq == 5; }));
+    ASSERT_TRUE(net.until([&] { return b.rec.lastFailCode == kNotController && b.rec.saw("owner " + std::to_string(car) + " 1"); }));
+    b.client.sendState(car, 4, {glm::vec3(9, 9, 9)});
     b.client.destroy(car);
-    ASSERT_TRUE(net.until([&] { return a.rec.saw("destroyed " + std::to_string(car)); }));
+    net.settle(0.1);
+    EXPECT_EQ(a.rec.states, 0);
+    EXPECT_FALSE(a.rec.saw("destroyed " + std::to_string(car)));
+
+    // Once Bob takes a room object over, Ann is the one refused.
+    const int32_t pickup = spawn(a, "Money_Tavik", true);
+    ASSERT_TRUE(net.until([&] { return b.rec.saw("created " + std::to_string(pickup)); }));
+    b.client.takeOwnership(pickup);
+    ASSERT_TRUE(net.until([&] { return a.rec.saw("owner " + std::to_string(pickup) + " 2"); }));
+    b.client.sendState(pickup, 5, {glm::vec3(1, 2, 3), glm::quat(1, 0, 0, 0)});
+    ASSERT_TRUE(net.until([&] { return a.rec.states == 1 && a.rec.lastStateSeq == 5; }));
+    a.rec.lastFailCode = 0;
+    a.client.destroy(pickup);
+    ASSERT_TRUE(net.until([&] { return a.rec.lastFailCode == kNotController; }));
+    b.client.destroy(pickup);
+    ASSERT_TRUE(net.until([&] { return a.rec.saw("destroyed " + std::to_string(pickup)); }));
 }
 
 TEST(Objects, PlayerObjectsGoWithTheirOwnerAndRoomObjectsStayWithTheMaster) {

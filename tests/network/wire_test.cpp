@@ -17,6 +17,15 @@ TEST(Wire, EveryValueKindRoundTrips) {
     EXPECT_EQ(d.message->fields[4].a(), args);
 }
 
+TEST(Wire, FloatsTravelAsFloatsWhateverTheirValue) {
+    // Whole numbers, and numbers past the 32-bit integers, are still floats on arrival.
+    const NetArray floats = {2.0f, -5.0f, 0.0f, 3.0e9f, -1.0e12f, 1.0e30f};
+    const Bytes bytes = encode(MsgType::State, {int32_t(1000001), int32_t(1), floats});
+    Decoded d = decode(bytes.data(), bytes.size());
+    ASSERT_TRUE(d.message) << d.error;
+    EXPECT_EQ(d.message->fields[2].a(), floats);
+}
+
 TEST(Wire, MalformedMessagesAreRefusedWithAReason) {
     const Bytes good = encode(MsgType::Destroy, {int32_t(5)});
     auto withByte = [&](size_t i, uint8_t b) { Bytes x = good; x[i] = b; return x; };

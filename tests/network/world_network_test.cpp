@@ -29,8 +29,11 @@ struct Listener : engine::Component, NetworkCallbacks {
     void OnPlayerPropertiesUpdate(const PlayerInfo& p, const Props&) override { seen.push_back("props " + p.nickname); }
     void RPCChat(std::string nick, std::string text) { seen.push_back(nick + " : " + text); }
     void Paint(int index, float amount, engine::Vec3 where) { seen.push_back("paint " + std::to_string(index) + " " + std::to_string(amount) + " " + std::to_string(where.z)); }
+    void Secret() { seen.push_back("secret"); }
     bool saw(const std::string& e) const { return std::find(seen.begin(), seen.end(), e) != seen.end(); }
-    static void bind(engine::TypeBuilder<Listener>& t) { t.method("RPCChat", &Listener::RPCChat).method("Paint", &Listener::Paint); }
+    static void bind(engine::TypeBuilder<Listener>& t) {
+        t.method("RPCChat", &Listener::RPCChat).method("Paint", &Listener::Paint).method("Secret", &Listener::Secret);
+    }
 };
 
 void registerTestTypes(engine::TypeRegistry& r) {
@@ -114,6 +117,34 @@ TEST_F(WorldNetwork, CallbacksReachScriptsAndRemoteCallsRunByNameWithTypedArgume
     EXPECT_TRUE(b.net->isMasterClient());
 }
 
+TEST_F(WorldNetwork, RemoteCallsThatDoNotFitAreCountedAndDroppedNeverGameData) {
+    Player& a = inRoom("Ann");
+    Player& b = inRoom("Bob");
+    NetworkView& view = *a.world->find("Chat")->getComponent<NetworkView>();
+    // Sent to the others only, so the sender's own copy never runs them.
+    view.rpc("RPCChat", RpcTarget::Others, false, {int32_t(1), int32_t(2)});
+    view.rpc("RPCChat", RpcTarget::Others, false, {std::string("Ann")});
+    view.rpc("Paint", RpcTarget::Others, false, {int32_t(1), std::string("much"), glm::vec3(0)});
+    view.rpc("RPCChat", RpcTarget::Others, false, {std::string("Ann"), std::string("fits")});
+    ASSERT_TRUE(until([&] { return b.chat().saw("Ann : fits"); }));
+    EXPECT_EQ(b.net->badMessages(), 3u);
+    EXPECT_EQ(b.world->takeDataError(), "");
+
+    // With the game's vocabulary, only the calls it lists for the type run.
+    struct GameVocabulary {
+        GameVocabulary() {
+            setGameVocabulary(std::make_shared<const Vocabulary>(
+                Vocabulary{{{"Listener", "RPCChat", {NetValue::String, NetValue::String}}}, {}, {}}));
+        }
+        ~GameVocabulary() { setGameVocabulary(nullptr); }
+    } vocabulary;
+    view.rpc("Secret", RpcTarget::Others, false, {});
+    view.rpc("RPCChat", RpcTarget::Others, false, {std::string("Ann"), std::string("again")});
+    ASSERT_TRUE(until([&] { return b.chat().saw("Ann : again"); }));
+    EXPECT_FALSE(b.chat().saw("secret"));
+    EXPECT_EQ(b.net->badMessages(), 4u);
+}
+
 TEST_F(WorldNetwork, ALatecomerLoadsTheRoomSceneThenGetsObjectsAndTheChatInOrder) {
     Player& a = inRoom("Ann");
     a.net->loadLevel("MultiplayerMode");
@@ -139,13 +170,20 @@ TEST_F(WorldNetwork, ALatecomerLoadsTheRoomSceneThenGetsObjectsAndTheChatInOrder
     EXPECT_FALSE(v->isMine());
     EXPECT_EQ(v->ownerNickname(), "Ann");
 
-    // Only the controller removes it; once Bob takes it over, his removal goes everywhere.
+    // Only the controller removes it, and another player's own car cannot be taken over.
     EXPECT_FALSE(b.net->destroy(*copy));
     v->transferOwnershipToLocal();
-    EXPECT_TRUE(v->isMine());
-    ASSERT_TRUE(until([&] { return !car->getComponent<NetworkView>()->isMine(); }));
-    EXPECT_TRUE(b.net->destroy(*copy));
-    ASSERT_TRUE(until([&] { return a.world->find("Car3(Clone)") == nullptr; }));
+    EXPECT_FALSE(v->isMine());
+    EXPECT_FALSE(b.net->destroy(*copy));
+    // A room object can: once Bob takes it over, his removal goes everywhere.
+    ASSERT_NE(a.net->instantiateRoomObject("Pickup", engine::Vec3(0), engine::Quat(1, 0, 0, 0)), nullptr);
+    ASSERT_TRUE(until([&] { return b.world->find("Pickup(Clone)") != nullptr; }));
+    engine::SceneObject* pickup = b.world->find("Pickup(Clone)");
+    pickup->getComponent<NetworkView>()->transferOwnershipToLocal();
+    EXPECT_TRUE(pickup->getComponent<NetworkView>()->isMine());
+    ASSERT_TRUE(until([&] { return !a.world->find("Pickup(Clone)")->getComponent<NetworkView>()->isMine(); }));
+    EXPECT_TRUE(b.net->destroy(*pickup));
+    ASSERT_TRUE(until([&] { return a.world->find("Pickup(Clone)") == nullptr; }));
 }
 
 TEST_F(WorldNetwork, StreamedMotionIsSmoothOnTheOtherCopy) {

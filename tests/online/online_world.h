@@ -5,6 +5,7 @@
 #include "app/runtime/game_world.h"
 #include "game/online/get_car_controller_netlyn.h"
 #include "game/online/lobby_main_panel.h"
+#include "game/online/online_vocabulary.h"
 #include "platform/network/network_service.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/vehicle.h"
@@ -68,6 +69,7 @@ protected:
         network::ServerOptions o;
         o.port = 0;
         o.logLevel = 0;
+        o.vocabulary = game::online::vocabulary(); // as carcity-server checks
         return o;
     }()};
     std::vector<std::unique_ptr<Player>> players;

@@ -82,6 +82,35 @@ TEST(Drivetrain, ShiftsOnRoadSpeedNotWheelspinAndSettlesBeforeShiftingBack) {
     EXPECT_EQ(d.gear(), 0);
 }
 
+TEST(Drivetrain, ShiftPointsFollowThePedalAndAFlooredPedalKicksDown) {
+    const EngineCurve e;
+    const GearboxSpec box;
+    // Road speed that puts first gear at `rpm`.
+    const auto road = [&](float rpm) { return rpm / (box.ratios[0] * box.finalDrive); };
+    struct Case {
+        float pedal, rpm;
+        int gear;
+    };
+    for (const Case c : {Case{0.15f, box.lightShiftUpRPM + 100, 1}, Case{0.15f, box.lightShiftUpRPM - 100, 0},
+                         Case{1.0f, box.lightShiftUpRPM + 100, 0}, Case{1.0f, box.shiftUpRPM + 100, 1},
+                         Case{0.55f, (box.lightShiftUpRPM + box.shiftUpRPM) / 2 + 150, 1}}) {
+        Drivetrain d;
+        d.step(e, box, road(c.rpm), road(c.rpm), c.pedal, false, 1, 0.02f);
+        EXPECT_EQ(d.gear(), c.gear) << "pedal " << c.pedal << " at " << c.rpm << " rpm";
+    }
+    // Cruising in second on a light pedal: flooring it drops to first, and easing off again
+    // does not shift straight back up.
+    Drivetrain d;
+    const float cruise = road(box.lightShiftUpRPM + 100);
+    d.step(e, box, cruise, cruise, 0.15f, false, 1, 0.02f);
+    ASSERT_EQ(d.gear(), 1);
+    for (int i = 0; i < 100; ++i) d.step(e, box, cruise, cruise, 0.15f, false, 1, 0.02f);
+    for (int i = 0; i < 10; ++i) d.step(e, box, cruise, cruise, 1.0f, false, 1, 0.02f);
+    EXPECT_EQ(d.gear(), 0) << "kick-down";
+    for (int i = 0; i < 10; ++i) d.step(e, box, cruise, cruise, 0.15f, false, 1, 0.02f);
+    EXPECT_EQ(d.gear(), 0) << "no hunting";
+}
+
 TEST(Drivetrain, ReverseDrivesBackwardsAndNoFuelStopsTheEngine) {
     const EngineCurve e;
     const GearboxSpec box;

@@ -151,6 +151,34 @@ TEST(Driving, CollisionsDamageTheCarAndARepairRequestMendsIt) {
     EXPECT_FALSE(car.repairNow);
 }
 
+// What the car felt decides: a light pole or the mission ball barely slows it and costs little,
+// a wall stops it and costs a lot.
+TEST(Driving, DamageFollowsTheSpeedTheCarLosesNotWhatItHits) {
+    struct Case {
+        const char* what;
+        float kmh, mass; // mass 0: a fixed wall
+        float least, most;
+    };
+    for (const Case c : {Case{"pole", 60, 20, 0, 5}, Case{"pole", 90, 20, 0, 8}, Case{"ball", 60, 40, 0, 8},
+                         Case{"wall", 60, 0, 25, 100}}) {
+        CarWorld w;
+        engine::SceneObject& thing = w.world.createObject(c.what);
+        if (c.mass > 0) {
+            thing.setPosition({0, 0.7f, 20});
+            thing.addComponent<engine::BoxCollider>().size = {0.3f, 1.4f, 0.3f};
+            thing.addComponent<engine::Rigidbody>().mass = c.mass;
+        } else {
+            thing.setPosition({0, 1, 20});
+            thing.addComponent<engine::BoxCollider>().size = {20, 2, 1};
+        }
+        CarController& car = w.spawn();
+        car.body()->setVelocity(car.object().forward() * (c.kmh / 3.6f));
+        w.run(1.5);
+        EXPECT_GE(car.damage, c.least) << c.what << " at " << c.kmh << " km/h";
+        EXPECT_LE(car.damage, c.most) << c.what << " at " << c.kmh << " km/h";
+    }
+}
+
 TEST(Driving, ATriggerOnTheRoadCapturesTheCarDrivingThroughAndReadsItsSpeed) {
     CarWorld w;
     engine::registerType<CaptureProbe>(w.world.registry(), "CaptureProbe");

@@ -3,6 +3,7 @@
 #include "car_world.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace vehicle;
 using namespace vehicle::testing;
@@ -164,15 +165,29 @@ TEST(ResetCarNew, RightsTheCarKeepingItsHeadingAndLiftsItFourUnitsOnlyWithAutoma
     }
 }
 
-TEST(ResetCarNew, ACarLeftOnItsRoofIsRightedAutomaticallyOnlyWithTheSetting) {
-    for (bool automatic : {true, false}) {
-        CarWorld w;
-        w.settings().automaticReset = automatic;
-        CarController& car = w.spawn({}, {0, 2.5f, 0});
-        car.object().setEulerAngles({0, 30, 180});
-        w.run(2.0 + w.settings().automaticResetDelay + 2.0);
-        EXPECT_EQ(car.object().up().y > 0.9f, automatic) << automatic;
-    }
+TEST(ResetCarNew, ACarLeftOnItsRoofOrSideIsRightedAutomaticallyOnlyWithTheSetting) {
+    for (bool automatic : {true, false})
+        for (float roll : {180.0f, 85.0f, -90.0f}) {
+            CarWorld w;
+            w.settings().automaticReset = automatic;
+            CarController& car = w.spawn({}, {0, 2.5f, 0});
+            car.object().setEulerAngles({0, 30, roll});
+            w.run(2.0 + w.settings().automaticResetDelay + 2.0);
+            EXPECT_EQ(car.object().up().y > 0.9f, automatic) << "automatic " << automatic << ", roll " << roll;
+        }
+}
+
+TEST(ResetCarNew, ACarStrandedOnItsBellyIsLiftedOff) {
+    CarWorld w;
+    engine::SceneObject& block = w.world.createObject("Block");
+    block.setPosition({0, 0.3f, 0});
+    block.addComponent<engine::BoxCollider>().size = {3, 0.6f, 1.2f};
+    CarController& car = w.spawn({}, {0, 0.9f, 0});
+    float highest = 0;
+    ASSERT_TRUE(w.runUntil(2.0 + w.settings().automaticResetDelay + 1.0, [&] {
+        highest = std::max(highest, car.object().position().y);
+        return highest > 3;
+    })) << "no wheel reaches the road, so the car is put back up";
 }
 
 TEST(EngineSound, OnlyThePlayersRunningEngineIsHeardAndItsPitchRisesWithTheRevs) {
