@@ -91,12 +91,36 @@ private:
     size_t pos_ = 0;
 };
 
+// One deflate state per thread, reset for each chunk: setting one up costs far more than a
+// second's events take to compress. A chunk is a few kilobytes, so a small window and hash
+// table do as well as the large ones, and resetting them is cheap.
+class Deflater {
+public:
+    Deflater() {
+        constexpr int kWindowBits = 12, kMemLevel = 3;
+        if (deflateInit2(&z_, Z_BEST_SPEED, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("cannot set up compression for replays");
+    }
+    ~Deflater() { deflateEnd(&z_); }
+    Bytes deflate(const Bytes& raw) {
+        deflateReset(&z_);
+        Bytes stored(deflateBound(&z_, uLong(raw.size())));
+        z_.next_in = const_cast<Bytef*>(raw.data());
+        z_.avail_in = uInt(raw.size());
+        z_.next_out = stored.data();
+        z_.avail_out = uInt(stored.size());
+        if (::deflate(&z_, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("cannot compress a replay chunk");
+        stored.resize(stored.size() - z_.avail_out);
+        return stored;
+    }
+
+private:
+    z_stream z_{};
+};
+
 Bytes chunk(uint8_t type, const Bytes& raw) {
-    uLongf storedSize = compressBound(uLong(raw.size()));
-    Bytes stored(storedSize);
-    if (compress2(stored.data(), &storedSize, raw.data(), uLong(raw.size()), Z_BEST_SPEED) != Z_OK)
-        throw std::runtime_error("cannot compress a replay chunk");
-    stored.resize(storedSize);
+    thread_local Deflater deflater;
+    const Bytes stored = deflater.deflate(raw);
     Bytes out;
     out.reserve(kChunkHead + stored.size() + kChunkTail);
     out.push_back(type);
@@ -265,38 +289,60 @@ Bytes headerChunk(const Header& h) {
 }
 
 Bytes eventChunk(const std::vector<Event>& events) {
-    Bytes raw;
-    uint64_t frame = events.empty() ? 0 : events.front().frame;
-    putVarint(raw, frame);
-    for (const Event& e : events) {
-        putVarint(raw, e.frame - frame);
-        frame = e.frame;
-        raw.push_back(uint8_t(e.kind));
-        switch (e.kind) {
-        case EventKind::Key: putText(raw, e.text); raw.push_back(e.down); break;
-        case EventKind::Axis: putText(raw, e.text); putFloat(raw, e.v[0]); break;
-        case EventKind::MouseButton: putSigned(raw, e.id); raw.push_back(e.down); break;
-        case EventKind::MousePosition: putFloat(raw, e.v[0]); putFloat(raw, e.v[1]); break;
-        case EventKind::Scroll: putFloat(raw, e.v[0]); break;
-        case EventKind::TouchDown:
-        case EventKind::TouchMove: putSigned(raw, e.id); putFloat(raw, e.v[0]); putFloat(raw, e.v[1]); break;
-        case EventKind::TouchUp: putSigned(raw, e.id); break;
-        case EventKind::Acceleration: for (float f : e.v) putFloat(raw, f); break;
-        case EventKind::ReleaseAll: break;
-        case EventKind::Line:
-        case EventKind::Output: putText(raw, e.text); break;
-        case EventKind::Traffic:
-            putSigned(raw, e.id);
-            putVarint(raw, e.call);
-            raw.push_back(uint8_t(e.traffic));
-            putText(raw, e.text);
-            putText(raw, e.extra);
-            break;
-        case EventKind::Checkpoint: putCheckpoint(raw, e.checkpoint); break;
-        case EventKind::Screen: putSigned(raw, e.id); putSigned(raw, e.id2); raw.push_back(e.down); break;
-        }
+    ChunkWriter w;
+    for (const Event& e : events) w.add(e);
+    return w.finish();
+}
+
+void ChunkWriter::add(const Event& e) {
+    Bytes& raw = raw_;
+    if (empty_) {
+        putVarint(raw, e.frame);
+        frame_ = e.frame;
+        empty_ = false;
     }
-    return chunk(kEventChunk, raw);
+    putVarint(raw, e.frame - frame_);
+    frame_ = e.frame;
+    raw.push_back(uint8_t(e.kind));
+    switch (e.kind) {
+    case EventKind::Key: putText(raw, e.text); raw.push_back(e.down); break;
+    case EventKind::Axis: putText(raw, e.text); putFloat(raw, e.v[0]); break;
+    case EventKind::MouseButton: putSigned(raw, e.id); raw.push_back(e.down); break;
+    case EventKind::MousePosition: putFloat(raw, e.v[0]); putFloat(raw, e.v[1]); break;
+    case EventKind::Scroll: putFloat(raw, e.v[0]); break;
+    case EventKind::TouchDown:
+    case EventKind::TouchMove: putSigned(raw, e.id); putFloat(raw, e.v[0]); putFloat(raw, e.v[1]); break;
+    case EventKind::TouchUp: putSigned(raw, e.id); break;
+    case EventKind::Acceleration: for (float f : e.v) putFloat(raw, f); break;
+    case EventKind::ReleaseAll: break;
+    case EventKind::Line:
+    case EventKind::Output: putText(raw, e.text); break;
+    case EventKind::Traffic:
+        putSigned(raw, e.id);
+        putVarint(raw, e.call);
+        raw.push_back(uint8_t(e.traffic));
+        putText(raw, e.text);
+        putText(raw, e.extra);
+        break;
+    case EventKind::Checkpoint: putCheckpoint(raw, e.checkpoint); break;
+    case EventKind::Screen: putSigned(raw, e.id); putSigned(raw, e.id2); raw.push_back(e.down); break;
+    }
+}
+
+Bytes ChunkWriter::finish() {
+    Bytes out = peek();
+    raw_.clear();
+    empty_ = true;
+    return out;
+}
+
+Bytes ChunkWriter::peek() const {
+    if (empty_) {
+        Bytes raw;
+        putVarint(raw, 0);
+        return chunk(kEventChunk, raw);
+    }
+    return chunk(kEventChunk, raw_);
 }
 
 Bytes endChunk(const Ending& ending) {

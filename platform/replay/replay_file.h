@@ -95,6 +95,22 @@ public:
 Bytes fileStart();
 Bytes headerChunk(const Header& header);
 Bytes eventChunk(const std::vector<Event>& events);
+
+// An event chunk built an event at a time, as the recorder goes: nothing is kept but the bytes.
+class ChunkWriter {
+public:
+    void add(const Event& e);
+    bool empty() const { return empty_; }
+    // The chunk of the events added; the writer starts again empty.
+    Bytes finish();
+    // The chunk so far, the writer unchanged.
+    Bytes peek() const;
+
+private:
+    Bytes raw_;
+    uint64_t frame_ = 0;
+    bool empty_ = true;
+};
 Bytes endChunk(const Ending& ending);
 
 // ---- reading; throws ReplayFileError (a damaged or cut-off file, another format or game version)

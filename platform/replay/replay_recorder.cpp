@@ -69,60 +69,84 @@ void Recorder::detach() {
 }
 
 Event& Recorder::add(EventKind kind) {
-    Event& e = pending_.emplace_back();
-    e.frame = frames_;
-    e.kind = kind;
-    return e;
+    scratch_.frame = frames_;
+    scratch_.kind = kind;
+    return scratch_;
 }
 
-void Recorder::lineRuns(const std::string& line) { add(EventKind::Line).text = line; }
-void Recorder::printed(const std::string& line) { add(EventKind::Output).text = line; }
+void Recorder::keep() { chunk_.add(scratch_); }
+
+void Recorder::lineRuns(const std::string& line) {
+    add(EventKind::Line).text = line;
+    keep();
+}
+void Recorder::printed(const std::string& line) {
+    add(EventKind::Output).text = line;
+    keep();
+}
 
 void Recorder::key(std::string_view name, bool down) {
     Event& e = add(EventKind::Key);
     e.text = name;
     e.down = down;
+    keep();
 }
 void Recorder::axis(std::string_view name, float value) {
     Event& e = add(EventKind::Axis);
     e.text = name;
     e.v[0] = value;
+    keep();
 }
 void Recorder::mouseButton(int button, bool down) {
     Event& e = add(EventKind::MouseButton);
     e.id = button;
     e.down = down;
+    keep();
 }
 void Recorder::mousePosition(engine::Vec2 p) {
     Event& e = add(EventKind::MousePosition);
     e.v[0] = p.x, e.v[1] = p.y;
+    keep();
 }
-void Recorder::scroll(float dy) { add(EventKind::Scroll).v[0] = dy; }
+void Recorder::scroll(float dy) {
+    add(EventKind::Scroll).v[0] = dy;
+    keep();
+}
 void Recorder::touchDown(int id, engine::Vec2 p) {
     Event& e = add(EventKind::TouchDown);
     e.id = id;
     e.v[0] = p.x, e.v[1] = p.y;
+    keep();
 }
 void Recorder::touchMove(int id, engine::Vec2 p) {
     Event& e = add(EventKind::TouchMove);
     e.id = id;
     e.v[0] = p.x, e.v[1] = p.y;
+    keep();
 }
-void Recorder::touchUp(int id) { add(EventKind::TouchUp).id = id; }
+void Recorder::touchUp(int id) {
+    add(EventKind::TouchUp).id = id;
+    keep();
+}
 void Recorder::acceleration(engine::Vec3 a) {
     Event& e = add(EventKind::Acceleration);
     e.v[0] = a.x, e.v[1] = a.y, e.v[2] = a.z;
+    keep();
 }
-void Recorder::releaseAll() { add(EventKind::ReleaseAll); }
+void Recorder::releaseAll() {
+    add(EventKind::ReleaseAll);
+    keep();
+}
 
 void Recorder::traffic(uint64_t serviceCall, const network::TrafficItem& item) {
     Event& e = add(EventKind::Traffic);
     e.id = generation_;
     e.call = serviceCall;
     e.traffic = item.event;
-    e.text.assign(item.bytes.begin(), item.bytes.end());
     if (item.event == network::TrafficEvent::Lost) e.text = item.cause;
+    else e.text.assign(item.bytes.begin(), item.bytes.end());
     e.extra = item.refusal;
+    keep();
 }
 
 void Recorder::frameDone(engine::World& world) {
@@ -133,18 +157,19 @@ void Recorder::frameDone(engine::World& world) {
         e.id = lastWidth_ = s.screenWidth;
         e.id2 = lastHeight_ = s.screenHeight;
         e.down = lastFull_ = s.fullScreen;
+        keep();
     }
     ++frames_;
     if (frames_ % uint64_t(header_.checkpointFrames) == 0) {
         add(EventKind::Checkpoint).checkpoint = takeCheckpoint(world, header_.balanceKeys);
+        keep();
         closeChunk();
     }
 }
 
 void Recorder::closeChunk() {
-    if (pending_.empty()) return;
-    const Bytes chunk = eventChunk(pending_);
-    pending_.clear();
+    if (chunk_.empty()) return;
+    const Bytes chunk = chunk_.finish();
     body_.insert(body_.end(), chunk.begin(), chunk.end());
     write(chunk);
 }
@@ -177,8 +202,11 @@ Bytes Recorder::snapshot(std::optional<double> lastSeconds) const {
     const Bytes head = headerChunk(h);
     out.insert(out.end(), head.begin(), head.end());
     out.insert(out.end(), body_.begin(), body_.end());
-    const Bytes rest = eventChunk(pending_), end = endChunk({frames_, 0});
-    if (!pending_.empty()) out.insert(out.end(), rest.begin(), rest.end());
+    const Bytes end = endChunk({frames_, 0});
+    if (!chunk_.empty()) {
+        const Bytes rest = chunk_.peek();
+        out.insert(out.end(), rest.begin(), rest.end());
+    }
     out.insert(out.end(), end.begin(), end.end());
     return out;
 }

@@ -61,7 +61,9 @@ public:
     void traffic(uint64_t serviceCall, const network::TrafficItem& item) override;
 
 private:
+    // The event being made, then kept: one scratch event, so recording allocates nothing.
     Event& add(EventKind kind);
+    void keep();
     void closeChunk();
     void write(const Bytes& bytes);
 
@@ -72,7 +74,8 @@ private:
     uint64_t frames_ = 0;
     int lastWidth_ = 0, lastHeight_ = 0;
     bool lastFull_ = false;
-    std::vector<Event> pending_;
+    Event scratch_;
+    ChunkWriter chunk_; // this second's events
     Bytes body_; // every chunk after the header, as written
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }

@@ -251,3 +251,64 @@ TEST(DrivingTable, EveryCarCruisesAt100KmHAtEasyRevs) {
         EXPECT_LE(high, 3500) << "car " << car;
     }
 }
+
+// Flat out into the 2 m barrier across the road, straight and at an angle: the car ends outside
+// the wall and on the road, and backs away from a straight hit.
+TEST(DrivingTable, NoCarEndsInsideTheBarrierOrUnderTheRoad) {
+    for (int car : {10, 9, 4, 13})
+        for (float kmh : {130.0f, 150.0f})
+            for (float yaw : {0.0f, 30.0f, 60.0f}) {
+                Track t(car);
+                const float r = glm::radians(yaw);
+                t.car->object().setPosition({0, 0.05f, kEndWall - 20});
+                t.car->object().setEulerAngles({0, yaw, 0});
+                t.car->body()->setVelocity(engine::Vec3(std::sin(r), 0, std::cos(r)) * (kmh / 3.6f));
+                t.car->drive(1, 0, false, false);
+                t.run(3);
+                float deepest = -1e9f;
+                for (auto* box : t.car->object().getComponents<engine::BoxCollider>())
+                    for (int i = 0; i < 8; ++i) {
+                        const engine::Vec3 corner = box->center + box->size * 0.5f *
+                            engine::Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+                        deepest = std::max(deepest, t.car->object().transformPoint(corner).z - (kEndWall - 1));
+                    }
+                const std::string where = "car " + std::to_string(car) + " at " + std::to_string(int(kmh)) + " km/h, " +
+                                          std::to_string(int(yaw)) + " degrees";
+                EXPECT_LE(deepest, 0.05f) << where;
+                EXPECT_GE(t.clearance(), 0.0f) << where;
+                if (yaw == 0) {
+                    const float z = t.position().z;
+                    t.car->drive(-1, 0, false, false);
+                    t.run(3);
+                    EXPECT_LT(t.position().z, z - 3) << where << ": backs out";
+                }
+            }
+}
+
+// The city's kerb (0.18 m) and pavement (0.12 m) are solid: a car driven slowly across lifts
+// over the kerb and rides on the pavement, its body above it.
+TEST(DrivingTable, ACarClimbsTheKerbAndRidesOnThePavement) {
+    constexpr float kKerbFace = 8.0f, kPavementEnd = 10.5f, kPavementTop = 0.12f;
+    for (int car : {0, 3, 13})
+        for (float yaw : {30.0f, 60.0f}) {
+            Track t(car);
+            t.world->instantiate("CityDressing", {0, 0, kTrackStart + 100}, engine::Quat(1, 0, 0, 0));
+            const float r = glm::radians(yaw);
+            t.car->object().setPosition({kKerbFace - 5 * std::sin(r), 0.05f, kTrackStart + 110 - 5 * std::cos(r)});
+            t.car->object().setEulerAngles({0, yaw, 0});
+            t.car->body()->setVelocity(engine::Vec3(std::sin(r), 0, std::cos(r)) * (10 / 3.6f));
+            float highest = 0, lowestOnPavement = 1e9f;
+            for (int i = 0; i < 250; ++i) {
+                t.car->drive(std::clamp((10 - t.speed()) * 0.1f, 0.0f, 1.0f), 0, false, false);
+                t.step();
+                highest = std::max(highest, t.position().y);
+                const float x = t.position().x;
+                if (x > kKerbFace + 1.0f && x < kPavementEnd - 0.7f) // the car over the pavement
+                    lowestOnPavement = std::min(lowestOnPavement, t.clearance() - kPavementTop);
+            }
+            const std::string where = "car " + std::to_string(car) + " at " + std::to_string(int(yaw)) + " degrees";
+            EXPECT_GT(highest, 0.06f) << where << ": lifted over the kerb";
+            EXPECT_LT(lowestOnPavement, 1e8f) << where << ": reached the pavement";
+            EXPECT_GT(lowestOnPavement, 0.0f) << where << ": the body above the pavement";
+        }
+}
