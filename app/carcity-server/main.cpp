@@ -22,6 +22,9 @@ void printStats(const network::ServerStats& s) {
               << ", \"messagesInPerSecond\": " << double(s.messagesIn) / secs << ", \"messagesOutPerSecond\": " << double(s.messagesOut) / secs
               << ", \"bytesInPerSecond\": " << double(s.bytesIn) / secs << ", \"bytesOutPerSecond\": " << double(s.bytesOut) / secs
               << ", \"badMessages\": " << s.badMessages << ", \"droppedPackets\": " << s.droppedPackets << ", \"rateLimited\": " << s.rateLimited
+              << ", \"kernelDrops\": " << s.kernelDrops << ", \"timedOut\": " << s.timedOut << ", \"refusedBusy\": " << s.refusedBusy
+              << ", \"datagramsInPerSecond\": " << double(s.datagramsIn) / secs << ", \"datagramsOutPerSecond\": " << double(s.datagramsOut) / secs
+              << ", \"workers\": " << s.workers << ", \"busyWorkers\": " << s.busyWorkers << ", \"maxLagMicros\": " << s.maxLagMicros
               << ", \"p50Micros\": " << s.p50Micros << ", \"p99Micros\": " << s.p99Micros << "}}" << std::endl;
 }
 

@@ -53,7 +53,15 @@ std::string prometheusText(const MetricsSnapshot& m) {
     metric(out, "carcity_bad_messages_total", "counter", "Messages refused on arrival.", double(t.badMessages));
     metric(out, "carcity_rate_limited_messages_total", "counter", "Messages dropped by the rate limit.", double(t.rateLimited));
     metric(out, "carcity_dropped_packets_total", "counter", "Packets that did not open, replays and plain packets.", double(t.droppedPackets));
-    out << "# HELP carcity_relay_seconds Time from a message's arrival to its replies handed to the socket.\n"
+    metric(out, "carcity_kernel_dropped_datagrams_total", "counter", "Datagrams the kernel dropped before the server read them.", double(t.kernelDrops));
+    metric(out, "carcity_timed_out_total", "counter", "Connections that ended without a goodbye.", double(t.timedOut));
+    metric(out, "carcity_refused_busy_total", "counter", "New rooms and joins refused while a worker was busy.", double(t.refusedBusy));
+    metric(out, "carcity_datagrams_received_total", "counter", "UDP datagrams received.", double(t.datagramsIn));
+    metric(out, "carcity_datagrams_sent_total", "counter", "UDP datagrams sent.", double(t.datagramsOut));
+    metric(out, "carcity_workers", "gauge", "Relay workers.", t.workers);
+    metric(out, "carcity_busy_workers", "gauge", "Relay workers taking no new rooms or players.", t.busyWorkers);
+    metric(out, "carcity_loop_lag_seconds", "gauge", "The longest a worker was away from its socket over the last second.", t.lagMicros * 1e-6);
+    out << "# HELP carcity_relay_seconds Time from a datagram's arrival to its replies handed to the socket.\n"
            "# TYPE carcity_relay_seconds histogram\n";
     for (size_t i = 0; i < std::size(network::ServerTotals::kBoundsMicros); ++i)
         out << "carcity_relay_seconds_bucket{le=\"" << network::ServerTotals::kBoundsMicros[i] * 1e-6 << "\"} " << t.handledAtMost[i] << '\n';

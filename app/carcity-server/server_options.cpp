@@ -2,6 +2,9 @@
 
 #include "platform/network/cluster_directory.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <stdexcept>
@@ -11,7 +14,8 @@ namespace app {
 const char* const kServerUsage =
     "usage: carcity-server [--help] [--version] [--port N] [--bind ADDR] [--max-rooms N] [--max-players N]\n"
     "                      [--log-level quiet|info|debug] [--stats SECONDS] [--key-file PATH]\n"
-    "                      [--redis URL [--advertise HOST]] [--metrics-port N]\n"
+    "                      [--redis URL [--advertise HOST]] [--metrics-port N] [--threads N]\n"
+    "                      [--busy-load PERCENT] [--flush-micros N]\n"
     "  --help            prints these options and ends\n"
     "  --version         prints the version and ends\n"
     "  --port N          UDP port (default 7777; 0 picks a free one)\n"
@@ -25,6 +29,12 @@ const char* const kServerUsage =
     "  --redis URL       redis://[:PASSWORD@]HOST[:PORT][/DB]: a node of the cluster sharing that Redis\n"
     "  --advertise HOST  the address other nodes send players to (default: the --bind address)\n"
     "  --metrics-port N  figures for Prometheus over HTTP on the --bind address\n"
+    "  --threads N       relay workers, each on its own thread and UDP port (--port, then the ports\n"
+    "                    after it; any free ports with --port 0); default: the cores this process may use\n"
+    "  --busy-load PERCENT  a worker busier than this share of a core takes no new rooms or players\n"
+    "                    (\"server busy\") until it has caught up; default 85\n"
+    "  --flush-micros N  replies wait at most this long, so those for one player share a datagram;\n"
+    "                    default 1000\n"
     "Defaults may also come from the environment (a service's environment file): CARCITY_SERVER_PORT,\n"
     "CARCITY_SERVER_BIND, CARCITY_SERVER_REDIS, CARCITY_SERVER_ADVERTISE, CARCITY_SERVER_METRICS_PORT,\n"
     "CARCITY_SERVER_KEY_FILE; an option on the command line wins.\n";
@@ -48,8 +58,16 @@ long number(const std::string& flag, const std::string& text, long low, long hig
 }
 } // namespace
 
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
 ServerLaunch parseServerOptions(const std::vector<std::string>& args, const Environment& environment) {
     ServerLaunch out;
+    out.server.threads = usableCores();
     for (const auto& [variable, flag] : kEnvironmentOptions) {
         const std::optional<std::string> value = environment(variable);
         if (!value || value->empty()) continue;
@@ -86,7 +104,10 @@ void parseInto(ServerLaunch& out, const std::vector<std::string>& args) {
         if (flag == "--port") out.server.port = uint16_t(number(flag, value, 0, 65535));
         else if (flag == "--bind") out.server.bindAddress = value;
         else if (flag == "--max-rooms") out.server.maxRooms = int(number(flag, value, 1, 100000));
-        else if (flag == "--max-players") out.server.maxPlayers = int(number(flag, value, 1, 4000));
+        else if (flag == "--max-players") out.server.maxPlayers = int(number(flag, value, 1, 1'000'000));
+        else if (flag == "--threads") out.server.threads = int(number(flag, value, 1, 256));
+        else if (flag == "--busy-load") out.server.busyLoad = double(number(flag, value, 0, 1000)) / 100.0;
+        else if (flag == "--flush-micros") out.server.flushMicros = int(number(flag, value, 0, 20'000));
         else if (flag == "--redis") {
             network::parseRedisUrl(value); // refused here, with the reason, rather than at start
             out.server.redisUrl = value;

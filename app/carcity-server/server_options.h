@@ -31,4 +31,7 @@ void parseInto(ServerLaunch& out, const std::vector<std::string>& args);
 
 extern const char* const kServerUsage;
 
+// The cores this process may run on (its affinity, as taskset sets it).
+int usableCores();
+
 } // namespace app

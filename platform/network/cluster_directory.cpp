@@ -16,6 +16,7 @@ std::string roomsKey(const std::string& id) { return kPrefix + "rooms:" + id; }
 std::string nameKey(const std::string& region, const std::string& name) { return kPrefix + "room:" + region + ":" + name; }
 std::string reservedKey(const std::string& region, const std::string& name) { return kPrefix + "reserved:" + region + ":" + name; }
 std::string seatKey(const std::string& token) { return kPrefix + "seat:" + token; }
+std::string createKey(const std::string& token) { return kPrefix + "create:" + token; }
 
 // A name stays this node's while it beats; one that lapsed and was taken by another stays lost.
 const char* const kKeepNames = R"(
@@ -41,6 +42,13 @@ redis.call('PEXPIRE', KEYS[2], tonumber(ARGV[2]) * 1000)
 redis.call('SET', KEYS[3], ARGV[5], 'EX', ARGV[2])
 return 'ok')";
 
+// A room's name claimed for the node that will make it, with its creator's seat held there.
+const char* const kReserveNew = R"(
+if not redis.call('SET', KEYS[1], ARGV[1], 'NX', 'EX', ARGV[2]) then return 0 end
+redis.call('SET', KEYS[2], ARGV[3], 'EX', ARGV[4])
+redis.call('SET', KEYS[3], ARGV[5], 'EX', ARGV[4])
+return 1)";
+
 // A seat is taken once: the token goes, and so does its hold on the room, in one round trip.
 const char* const kTake = R"(
 local v = redis.call('GET', KEYS[1])
@@ -48,7 +56,9 @@ if not v then return false end
 redis.call('DEL', KEYS[1])
 local slash = string.find(v, '/', 1, true)
 if slash then redis.call('ZREM', ARGV[1] .. string.sub(v, 1, slash - 1) .. ':' .. string.sub(v, slash + 1), ARGV[2]) end
-return v)";
+local c = redis.call('GET', KEYS[2])
+if c then redis.call('DEL', KEYS[2]) end
+return {v, c})";
 
 const char* const kPending = R"(
 local t = redis.call('TIME')
@@ -105,7 +115,7 @@ struct ClusterDirectory::Reply {
     bool nil() const { return type == REDIS_REPLY_NIL; }
 };
 
-ClusterDirectory::ClusterDirectory(const RedisUrl& url, NodeInfo self) : url_(url), self_(std::move(self)) { connect(); }
+ClusterDirectory::ClusterDirectory(const RedisUrl& url, NodeInfo self) : RoomDirectory(std::move(self)), url_(url) { connect(); }
 
 ClusterDirectory::~ClusterDirectory() {
     if (context_) redisFree(context_);
@@ -173,24 +183,42 @@ ClusterDirectory::Reservation ClusterDirectory::reserve(const std::string& regio
     return r.str == "full" ? Reservation::Full : Reservation::Gone;
 }
 
-std::optional<std::pair<std::string, std::string>> ClusterDirectory::takeReservation(const std::string& token) {
-    const Reply r = command({"EVAL", kTake, "1", seatKey(token), kPrefix + "reserved:", token});
-    if (r.nil()) return std::nullopt;
-    const auto slash = r.str.find('/');
+bool ClusterDirectory::reserveNew(const std::string& region, const std::string& name, const std::string& node, const NewRoom& room,
+                                  const std::string& token) {
+    std::ostringstream settings;
+    settings << room.maxPlayers << ' ' << room.ttlMs << ' ' << room.open << ' ' << room.visible;
+    return command({"EVAL", kReserveNew, "3", nameKey(region, name), seatKey(token), createKey(token), node, std::to_string(kNodeTtlSeconds),
+                    region + "/" + name, std::to_string(kReservationSeconds), settings.str()})
+               .integer == 1;
+}
+
+std::optional<Seat> ClusterDirectory::takeReservation(const std::string& token) {
+    const Reply r = command({"EVAL", kTake, "2", seatKey(token), createKey(token), kPrefix + "reserved:", token});
+    if (r.nil() || r.elements.empty()) return std::nullopt;
+    const std::string& v = r.elements[0].str;
+    const auto slash = v.find('/');
     if (slash == std::string::npos) return std::nullopt;
-    return std::pair{r.str.substr(0, slash), r.str.substr(slash + 1)};
+    Seat seat{v.substr(0, slash), v.substr(slash + 1), std::nullopt};
+    if (r.elements.size() > 1 && !r.elements[1].nil()) {
+        std::istringstream in(r.elements[1].str);
+        NewRoom room;
+        in >> room.maxPlayers >> room.ttlMs >> room.open >> room.visible;
+        if (in) seat.create = room;
+    }
+    return seat;
 }
 
 int ClusterDirectory::pendingReservations(const std::string& region, const std::string& name) {
     return int(command({"EVAL", kPending, "1", reservedKey(region, name)}).integer);
 }
 
-void ClusterDirectory::publish(int players, const std::vector<LocalRoom>& rooms) {
+void ClusterDirectory::publish(int players, const std::vector<LocalRoom>& rooms, bool busy) {
     self_.players = players;
     self_.rooms = int(rooms.size());
+    self_.busy = busy;
     const std::string ttl = std::to_string(kNodeTtlSeconds);
     std::ostringstream info;
-    info << self_.host << ' ' << self_.port << ' ' << keyToHex(self_.publicKey) << ' ' << players << ' ' << rooms.size();
+    info << self_.host << ' ' << self_.port << ' ' << keyToHex(self_.publicKey) << ' ' << players << ' ' << rooms.size() << ' ' << busy;
     std::vector<std::vector<std::string>> commands;
     commands.push_back({"SET", nodeKey(self_.id), info.str(), "EX", ttl});
     commands.push_back({"SADD", nodesKey(), self_.id});
@@ -238,6 +266,8 @@ ClusterView ClusterDirectory::read() {
         const auto key = keyFromHex(keyHex);
         if (!in || !key) continue; // not a node of ours
         n.publicKey = *key;
+        int busy = 0;
+        if (in >> busy) n.busy = busy != 0;
         view.players += n.players;
         view.roomCount += n.rooms;
         const Reply& rooms = replies[2 * i + 1];

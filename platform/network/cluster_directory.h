@@ -35,6 +35,7 @@ struct NodeInfo {
     uint16_t port = 0;
     Key publicKey{};
     int players = 0, rooms = 0;
+    bool busy = false; // behind with its traffic: it takes no new rooms or players
 };
 
 struct DirectoryRoom {
@@ -56,37 +57,79 @@ struct LocalRoom {
     bool open = true, visible = true;
 };
 
-class ClusterDirectory {
+// The settings of a room not made yet, kept with the seat reserved for its creator on the node
+// chosen to hold it.
+struct NewRoom {
+    int maxPlayers = 6, ttlMs = 0;
+    bool open = true, visible = true;
+    bool operator==(const NewRoom&) const = default;
+};
+
+struct Seat {
+    std::string region, name;
+    std::optional<NewRoom> create; // set: the room is made when its creator takes the seat
+    bool operator==(const Seat&) const = default;
+};
+
+// What the nodes share: in Redis for nodes anywhere (ClusterDirectory), or in memory for the
+// relay workers of one process (SharedDirectory).
+class RoomDirectory {
 public:
-    // Connects (throws DirectoryError naming the address when Redis does not answer).
-    ClusterDirectory(const RedisUrl& url, NodeInfo self);
-    ~ClusterDirectory();
-    ClusterDirectory(const ClusterDirectory&) = delete;
-    ClusterDirectory& operator=(const ClusterDirectory&) = delete;
+    virtual ~RoomDirectory() = default;
+    RoomDirectory(const RoomDirectory&) = delete;
+    RoomDirectory& operator=(const RoomDirectory&) = delete;
 
     static constexpr int kNodeTtlSeconds = 3;
     static constexpr int kReservationSeconds = 15;
     const NodeInfo& self() const { return self_; }
 
     // The name is this node's now; false when another node (or this one) holds it.
-    bool claimRoom(const std::string& region, const std::string& name);
-    void releaseRoom(const std::string& region, const std::string& name);
+    virtual bool claimRoom(const std::string& region, const std::string& name) = 0;
+    virtual void releaseRoom(const std::string& region, const std::string& name) = 0;
     // The node that holds the name, if any.
-    std::optional<std::string> ownerOf(const std::string& region, const std::string& name);
+    virtual std::optional<std::string> ownerOf(const std::string& region, const std::string& name) = 0;
 
     enum class Reservation { Reserved, Full, Gone };
     // Holds a seat in another node's room for kReservationSeconds under `token`.
-    Reservation reserve(const std::string& region, const std::string& name, int players, int maxPlayers, const std::string& token);
-    // Takes a reservation made for one of this node's rooms: its region and room name, once.
-    std::optional<std::pair<std::string, std::string>> takeReservation(const std::string& token);
+    virtual Reservation reserve(const std::string& region, const std::string& name, int players, int maxPlayers,
+                                const std::string& token) = 0;
+    // Claims the name for `node` and holds its creator's seat there under `token`; false when
+    // the name is taken.
+    virtual bool reserveNew(const std::string& region, const std::string& name, const std::string& node, const NewRoom& room,
+                            const std::string& token) = 0;
+    // Takes a reservation made for one of this node's rooms, once.
+    virtual std::optional<Seat> takeReservation(const std::string& token) = 0;
     // Seats reserved in one of this node's rooms and not yet taken.
-    int pendingReservations(const std::string& region, const std::string& name);
+    virtual int pendingReservations(const std::string& region, const std::string& name) = 0;
 
     // The heartbeat: this node's figures and rooms, with every key of it kept alive.
-    void publish(int players, const std::vector<LocalRoom>& rooms);
-    ClusterView read();
+    virtual void publish(int players, const std::vector<LocalRoom>& rooms, bool busy = false) = 0;
+    virtual ClusterView read() = 0;
     // Takes this node out of the directory at once (a clean shutdown).
-    void leave(const std::vector<LocalRoom>& rooms);
+    virtual void leave(const std::vector<LocalRoom>& rooms) = 0;
+
+protected:
+    explicit RoomDirectory(NodeInfo self) : self_(std::move(self)) {}
+    NodeInfo self_;
+};
+
+class ClusterDirectory : public RoomDirectory {
+public:
+    // Connects (throws DirectoryError naming the address when Redis does not answer).
+    ClusterDirectory(const RedisUrl& url, NodeInfo self);
+    ~ClusterDirectory() override;
+
+    bool claimRoom(const std::string& region, const std::string& name) override;
+    void releaseRoom(const std::string& region, const std::string& name) override;
+    std::optional<std::string> ownerOf(const std::string& region, const std::string& name) override;
+    Reservation reserve(const std::string& region, const std::string& name, int players, int maxPlayers, const std::string& token) override;
+    bool reserveNew(const std::string& region, const std::string& name, const std::string& node, const NewRoom& room,
+                    const std::string& token) override;
+    std::optional<Seat> takeReservation(const std::string& token) override;
+    int pendingReservations(const std::string& region, const std::string& name) override;
+    void publish(int players, const std::vector<LocalRoom>& rooms, bool busy = false) override;
+    ClusterView read() override;
+    void leave(const std::vector<LocalRoom>& rooms) override;
 
 private:
     struct Reply;
@@ -95,7 +138,6 @@ private:
     void connect();
 
     RedisUrl url_;
-    NodeInfo self_;
     redisContext* context_ = nullptr;
 };
 

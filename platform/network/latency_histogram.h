@@ -31,6 +31,11 @@ public:
         for (size_t i = 0; i < kBuckets && double(i + 1) * 10.0 <= micros + 1e-9; ++i) n += buckets_[i];
         return n;
     }
+    void merge(const LatencyHistogram& other) {
+        for (size_t i = 0; i < kBuckets; ++i) buckets_[i] += other.buckets_[i];
+        count_ += other.count_;
+        sumNanos_ += other.sumNanos_;
+    }
     void clear() { buckets_.fill(0); count_ = 0; sumNanos_ = 0; }
 
 private:

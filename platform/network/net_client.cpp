@@ -444,7 +444,7 @@ void NetClient::dispatch(const Message& m) {
 void NetClient::handOver(const Message& m) {
     if (room_ || m[3].bytes().size() != kKeyBytes || m[2].i() < 1 || m[2].i() > 65535) return;
     ConnectSettings next = settings_;
-    next.host = m[1].s();
+    if (!m[1].s().empty()) next.host = m[1].s(); // empty: another port of the same server
     next.port = uint16_t(m[2].i());
     Key key;
     std::copy(m[3].bytes().begin(), m[3].bytes().end(), key.begin());

@@ -25,12 +25,12 @@ bool sameEntry(const DirectoryRoom& a, const DirectoryRoom& b) {
 } // namespace
 
 struct RoomServer::State::DirectorySync {
-    std::unique_ptr<ClusterDirectory> directory; // a connection of its own
+    std::unique_ptr<RoomDirectory> directory; // a connection of its own
     std::mutex mutex;
     std::condition_variable wake;
     bool stop = false;
     // From the server's thread: what to publish.
-    bool fresh = false;
+    bool fresh = false, busy = false;
     int players = 0;
     std::vector<LocalRoom> rooms;
     // To the server's thread: the latest read, or why it failed.
@@ -47,9 +47,10 @@ struct RoomServer::State::DirectorySync {
             std::optional<std::pair<int, std::vector<LocalRoom>>> beat;
             if (fresh) beat.emplace(players, std::move(rooms));
             fresh = false;
+            const bool isBusy = busy;
             lock.unlock();
             try {
-                if (beat) directory->publish(beat->first, beat->second);
+                if (beat) directory->publish(beat->first, beat->second, isBusy);
                 if (Clock::now() - lastRead >= std::chrono::milliseconds(500)) {
                     lastRead = Clock::now();
                     ClusterView v = directory->read();
@@ -81,6 +82,14 @@ void RoomServer::State::joinCluster(uint16_t boundPort) {
     self.host = options.advertiseHost.empty() ? options.bindAddress : options.advertiseHost;
     self.port = boundPort;
     self.publicKey = keys.publicKey;
+    process->workerIds.push_back(self.id);
+    if (options.redisUrl.empty()) {
+        // The workers of this process alone: their directory is in memory and answers at once.
+        cluster = std::make_unique<SharedDirectory>(process->directory, self);
+        cluster->publish(0, {});
+        lastHandedRooms = lastRead = Clock::now();
+        return;
+    }
     const RedisUrl url = parseRedisUrl(options.redisUrl);
     cluster = std::make_unique<ClusterDirectory>(url, self);
     directorySync = std::make_unique<DirectorySync>();
@@ -96,13 +105,15 @@ void RoomServer::State::joinCluster(uint16_t boundPort) {
 
 void RoomServer::State::leaveCluster() {
     if (!cluster) return;
-    {
-        std::lock_guard lock(directorySync->mutex);
-        directorySync->stop = true;
+    if (directorySync) {
+        {
+            std::lock_guard lock(directorySync->mutex);
+            directorySync->stop = true;
+        }
+        directorySync->wake.notify_one();
+        directorySync->thread.join();
+        directorySync.reset();
     }
-    directorySync->wake.notify_one();
-    directorySync->thread.join();
-    directorySync.reset();
     try {
         cluster->leave(localRooms());
     } catch (const DirectoryError& e) {
@@ -150,6 +161,19 @@ void RoomServer::State::applyDirectory(ClusterView view) {
 
 void RoomServer::State::clusterTick(TimePoint now) {
     if (!cluster) return;
+    if (!directorySync) {
+        // In memory: beats and reads cost a lock, not a round trip.
+        if ((directoryDirty && now - lastHandedRooms >= std::chrono::milliseconds(50)) || now - lastHandedRooms >= std::chrono::seconds(1)) {
+            cluster->publish(greetedCount(), localRooms(), busy);
+            lastHandedRooms = now;
+            directoryDirty = false;
+        }
+        if (now - lastRead >= std::chrono::milliseconds(100)) {
+            lastRead = now;
+            applyDirectory(cluster->read());
+        }
+        return;
+    }
     DirectorySync& sync = *directorySync;
     // Changes go out soon; an idle node still beats well before its keys run out.
     const bool handRooms = (directoryDirty && now - lastHandedRooms >= std::chrono::milliseconds(200)) ||
@@ -164,6 +188,7 @@ void RoomServer::State::clusterTick(TimePoint now) {
             sync.players = greetedCount();
             sync.rooms = std::move(rooms);
             sync.fresh = true;
+            sync.busy = busy;
         }
         view.swap(sync.view);
         error.swap(sync.error);
@@ -207,6 +232,10 @@ void RoomServer::State::handOver(Session& s, MsgType op, const std::string& name
     auto node = clusterView.nodes.find(room.node);
     if (node == clusterView.nodes.end()) return fail(s, op, kRoomNotFound, "no room named \"" + name + "\"");
     if (!room.open) return fail(s, op, kRoomClosed, "room \"" + name + "\" is closed");
+    if (nodeBusy(room.node)) {
+        ++stats.refusedBusy;
+        return fail(s, op, kServerBusy, "server busy: room \"" + name + "\" takes no new players for now; try again shortly");
+    }
     const Bytes token = randomToken();
     ClusterDirectory::Reservation r;
     try {
@@ -217,24 +246,81 @@ void RoomServer::State::handOver(Session& s, MsgType op, const std::string& name
     }
     if (r == ClusterDirectory::Reservation::Full) return fail(s, op, kRoomFull, "room \"" + name + "\" is full");
     if (r == ClusterDirectory::Reservation::Gone) return fail(s, op, kRoomNotFound, "no room named \"" + name + "\"");
-    const Key& key = node->second.publicKey;
     log(2, "connection " + std::to_string(s.id) + " handed over to node " + room.node + " for room \"" + name + "\"");
-    send(s, MsgType::Redirect, {name, node->second.host, int32_t(node->second.port), Bytes(key.begin(), key.end()), token});
+    redirect(s, name, node->second, token);
+}
+
+void RoomServer::State::redirect(Session& s, const std::string& name, const NodeInfo& node, const Bytes& token) {
+    // A worker of this process is reached at the address the client already uses.
+    const bool sibling = process->workerOf(node.id) >= 0 && options.advertiseHost.empty();
+    const Key& key = node.publicKey;
+    send(s, MsgType::Redirect, {name, sibling ? std::string() : node.host, int32_t(node.port), Bytes(key.begin(), key.end()), token});
+}
+
+bool RoomServer::State::nodeBusy(const std::string& node) const {
+    if (const int w = process->workerOf(node); w >= 0) return process->load[size_t(w)]->busy.load();
+    auto it = clusterView.nodes.find(node);
+    return it != clusterView.nodes.end() && it->second.busy;
+}
+
+std::optional<std::string> RoomServer::State::nodeForNewRoom() {
+    if (!cluster) return busy ? std::nullopt : std::optional<std::string>("");
+    // The least loaded worker of this process, this one when it is as good as any.
+    std::optional<std::string> best;
+    int bestRooms = 0;
+    for (size_t w = 0; w < process->workerIds.size(); ++w) {
+        const Process::Load& l = *process->load[w];
+        if (l.busy.load() || !clusterView.nodes.count(process->workerIds[w])) continue;
+        const int rooms = l.rooms.load() + l.promised.load();
+        if (!best || rooms < bestRooms || (rooms == bestRooms && int(w) == worker)) best = process->workerIds[w], bestRooms = rooms;
+    }
+    if (best) return *best == cluster->self().id ? std::string() : *best;
+    // Every worker here is busy: another node of the cluster with room takes it.
+    for (const auto& [id, node] : clusterView.nodes) {
+        if (process->workerOf(id) >= 0 || node.busy) continue;
+        if (!best || node.rooms < bestRooms) best = id, bestRooms = node.rooms;
+    }
+    return best;
+}
+
+void RoomServer::State::handOverNew(Session& s, const std::string& node, const std::string& name, const NewRoom& settings) {
+    auto info = clusterView.nodes.find(node);
+    if (info == clusterView.nodes.end()) return fail(s, MsgType::CreateRoom, kDirectoryDown, "the room directory does not answer; try again");
+    const Bytes token = randomToken();
+    try {
+        if (!cluster->reserveNew(s.region, name, node, settings, tokenText(token)))
+            return fail(s, MsgType::CreateRoom, kRoomExists, "a room named \"" + name + "\" already exists");
+    } catch (const DirectoryError& e) {
+        directoryFailed(e);
+        return fail(s, MsgType::CreateRoom, kDirectoryDown, "the room directory does not answer; try again");
+    }
+    if (const int w = process->workerOf(node); w >= 0) ++process->load[size_t(w)]->promised;
+    log(2, "connection " + std::to_string(s.id) + " sent to node " + node + " to make room \"" + name + "\"");
+    redirect(s, name, info->second, token);
 }
 
 void RoomServer::State::joinReserved(Session& s, const Message& m) {
     if (s.room) return fail(s, m.type, kAlreadyInRoom, "already in room \"" + s.room->name + "\"");
     if (!cluster) return fail(s, m.type, kBadToken, "this server is not part of a cluster");
-    std::optional<std::pair<std::string, std::string>> seat;
+    std::optional<Seat> seat;
     try {
         seat = cluster->takeReservation(tokenText(m[0].bytes()));
     } catch (const DirectoryError& e) {
         directoryFailed(e);
         return fail(s, m.type, kDirectoryDown, "the room directory does not answer; try again");
     }
-    if (!seat || seat->first != s.region) return fail(s, m.type, kBadToken, "no seat is reserved for this token (a seat is kept 15 s)");
-    Room* room = findRoom(seat->first, seat->second);
-    if (!room) return fail(s, m.type, kRoomNotFound, "no room named \"" + seat->second + "\"");
+    if (!seat || seat->region != s.region) return fail(s, m.type, kBadToken, "no seat is reserved for this token (a seat is kept 15 s)");
+    Room* room = findRoom(seat->region, seat->name);
+    if (seat->create) {
+        // The lobby chose this node for a new room and claimed its name for it.
+        if (const int w = process->workerOf(cluster->self().id); w >= 0 && process->load[size_t(w)]->promised > 0)
+            --process->load[size_t(w)]->promised;
+        if (!room) {
+            room = &makeRoom(seat->region, seat->name, *seat->create);
+            return joinRoom(s, *room, true);
+        }
+    }
+    if (!room) return fail(s, m.type, kRoomNotFound, "no room named \"" + seat->name + "\"");
     joinRoom(s, *room);
 }
 

@@ -111,20 +111,28 @@ void RoomServer::State::handle(Session& s, const Message& m) {
     }
     case MsgType::JoinRandom: {
         if (s.room) return fail(s, m.type, kAlreadyInRoom, "already in room \"" + s.room->name + "\"");
+        // Rooms on a busy worker or node take no one new: the pick is among the others.
+        bool skippedBusy = false;
         std::vector<Room*> local;
         for (auto& [name, room] : regions[s.region].rooms)
-            if (room->open && room->visible && int(room->players.size()) < room->maxPlayers && room->activeCount() > 0)
-                local.push_back(room.get());
-        if (!cluster) {
-            if (local.empty()) return fail(s, m.type, kNoRandomRoom, "no open room to join");
-            return joinRoom(s, *local.front());
-        }
-        // In a cluster, the pick is among the rooms of every node.
+            if (room->open && room->visible && int(room->players.size()) < room->maxPlayers && room->activeCount() > 0) {
+                if (busy) skippedBusy = true;
+                else local.push_back(room.get());
+            }
         std::vector<std::pair<const std::string*, const DirectoryRoom*>> remote;
-        for (const auto& [name, r] : remoteRooms[s.region])
-            if (r.open && r.visible && r.players > 0 && r.players < r.maxPlayers) remote.emplace_back(&name, &r);
+        if (cluster)
+            for (const auto& [name, r] : remoteRooms[s.region])
+                if (r.open && r.visible && r.players > 0 && r.players < r.maxPlayers) {
+                    if (nodeBusy(r.node)) skippedBusy = true;
+                    else remote.emplace_back(&name, &r);
+                }
         const size_t count = local.size() + remote.size();
+        if (count == 0 && skippedBusy) {
+            ++stats.refusedBusy;
+            return fail(s, m.type, kServerBusy, "server busy: no room takes new players for now; try again shortly");
+        }
         if (count == 0) return fail(s, m.type, kNoRandomRoom, "no open room to join");
+        if (!cluster) return joinRoom(s, *local.front());
         const size_t pick = std::uniform_int_distribution<size_t>(0, count - 1)(random);
         if (pick < local.size()) return joinRoom(s, *local[pick]);
         return handOver(s, m.type, *remote[pick - local.size()].first, *remote[pick - local.size()].second);
@@ -296,7 +304,14 @@ void RoomServer::State::createRoom(Session& s, const Message& m) {
     const int ttl = m[2].i() < 0 ? options.defaultPlayerTtlMs : m[2].i();
     if (maxPlayers < 1 || maxPlayers > kMaxRoomPlayers) return fail(s, m.type, kBadArgument, "a room holds 1 to 64 players");
     if (ttl > kMaxTtlMs) return fail(s, m.type, kBadArgument, "the player time-to-live is at most 300000 ms");
-    if (roomCount() >= options.maxRooms) return fail(s, m.type, kServerFull, "the server holds no more rooms");
+    if (std::max(roomCount(), process->rooms()) >= options.maxRooms) return fail(s, m.type, kServerFull, "the server holds no more rooms");
+    const NewRoom settings{maxPlayers, ttl, m[3].b(), m[4].b()};
+    const std::optional<std::string> node = nodeForNewRoom();
+    if (!node) {
+        ++stats.refusedBusy;
+        return fail(s, m.type, kServerBusy, "server busy: it takes no new rooms for now; try again shortly");
+    }
+    if (!node->empty()) return handOverNew(s, *node, name, settings);
     if (cluster) {
         // The name is claimed in the directory first, so two nodes never both make it.
         try {
@@ -306,20 +321,28 @@ void RoomServer::State::createRoom(Session& s, const Message& m) {
             return fail(s, m.type, kDirectoryDown, "the room directory does not answer; try again");
         }
     }
-    auto room = std::make_unique<Room>();
-    room->name = name;
-    room->region = s.region;
-    room->maxPlayers = maxPlayers;
-    room->ttlMs = ttl;
-    room->open = m[3].b();
-    room->visible = m[4].b();
-    Room& r = *room;
-    regions[s.region].rooms.emplace(name, std::move(room));
-    log(2, "room \"" + name + "\" created in " + s.region);
-    joinRoom(s, r);
+    joinRoom(s, makeRoom(s.region, name, settings), true);
 }
 
-void RoomServer::State::joinRoom(Session& s, Room& room) {
+Room& RoomServer::State::makeRoom(const std::string& region, const std::string& name, const NewRoom& settings) {
+    auto room = std::make_unique<Room>();
+    room->name = name;
+    room->region = region;
+    room->maxPlayers = settings.maxPlayers;
+    room->ttlMs = settings.ttlMs;
+    room->open = settings.open;
+    room->visible = settings.visible;
+    Room& r = *room;
+    regions[region].rooms.emplace(name, std::move(room));
+    log(2, "room \"" + name + "\" created in " + region);
+    return r;
+}
+
+void RoomServer::State::joinRoom(Session& s, Room& room, bool creating) {
+    if (busy && !creating) {
+        ++stats.refusedBusy;
+        return fail(s, MsgType::JoinRoom, kServerBusy, "server busy: room \"" + room.name + "\" takes no new players for now; try again shortly");
+    }
     if (!room.open) return fail(s, MsgType::JoinRoom, kRoomClosed, "room \"" + room.name + "\" is closed");
     if (int(room.players.size()) + reservedSeats(room) >= room.maxPlayers) return fail(s, MsgType::JoinRoom, kRoomFull, "room \"" + room.name + "\" is full");
     if (room.nextNumber >= kMaxPlayerNumber) return fail(s, MsgType::JoinRoom, kRoomFull, "room \"" + room.name + "\" has seen too many players");

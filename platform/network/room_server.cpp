@@ -2,6 +2,12 @@
 #include "platform/network/enet_setup.h"
 #include "platform/network/room_server_state.h"
 
+#include <linux/sock_diag.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include <ctime>
 #include <iostream>
 #include <stdexcept>
 
@@ -17,49 +23,114 @@ int Room::activeCount() const {
     return n;
 }
 
-RoomServer::RoomServer(ServerOptions options) : state_(std::make_unique<State>()) {
-    state_->options = std::move(options);
-    state_->keys = state_->options.keys ? *state_->options.keys : generateKeyPair();
+RoomServer::RoomServer(ServerOptions options) : process_(std::make_shared<Process>()) {
+    auto first = std::make_unique<State>();
+    first->options = std::move(options);
+    first->keys = first->options.keys ? *first->options.keys : generateKeyPair();
+    first->process = process_.get();
+    workers_.push_back(std::move(first));
 }
 
-const Key& RoomServer::publicKey() const { return state_->keys.publicKey; }
+const Key& RoomServer::publicKey() const { return workers_.front()->keys.publicKey; }
 
 RoomServer::~RoomServer() {
     stop();
-    if (state_->host) enet_host_destroy(state_->host);
+    for (auto& w : workers_)
+        if (w->host) enet_host_destroy(w->host);
 }
 
-const ServerOptions& RoomServer::options() const { return state_->options; }
+const ServerOptions& RoomServer::options() const { return workers_.front()->options; }
+
+namespace {
+
+thread_local RoomServer::State* servicing = nullptr;
+
+// The kernel's receive time of the datagram just read from the socket, on the steady clock.
+TimePoint kernelArrival(int socket) {
+    const TimePoint now = Clock::now();
+    timespec stamp{}, real{};
+    if (ioctl(socket, SIOCGSTAMPNS, &stamp) != 0 || clock_gettime(CLOCK_REALTIME, &real) != 0) return now;
+    const auto ago = std::chrono::seconds(real.tv_sec - stamp.tv_sec) + std::chrono::nanoseconds(real.tv_nsec - stamp.tv_nsec);
+    if (ago < std::chrono::nanoseconds(0) || ago > std::chrono::seconds(10)) return now;
+    return now - std::chrono::duration_cast<Clock::duration>(ago);
+}
+
+// Called by ENet for each datagram it reads: the first one not yet handled stamps the batch,
+// so a message's relay time counts its wait in the kernel's queue and in ENet's.
+int noteArrival(ENetHost* host, ENetEvent*) {
+    RoomServer::State* w = servicing;
+    if (w && w->host == host && !w->readPending) {
+        w->readPending = true;
+        w->readArrival = kernelArrival(host->socket);
+    }
+    return 0;
+}
+
+} // namespace
 
 void RoomServer::start() {
-    State& s = *state_;
+    State& first = *workers_.front();
     ensureEnet();
     ENetAddress address{};
-    if (enet_address_set_host_ip(&address, s.options.bindAddress.c_str()) != 0)
-        throw std::runtime_error("cannot bind to \"" + s.options.bindAddress + "\": not an IP address");
-    address.port = s.options.port;
-    const size_t peers = size_t(std::min(std::max(s.options.maxPlayers + 16, 32), 4095));
-    s.host = enet_host_create(&address, peers, kChannelCount, 0, 0);
-    if (!s.host)
-        throw std::runtime_error("cannot listen on " + s.options.bindAddress + ":" + std::to_string(s.options.port) +
-                                 " (is the port in use?)");
-    s.host->maximumPacketSize = kMaxMessageBytes + kHandshakeBytes + kSealOverhead;
-    s.host->maximumWaitingData = 256 * 1024;
-    s.statsSince = Clock::now();
-    if (!s.options.redisUrl.empty()) {
+    if (enet_address_set_host_ip(&address, first.options.bindAddress.c_str()) != 0)
+        throw std::runtime_error("cannot bind to \"" + first.options.bindAddress + "\": not an IP address");
+    const int count = std::clamp(first.options.threads, 1, 256);
+    while (int(workers_.size()) < count) {
+        auto w = std::make_unique<State>();
+        w->options = first.options;
+        w->keys = first.keys;
+        w->process = process_.get();
+        w->worker = int(workers_.size());
+        workers_.push_back(std::move(w));
+    }
+    for (size_t i = 0; i < workers_.size(); ++i) process_->load.push_back(std::make_unique<Process::Load>());
+    auto undo = [&] {
+        for (auto& w : workers_) {
+            w->leaveCluster();
+            if (w->host) enet_host_destroy(w->host);
+            w->host = nullptr;
+        }
+    };
+    const size_t peers = size_t(std::min(std::max(first.options.maxPlayers + 16, 32), 4095));
+    for (auto& w : workers_) {
+        address.port = first.options.port == 0 ? 0 : uint16_t(first.options.port + w->worker);
+        w->host = enet_host_create(&address, peers, kChannelCount, 0, 0);
+        if (!w->host) {
+            const uint16_t port = address.port;
+            undo();
+            throw std::runtime_error("cannot listen on " + first.options.bindAddress + ":" + std::to_string(port) + " (is the port in use?)");
+        }
+        w->host->maximumPacketSize = kMaxMessageBytes + kHandshakeBytes + kSealOverhead;
+        w->host->maximumWaitingData = 256 * 1024;
+        w->host->intercept = &noteArrival;
+        // Room for a few hundred milliseconds of traffic, so a pause is absorbed, not dropped.
+        enet_socket_set_option(w->host->socket, ENET_SOCKOPT_RCVBUF, 4 * 1024 * 1024);
+        enet_socket_set_option(w->host->socket, ENET_SOCKOPT_SNDBUF, 4 * 1024 * 1024);
+        w->statsSince = Clock::now();
+    }
+    // Several workers are the nodes of a cluster of their own, or of the Redis one.
+    if (workers_.size() > 1 && first.options.redisUrl.empty()) process_->directory = SharedDirectory::makeStore();
+    if (workers_.size() > 1 || !first.options.redisUrl.empty()) {
         try {
-            s.joinCluster(port());
+            for (auto& w : workers_) w->joinCluster(w->boundPort());
+            for (auto& w : workers_) w->applyDirectory(w->cluster->read()); // each sees its siblings from the start
         } catch (const std::exception&) {
-            enet_host_destroy(s.host);
-            s.host = nullptr;
+            undo();
             throw;
         }
     }
+    for (size_t i = 1; i < workers_.size(); ++i)
+        threads_.emplace_back([this, w = workers_[i].get()] {
+            while (!stopping_.load(std::memory_order_relaxed)) w->pollFor(20);
+            w->shutdown();
+        });
 }
 
-uint16_t RoomServer::port() const {
+uint16_t RoomServer::port() const { return workers_.front()->boundPort(); }
+
+uint16_t RoomServer::State::boundPort() const {
     ENetAddress a{};
-    if (!state_->host || enet_socket_get_address(state_->host->socket, &a) != 0) return 0;
+    if (!host || enet_socket_get_address(host->socket, &a) != 0) return 0;
     return a.port;
 }
 
@@ -99,7 +170,6 @@ bool RoomServer::State::broadcast(Room& room, MsgType type, NetArray fields, int
 
 void RoomServer::State::countDropped(Session& s, const std::string& why) {
     ++stats.droppedPackets;
-    ++droppedTotal;
     log(2, "dropped a packet from connection " + std::to_string(s.id) + ": " + why);
 }
 
@@ -150,7 +220,6 @@ void RoomServer::State::refuse(Session& s, ReturnCode code, const std::string& m
 
 void RoomServer::State::countBad(Session& s, const std::string& why) {
     ++stats.badMessages;
-    ++badTotal;
     const TimePoint now = Clock::now();
     if (secondsSince(s.badWindow, now) >= 1.0) {
         s.badWindow = now;
@@ -173,7 +242,6 @@ void RoomServer::State::handleGuarded(Session& s, const Message& m) {
         handle(s, m);
     } catch (const std::exception& e) {
         ++stats.badMessages;
-        ++badTotal;
         log(1, std::string(typeName(m.type)) + " from connection " + std::to_string(id) + " not handled: " + e.what());
     }
 }
@@ -182,78 +250,110 @@ void RoomServer::State::dropSession(Session& s, bool goodbye) {
     // A lost connection keeps its seat for the room's time-to-live; a goodbye gives it up.
     if (s.room) leaveRoom(s, !goodbye);
     s.peer->data = nullptr;
+    process->connections.fetch_sub(1);
     sessions.erase(s.id);
 }
 
 void RoomServer::poll(int timeoutMs) {
-    State& s = *state_;
-    if (!s.host) throw std::logic_error("RoomServer::poll before start");
-    const TimePoint deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    constexpr int kBatch = 512;
-    do {
-        const TimePoint now = Clock::now();
-        const int waitMs = int(std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()));
-        ENetEvent event;
-        int handled = 0;
-        int got = enet_host_service(s.host, &event, uint32_t(std::min(waitMs, 10)));
-        while (got > 0) {
-            const TimePoint arrived = Clock::now();
-            switch (event.type) {
-            case ENET_EVENT_TYPE_CONNECT: {
-                auto session = std::make_unique<Session>();
-                session->id = s.nextSessionId++;
-                session->peer = event.peer;
-                session->budget = s.options.messagesPerSecond * 2;
-                session->refilled = arrived;
-                event.peer->data = session.get();
-                setPeerTimeout(event.peer, uint32_t(std::max(100, s.options.peerTimeoutMs)));
-                Session& added = *session;
-                s.sessions.emplace(added.id, std::move(session));
-                added.overCapacity = int(s.sessions.size()) > s.options.maxPlayers;
-                break;
-            }
-            case ENET_EVENT_TYPE_DISCONNECT:
-                if (auto* session = static_cast<Session*>(event.peer->data)) s.dropSession(*session, event.data == kGoodbye);
-                break;
-            case ENET_EVENT_TYPE_RECEIVE: {
-                auto* session = static_cast<Session*>(event.peer->data);
-                ENetPacket* packet = event.packet;
-                if (session) {
-                    ++s.stats.messagesIn;
-                    s.stats.bytesIn += packet->dataLength;
-                    session->budget = std::min(s.options.messagesPerSecond * 2,
-                                               session->budget + secondsSince(session->refilled, arrived) * s.options.messagesPerSecond);
-                    session->refilled = arrived;
-                    if (session->budget < 1) {
-                        ++s.stats.rateLimited;
-                    } else {
-                        session->budget -= 1;
-                        if (s.openPacket(*session, *packet, event.channelID, s.plain)) {
-                            Decoded d = decode(s.plain.data(), s.plain.size());
-                            if (!d.message) s.countBad(*session, d.error);
-                            else {
-                                s.handleGuarded(*session, *d.message);
-                                s.batchArrivals.push_back(arrived);
-                            }
-                        }
+    if (!workers_.front()->host) throw std::logic_error("RoomServer::poll before start");
+    workers_.front()->pollFor(timeoutMs);
+}
+
+void RoomServer::State::handleEvent(ENetEvent& event) {
+    const TimePoint now = Clock::now();
+    switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT: {
+        auto session = std::make_unique<Session>();
+        session->id = nextSessionId++;
+        session->peer = event.peer;
+        session->budget = options.messagesPerSecond * 2;
+        session->refilled = now;
+        event.peer->data = session.get();
+        setPeerTimeout(event.peer, uint32_t(std::max(100, options.peerTimeoutMs)));
+        Session& added = *session;
+        sessions.emplace(added.id, std::move(session));
+        added.overCapacity = process->connections.fetch_add(1) + 1 > options.maxPlayers;
+        break;
+    }
+    case ENET_EVENT_TYPE_DISCONNECT:
+        if (auto* session = static_cast<Session*>(event.peer->data)) {
+            if (session->greeted && event.data != kGoodbye) ++stats.timedOut;
+            dropSession(*session, event.data == kGoodbye);
+        }
+        break;
+    case ENET_EVENT_TYPE_RECEIVE: {
+        auto* session = static_cast<Session*>(event.peer->data);
+        ENetPacket* packet = event.packet;
+        if (session) {
+            ++stats.messagesIn;
+            stats.bytesIn += packet->dataLength;
+            session->budget = std::min(options.messagesPerSecond * 2, session->budget + secondsSince(session->refilled, now) * options.messagesPerSecond);
+            session->refilled = now;
+            if (session->budget < 1) {
+                ++stats.rateLimited;
+            } else {
+                session->budget -= 1;
+                if (openPacket(*session, *packet, event.channelID, plain)) {
+                    Decoded d = decode(plain.data(), plain.size());
+                    if (!d.message) countBad(*session, d.error);
+                    else {
+                        handleGuarded(*session, *d.message);
+                        batchArrivals.push_back(readPending ? readArrival : now);
                     }
                 }
-                enet_packet_destroy(packet);
-                break;
-            }
-            default: break;
-            }
-            if (++handled >= kBatch) break;
-            got = enet_host_check_events(s.host, &event);
-            if (got == 0) {
-                // Replies go out before more is read, so a busy socket never holds them back.
-                s.flushAndTime();
-                got = enet_host_service(s.host, &event, 0);
             }
         }
-        s.periodicWork(Clock::now());
-        s.flushAndTime();
+        enet_packet_destroy(packet);
+        break;
+    }
+    default: break;
+    }
+}
+
+void RoomServer::State::pollFor(int timeoutMs) {
+    servicing = this;
+    const TimePoint deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto window = std::chrono::microseconds(options.flushMicros);
+    constexpr int kBatch = 512;
+    do {
+        TimePoint now = Clock::now();
+        // Each service call sends what is queued for every peer: waiting out the window puts the
+        // replies for one peer in one datagram. A loop that is behind never waits.
+        if (now - lastService < window) {
+            std::this_thread::sleep_for(window - (now - lastService));
+            now = Clock::now();
+        }
+        const int waitMs = int(std::clamp<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count(), 0, 10));
+        lastService = now;
+        ENetEvent event;
+        int got = enet_host_service(host, &event, uint32_t(waitMs));
+        const TimePoint serviced = Clock::now();
+        recordSent(serviced);
+        int handled = 0;
+        while (got > 0) {
+            handleEvent(event);
+            if (++handled >= kBatch) break;
+            got = enet_host_check_events(host, &event);
+        }
+        if (got > 0) {
+            // More is waiting: the replies so far go out before it is read.
+            enet_host_flush(host);
+            recordSent(Clock::now());
+        } else {
+            readPending = false;
+        }
+        const TimePoint now2 = Clock::now();
+        const double turnMicros = std::chrono::duration<double, std::micro>(now2 - serviced).count();
+        lagWindowMicros = std::max(lagWindowMicros, turnMicros);
+        turnMaxMicros = std::max(turnMaxMicros, turnMicros);
+        periodicWork(now2);
+        checkLoad(now2);
+        publishFigures();
     } while (Clock::now() < deadline);
+    enet_host_flush(host);
+    recordSent(Clock::now());
+    publishFigures();
+    servicing = nullptr;
 }
 
 void RoomServer::State::periodicWork(TimePoint now) {
@@ -277,77 +377,193 @@ void RoomServer::State::periodicWork(TimePoint now) {
     }
 }
 
-void RoomServer::State::flushAndTime() {
-    enet_host_flush(host);
-    const TimePoint sent = Clock::now();
+void RoomServer::State::recordSent(TimePoint sent) {
+    if (batchArrivals.empty()) return;
+    std::lock_guard lock(figuresMutex);
     for (TimePoint t : batchArrivals) {
-        handling.add(sent - t);
-        handlingSinceStart.add(sent - t);
+        figures.handling.add(sent - t);
+        figures.handlingSinceStart.add(sent - t);
     }
     batchArrivals.clear();
 }
 
+void RoomServer::State::checkLoad(TimePoint now) {
+    if (now - lastLoadCheck < std::chrono::milliseconds(100)) return;
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    const double cpuNow = double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9;
+    const bool first = lastLoadCheck == TimePoint{};
+    // Smoothed over about half a second, so one slow look does not turn players away.
+    if (!first) loadAverage = 0.7 * loadAverage + 0.3 * (cpuNow - cpuAtCheck) / secondsSince(lastLoadCheck, now);
+    lastLoadCheck = now;
+    cpuAtCheck = cpuNow;
+    // The socket's queue and the datagrams the kernel dropped for want of room in it.
+    uint32_t info[SK_MEMINFO_VARS] = {};
+    socklen_t size = sizeof info;
+    bool piling = false;
+    uint32_t dropped = 0;
+    if (getsockopt(host->socket, SOL_SOCKET, SO_MEMINFO, info, &size) == 0) {
+        dropped = info[SK_MEMINFO_DROPS] - kernelDropsSeen;
+        kernelDropsSeen = info[SK_MEMINFO_DROPS];
+        stats.kernelDrops += dropped;
+        piling = info[SK_MEMINFO_RMEM_ALLOC] > info[SK_MEMINFO_RCVBUF] / 4;
+    }
+    const bool behind = turnMaxMicros > 25'000;
+    turnMaxMicros = 0;
+    if (loadAverage >= options.busyLoad || piling || dropped > 0 || behind) busyUntil = now + std::chrono::seconds(2);
+    const bool nowBusy = now < busyUntil;
+    if (nowBusy != busy) {
+        busy = nowBusy;
+        process->load[size_t(worker)]->busy = busy;
+        directoryDirty = true;
+        log(1, "worker " + std::to_string(worker) + (busy ? " is busy: it takes no new rooms or players" : " takes new rooms and players again"));
+    }
+    if (now - lagSince >= std::chrono::seconds(1)) {
+        lagSince = now;
+        lagMicros = lagWindowMicros;
+        lagWindowMicros = 0;
+    }
+}
+
+void RoomServer::State::publishFigures() {
+    // ENet counts every datagram, the protocol's own (connects, acknowledgements, pings) too.
+    stats.datagramsIn += host->totalReceivedPackets - datagramsInSeen;
+    stats.datagramsOut += host->totalSentPackets - datagramsOutSeen;
+    datagramsInSeen = host->totalReceivedPackets;
+    datagramsOutSeen = host->totalSentPackets;
+    const int rooms = roomCount();
+    process->load[size_t(worker)]->rooms = rooms;
+    std::lock_guard lock(figuresMutex);
+    for (ServerStats* to : {&figures.interval, &figures.total}) {
+        to->messagesIn += stats.messagesIn;
+        to->messagesOut += stats.messagesOut;
+        to->bytesIn += stats.bytesIn;
+        to->bytesOut += stats.bytesOut;
+        to->badMessages += stats.badMessages;
+        to->rateLimited += stats.rateLimited;
+        to->disconnectedForAbuse += stats.disconnectedForAbuse;
+        to->droppedPackets += stats.droppedPackets;
+        to->kernelDrops += stats.kernelDrops;
+        to->timedOut += stats.timedOut;
+        to->refusedBusy += stats.refusedBusy;
+        to->datagramsIn += stats.datagramsIn;
+        to->datagramsOut += stats.datagramsOut;
+        to->maxLagMicros = std::max(to->maxLagMicros, lagWindowMicros);
+    }
+    stats = {};
+    figures.players = greetedCount();
+    figures.rooms = rooms;
+    figures.busy = busy;
+    figures.lagMicros = std::max(lagMicros, lagWindowMicros);
+}
+
+void RoomServer::State::shutdown() {
+    if (!host) return;
+    leaveCluster();
+    for (auto& [id, session] : sessions) enet_peer_disconnect(session->peer, 0);
+    enet_host_flush(host);
+    process->connections.fetch_sub(int(sessions.size()));
+    sessions.clear();
+    regions.clear();
+    for (size_t i = 0; i < host->peerCount; ++i) host->peers[i].data = nullptr;
+}
+
 void RoomServer::stop() {
-    State& s = *state_;
-    if (!s.host) return;
-    s.leaveCluster();
-    for (auto& [id, session] : s.sessions) enet_peer_disconnect(session->peer, 0);
-    enet_host_flush(s.host);
-    s.sessions.clear();
-    s.regions.clear();
-    for (size_t i = 0; i < s.host->peerCount; ++i) s.host->peers[i].data = nullptr;
+    stopping_ = true;
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+    workers_.front()->shutdown();
 }
 
 ServerStats RoomServer::takeStats() {
-    State& s = *state_;
+    ServerStats out;
+    LatencyHistogram handling;
+    out.workers = int(workers_.size());
     const TimePoint now = Clock::now();
-    ServerStats out = s.stats;
-    out.players = playersOnline();
-    out.rooms = roomsOnline();
-    out.seconds = secondsSince(s.statsSince, now);
-    out.p50Micros = s.handling.quantileMicros(0.50);
-    out.p99Micros = s.handling.quantileMicros(0.99);
-    for (auto [total, part] : {std::pair{&s.before.messagesIn, out.messagesIn}, {&s.before.messagesOut, out.messagesOut},
-                               {&s.before.bytesIn, out.bytesIn}, {&s.before.bytesOut, out.bytesOut}, {&s.before.badMessages, out.badMessages},
-                               {&s.before.rateLimited, out.rateLimited}, {&s.before.droppedPackets, out.droppedPackets}})
-        *total += part;
-    s.stats = {};
-    s.handling.clear();
-    s.statsSince = now;
+    for (auto& w : workers_) {
+        std::lock_guard lock(w->figuresMutex);
+        const ServerStats& i = w->figures.interval;
+        out.players += w->figures.players;
+        out.rooms += w->figures.rooms;
+        out.busyWorkers += w->figures.busy;
+        out.messagesIn += i.messagesIn, out.messagesOut += i.messagesOut, out.bytesIn += i.bytesIn, out.bytesOut += i.bytesOut;
+        out.badMessages += i.badMessages, out.rateLimited += i.rateLimited, out.disconnectedForAbuse += i.disconnectedForAbuse;
+        out.droppedPackets += i.droppedPackets, out.kernelDrops += i.kernelDrops, out.timedOut += i.timedOut, out.refusedBusy += i.refusedBusy;
+        out.datagramsIn += i.datagramsIn, out.datagramsOut += i.datagramsOut;
+        out.maxLagMicros = std::max(out.maxLagMicros, i.maxLagMicros);
+        handling.merge(w->figures.handling);
+        w->figures.interval = {};
+        w->figures.handling.clear();
+    }
+    State& first = *workers_.front();
+    out.seconds = secondsSince(first.statsSince, now);
+    first.statsSince = now;
+    out.p50Micros = handling.quantileMicros(0.50);
+    out.p99Micros = handling.quantileMicros(0.99);
     return out;
 }
 
 ServerTotals RoomServer::totals() const {
-    const State& s = *state_;
     ServerTotals t;
-    t.players = playersOnline();
-    t.rooms = roomsOnline();
-    std::tie(t.clusterPlayers, t.clusterRooms) = s.onlineTotals();
-    t.messagesIn = s.before.messagesIn + s.stats.messagesIn;
-    t.messagesOut = s.before.messagesOut + s.stats.messagesOut;
-    t.bytesIn = s.before.bytesIn + s.stats.bytesIn;
-    t.bytesOut = s.before.bytesOut + s.stats.bytesOut;
-    t.badMessages = s.before.badMessages + s.stats.badMessages;
-    t.rateLimited = s.before.rateLimited + s.stats.rateLimited;
-    t.droppedPackets = s.before.droppedPackets + s.stats.droppedPackets;
-    for (size_t i = 0; i < std::size(ServerTotals::kBoundsMicros); ++i)
-        t.handledAtMost[i] = s.handlingSinceStart.countAtMost(ServerTotals::kBoundsMicros[i]);
-    t.handled = s.handlingSinceStart.count();
-    t.handlingSeconds = s.handlingSinceStart.sumSeconds();
+    t.workers = int(workers_.size());
+    LatencyHistogram handled;
+    for (auto& w : workers_) {
+        std::lock_guard lock(w->figuresMutex);
+        const ServerStats& a = w->figures.total;
+        t.players += w->figures.players;
+        t.rooms += w->figures.rooms;
+        t.busyWorkers += w->figures.busy;
+        t.lagMicros = std::max(t.lagMicros, w->figures.lagMicros);
+        t.messagesIn += a.messagesIn, t.messagesOut += a.messagesOut, t.bytesIn += a.bytesIn, t.bytesOut += a.bytesOut;
+        t.badMessages += a.badMessages, t.rateLimited += a.rateLimited, t.droppedPackets += a.droppedPackets;
+        t.kernelDrops += a.kernelDrops, t.timedOut += a.timedOut, t.refusedBusy += a.refusedBusy;
+        t.datagramsIn += a.datagramsIn, t.datagramsOut += a.datagramsOut;
+        handled.merge(w->figures.handlingSinceStart);
+    }
+    // The first worker runs on the caller's thread: its view of the cluster is safe to read.
+    std::tie(t.clusterPlayers, t.clusterRooms) = workers_.front()->onlineTotals();
+    if (workers_.size() > 1 && workers_.front()->options.redisUrl.empty()) std::tie(t.clusterPlayers, t.clusterRooms) = std::pair{t.players, t.rooms};
+    for (size_t i = 0; i < std::size(ServerTotals::kBoundsMicros); ++i) t.handledAtMost[i] = handled.countAtMost(ServerTotals::kBoundsMicros[i]);
+    t.handled = handled.count();
+    t.handlingSeconds = handled.sumSeconds();
     return t;
 }
 
 int RoomServer::playersOnline() const {
     int n = 0;
-    for (const auto& [id, session] : state_->sessions) n += session->greeted;
+    for (auto& w : workers_) {
+        std::lock_guard lock(w->figuresMutex);
+        n += w->figures.players;
+    }
     return n;
 }
 
-int RoomServer::roomsOnline() const { return state_->roomCount(); }
+int RoomServer::roomsOnline() const {
+    int n = 0;
+    for (auto& w : workers_) {
+        std::lock_guard lock(w->figuresMutex);
+        n += w->figures.rooms;
+    }
+    return n;
+}
 
-uint64_t RoomServer::badMessagesTotal() const { return state_->badTotal; }
+uint64_t RoomServer::badMessagesTotal() const {
+    uint64_t n = 0;
+    for (auto& w : workers_) {
+        std::lock_guard lock(w->figuresMutex);
+        n += w->figures.total.badMessages;
+    }
+    return n;
+}
 
-uint64_t RoomServer::droppedPacketsTotal() const { return state_->droppedTotal; }
+uint64_t RoomServer::droppedPacketsTotal() const {
+    uint64_t n = 0;
+    for (auto& w : workers_) {
+        std::lock_guard lock(w->figuresMutex);
+        n += w->figures.total.droppedPackets;
+    }
+    return n;
+}
 
 int RoomServer::State::roomCount() const {
     int n = 0;

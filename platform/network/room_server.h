@@ -1,8 +1,9 @@
 #pragma once
 // The room server: lobbies per region, rooms of players, networked objects, remote calls and
 // state streams, over ENet. It trusts no client: every message is checked on arrival, and the
-// server alone decides who controls an object. Single-threaded: poll() does all the work, on
-// whatever thread calls it (carcity-server's main thread, or a ServerThread inside carcity).
+// server alone decides who controls an object. poll() runs the first relay worker on whatever
+// thread calls it (carcity-server's main thread, or a ServerThread inside carcity); any further
+// workers run on threads of their own, each owning its rooms outright.
 #include "carcity/version.h"
 #include "platform/network/secure_channel.h"
 #include "platform/network/vocabulary.h"
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace network {
 
@@ -46,6 +48,17 @@ struct ServerOptions {
     std::string redisUrl;
     // The address other nodes send players to (default: bindAddress).
     std::string advertiseHost;
+    // Relay workers, each with its own thread, ENet host and socket (the first on `port`, the
+    // others on the ports after it, or on any free port when `port` is 0); the rooms are spread
+    // over them and the lobby hands each join to the worker that holds the room.
+    int threads = 1;
+    // A worker busier than this share of a core, or with datagrams piling up or dropped in the
+    // kernel, takes no new rooms or players for a while ("server busy"), so its seated players
+    // keep their updates.
+    double busyLoad = 0.85;
+    // Replies wait at most this long before the socket sees them, so what goes to one peer
+    // within it leaves in one datagram.
+    int flushMicros = 1000;
     // The remote calls and templates clients may use; none: anything well-formed.
     std::shared_ptr<const Vocabulary> vocabulary;
 };
@@ -57,8 +70,18 @@ struct ServerStats {
     uint64_t badMessages = 0, rateLimited = 0, disconnectedForAbuse = 0;
     // Packets that failed to open, replays, and plain packets where sealed ones belong.
     uint64_t droppedPackets = 0;
+    // Datagrams the kernel dropped before the server read them (its receive queue was full).
+    uint64_t kernelDrops = 0;
+    // Connections that ended without a goodbye (silent past the timeout); new rooms and joins
+    // refused because the worker was busy.
+    uint64_t timedOut = 0, refusedBusy = 0;
+    uint64_t datagramsIn = 0, datagramsOut = 0;
+    int workers = 1, busyWorkers = 0;
     double seconds = 0;               // of the interval
-    double p50Micros = 0, p99Micros = 0; // message received to its replies handed to the socket
+    // The datagram's arrival in the kernel to its replies handed to the socket.
+    double p50Micros = 0, p99Micros = 0;
+    // The longest a worker was away from its socket (one turn of its loop).
+    double maxLagMicros = 0;
 };
 
 // Everything since the server started, for a scraper that computes its own rates.
@@ -67,7 +90,10 @@ struct ServerTotals {
     int clusterPlayers = 0, clusterRooms = 0; // every node of the cluster (this one alone without one)
     uint64_t messagesIn = 0, messagesOut = 0, bytesIn = 0, bytesOut = 0;
     uint64_t badMessages = 0, rateLimited = 0, droppedPackets = 0;
-    // Message received to its replies handed to the socket: samples of at most each bound.
+    uint64_t kernelDrops = 0, timedOut = 0, refusedBusy = 0, datagramsIn = 0, datagramsOut = 0;
+    int workers = 1, busyWorkers = 0;
+    double lagMicros = 0; // the longest turn of any worker's loop over the last second
+    // Datagram arrival to its replies handed to the socket: samples of at most each bound.
     static constexpr double kBoundsMicros[] = {50, 100, 250, 500, 1000, 2500, 5000, 10000, 25000, 50000, 100000};
     uint64_t handledAtMost[std::size(kBoundsMicros)] = {};
     uint64_t handled = 0;
@@ -98,10 +124,14 @@ public:
     const ServerOptions& options() const;
     const Key& publicKey() const;
 
-    struct State; // the rooms and sessions (room_server_state.h)
+    struct State; // one worker's rooms and sessions (room_server_state.h)
+    struct Process; // what the workers share
 
 private:
-    std::unique_ptr<State> state_;
+    std::shared_ptr<Process> process_;
+    std::vector<std::unique_ptr<State>> workers_; // the first runs in poll(), the others on threads
+    std::vector<std::thread> threads_;
+    std::atomic<bool> stopping_{false};
 };
 
 // A RoomServer on a thread of its own: what carcity starts inside itself, and what tests use.

@@ -2,15 +2,19 @@
 // Inside the room server: sessions (one per connection), regions with their rooms, players,
 // networked objects and buffered calls. Only room_server.cpp and room_ops.cpp see this.
 #include "platform/network/cluster_directory.h"
+#include "platform/network/shared_directory.h"
 #include "platform/network/latency_histogram.h"
 #include "platform/network/room_server.h"
 #include "platform/network/view_ids.h"
 
 #include <enet/enet.h>
 
+#include <algorithm>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -80,6 +84,37 @@ struct Region {
     std::vector<std::string> changed; // room names to announce to the lobby (removed ones too)
 };
 
+// What the workers of one process share; each worker's rooms and sessions are its own.
+struct RoomServer::Process {
+    std::atomic<int> connections{0}; // the --max-players cap is the whole process's
+    // Each worker's load as it last said: rooms held, rooms handed to it and not made yet, busy.
+    struct Load {
+        std::atomic<int> rooms{0}, promised{0};
+        std::atomic<bool> busy{false};
+    };
+    std::vector<std::unique_ptr<Load>> load;          // by worker
+    std::vector<std::string> workerIds;               // their node ids, set before any of them runs
+    std::shared_ptr<SharedDirectory::Store> directory; // the workers' own, when not on Redis
+    int workerOf(const std::string& node) const {
+        auto it = std::find(workerIds.begin(), workerIds.end(), node);
+        return it == workerIds.end() ? -1 : int(it - workerIds.begin());
+    }
+    int rooms() const {
+        int n = 0;
+        for (const auto& l : load) n += l->rooms.load() + l->promised.load();
+        return n;
+    }
+};
+
+// One worker's figures, handed over under a lock for takeStats() and totals() on other threads.
+struct WorkerFigures {
+    ServerStats interval, total;
+    LatencyHistogram handling, handlingSinceStart;
+    int players = 0, rooms = 0;
+    bool busy = false;
+    double lagMicros = 0; // the longest turn over the last second
+};
+
 struct RoomServer::State {
     // Both in room_cluster.cpp, where the directory's thread is known.
     State();
@@ -87,20 +122,40 @@ struct RoomServer::State {
     ServerOptions options;
     KeyPair keys;
     ENetHost* host = nullptr;
+    Process* process = nullptr;
+    int worker = 0;
     uint32_t nextSessionId = 1;
     std::unordered_map<uint32_t, std::unique_ptr<Session>> sessions;
     std::map<std::string, Region> regions;
     std::mt19937_64 random{std::random_device{}()};
     TimePoint lastListSend{}, lastStatsSend{}, lastExpiry{};
 
-    // Figures of the current interval.
+    // Figures counted since the last publishFigures(); the published ones under the lock.
     ServerStats stats;
+    std::mutex figuresMutex;
+    WorkerFigures figures;
     TimePoint statsSince = Clock::now();
-    uint64_t badTotal = 0, droppedTotal = 0;
-    LatencyHistogram handling, handlingSinceStart;
-    ServerStats before; // the figures of intervals already taken
     Bytes plain; // the packet being handled, opened
-    std::vector<TimePoint> batchArrivals; // receive times of the messages handled this batch
+    std::vector<TimePoint> batchArrivals; // arrival times of the messages whose replies wait for the socket
+
+    // ---- the loop and its load (room_server.cpp)
+    // The kernel's arrival time of the oldest datagram read and not yet handled.
+    TimePoint readArrival{};
+    bool readPending = false;
+    TimePoint lastService{}, lastLoadCheck{}, lagSince{};
+    double lagMicros = 0, lagWindowMicros = 0, turnMaxMicros = 0, cpuAtCheck = 0, loadAverage = 0;
+    uint32_t kernelDropsSeen = 0;
+    uint32_t datagramsInSeen = 0, datagramsOutSeen = 0;
+    bool busy = false;
+    TimePoint busyUntil{};
+    void pollFor(int timeoutMs);
+    uint16_t boundPort() const;
+    void shutdown();
+    // Replies handed to ENet so far went out at `sent`: their messages' relay times are known.
+    void recordSent(TimePoint sent);
+    void handleEvent(ENetEvent& event);
+    void checkLoad(TimePoint now);
+    void publishFigures();
 
     // ---- transport (room_server.cpp)
     // Seals a message for one session and hands it to ENet.
@@ -120,18 +175,16 @@ struct RoomServer::State {
     void log(int level, const std::string& line) const;
     // Expiry of inactive seats, room lists, the cluster and statistics; a fault is logged.
     void periodicWork(TimePoint now);
-    // Hands every queued reply to the socket and records how long its message waited.
-    void flushAndTime();
 
-    // ---- the cluster (room_cluster.cpp); none without --redis
-    std::unique_ptr<ClusterDirectory> cluster;
+    // ---- the cluster (room_cluster.cpp); none for a lone worker without --redis
+    std::unique_ptr<RoomDirectory> cluster;
     ClusterView clusterView;                                                  // as last read
     std::map<std::string, std::map<std::string, DirectoryRoom>> remoteRooms;  // other nodes': region -> name
     // Heartbeats and directory reads run on a thread of their own, so a slow Redis never holds
     // back the relaying; room operations (create, reserve, take) ask Redis from here.
     struct DirectorySync;
     std::unique_ptr<DirectorySync> directorySync;
-    TimePoint lastHandedRooms{};
+    TimePoint lastHandedRooms{}, lastRead{};
     bool directoryDirty = false, directoryDown = false;
     void joinCluster(uint16_t boundPort);
     void leaveCluster();
@@ -147,6 +200,13 @@ struct RoomServer::State {
     // Reserves a seat in another node's room and tells the client where to take it.
     void handOver(Session& s, MsgType op, const std::string& name, const DirectoryRoom& room);
     void joinReserved(Session& s, const Message& m);
+    // The node to make a new room on: this worker unless a sibling holds fewer rooms; when
+    // every worker of the process is busy, another node of the cluster that is not. Empty: none.
+    std::optional<std::string> nodeForNewRoom();
+    // Claims the name for that node, holds the creator's seat there, and sends the client on.
+    void handOverNew(Session& s, const std::string& node, const std::string& name, const NewRoom& settings);
+    void redirect(Session& s, const std::string& name, const NodeInfo& node, const Bytes& token);
+    bool nodeBusy(const std::string& node) const;
 
     // ---- operations (room_ops.cpp)
     void handle(Session& s, const Message& m);
@@ -155,7 +215,9 @@ struct RoomServer::State {
     void hello(Session& s, const Message& m);
     void joinLobby(Session& s);
     void createRoom(Session& s, const Message& m);
-    void joinRoom(Session& s, Room& room);
+    Room& makeRoom(const std::string& region, const std::string& name, const NewRoom& settings);
+    // `creating`: the room was just made for this player, so a busy worker still seats him.
+    void joinRoom(Session& s, Room& room, bool creating = false);
     void rejoin(Session& s, const Message& m);
     // The room as it stands, to a player who just took his seat: players, objects, buffered calls.
     void sendRoomState(Session& s, Room& room, const Player& p);

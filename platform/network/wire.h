@@ -95,7 +95,7 @@ enum class MsgType : uint8_t {
     Stats,            // playersOnline, roomsOnline
     LeftRoom,         //
     PlayerRenamed,    // number, nickname
-    Redirect,         // room, host, port, serverKey, token: the room lives on another node
+    Redirect,         // room, host (empty: the same), port, serverKey, token: the room lives on another node
     RoomState,        // players, objects: a part of a room's state that RoomJoined then completes
 };
 
@@ -112,6 +112,7 @@ enum ReturnCode : int32_t {
     kWrongVersion = 1, kBadRegion, kServerFull, kNotInRoom, kAlreadyInRoom, kRoomExists, kRoomNotFound,
     kRoomFull, kRoomClosed, kNoRandomRoom, kNotMaster, kNotController, kBadToken, kBadView, kBadArgument,
     kRateLimited, kNotConnected, kDirectoryDown,
+    kServerBusy, // the server is behind with its traffic and takes no new rooms or players for now
 };
 
 // Throws std::length_error when the message would be longer than kMaxMessageBytes.

@@ -118,10 +118,18 @@ TEST(Fuzz, ServerKeepsServingGoodClientsThroughAHundredThousandBadMessages) {
     for (int i = 0; i < chat; ++i) ASSERT_EQ(got[size_t(i)], "rpc RPCChat Ann " + std::to_string(i));
     EXPECT_GT(net.server->badMessagesTotal(), 10'000u);
     EXPECT_TRUE(a.client.inRoom() && b.client.inRoom());
-    // And a newcomer still gets in.
+    // And a newcomer still gets in, asking again while the flood keeps the server busy.
     Peer& c = net.connected("Cem");
-    c.client.joinRoom("Good");
-    EXPECT_TRUE(net.until([&] { return c.client.inRoom(); }));
+    for (int attempt = 0; attempt < 20 && !c.client.inRoom(); ++attempt) {
+        const int failures = c.rec.failures;
+        c.client.joinRoom("Good");
+        ASSERT_TRUE(net.until([&] { return c.client.inRoom() || c.rec.failures > failures; }));
+        if (!c.client.inRoom()) {
+            ASSERT_EQ(c.rec.lastFailCode, kServerBusy) << c.rec.lastFailMessage;
+            net.settle(0.25);
+        }
+    }
+    EXPECT_TRUE(c.client.inRoom());
 }
 
 TEST(Fuzz, APeerThatKeepsSendingBadMessagesIsDisconnected) {

@@ -34,8 +34,10 @@ struct Redis {
 struct Node {
     std::unique_ptr<Child> process;
     ConnectSettings settings;
-    explicit Node(const std::string& redisUrl) {
-        process = std::make_unique<Child>(std::vector<std::string>{CARCITY_SERVER_EXE, "--port", "0", "--redis", redisUrl, "--log-level", "quiet"});
+    explicit Node(const std::string& redisUrl, std::vector<std::string> extra = {"--threads", "1"}) {
+        std::vector<std::string> args = {CARCITY_SERVER_EXE, "--port", "0", "--redis", redisUrl, "--log-level", "quiet"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        process = std::make_unique<Child>(args);
         std::string line;
         if (!process->readLine(line)) throw std::runtime_error("a node did not start");
         const auto ready = nlohmann::json::parse(line);
@@ -108,6 +110,33 @@ TEST(Cluster, RoomsAreSharedAcrossNodesAndADeadNodeLeavesTheirLists) {
     ASSERT_TRUE(net.until([&] { return roamer.client.inRoom(); }, 6));
 }
 
+TEST(Cluster, ABusyNodeSendsNewRoomsToANodeWithRoom) {
+    if (!onPath("redis-server")) GTEST_SKIP() << "redis-server is not installed (scripts/install-deps.sh installs it)";
+    Redis redis;
+    Node busy(redis.url(), {"--threads", "2", "--busy-load", "0"}), spare(redis.url());
+    nettest::Peers net;
+    auto& creator = net.add(busy.settings, "Creator");
+    auto& spareHost = net.add(spare.settings, "SpareHost");
+    ASSERT_TRUE(net.until([&] { return creator.client.connected() && spareHost.client.connected(); }));
+    net.settle(0.5); // each worker of the busy node has looked at its load by now
+    // As a player would, the creator tries again while the busy node has not yet read of the spare.
+    for (int attempt = 0; attempt < 10 && !creator.client.inRoom(); ++attempt) {
+        const int failures = creator.rec.failures;
+        creator.client.createRoom("Overflow", {});
+        ASSERT_TRUE(net.until([&] { return creator.client.inRoom() || creator.rec.failures > failures; }));
+        if (!creator.client.inRoom()) {
+            EXPECT_EQ(creator.rec.lastFailCode, kServerBusy) << creator.rec.lastFailMessage;
+            net.settle(0.3);
+        }
+    }
+    ASSERT_TRUE(creator.client.inRoom());
+    EXPECT_EQ(creator.client.settings().port, spare.settings.port) << "made on the node with room";
+
+    spareHost.client.joinRoom("Overflow");
+    ASSERT_TRUE(net.until([&] { return spareHost.client.inRoom(); }));
+    EXPECT_EQ(spareHost.client.room()->players.size(), 2u);
+}
+
 TEST(Cluster, TheDirectoryClaimsNamesOnceAndReservesSeatsOnce) {
     if (!onPath("redis-server")) GTEST_SKIP() << "redis-server is not installed (scripts/install-deps.sh installs it)";
     Redis redis;
@@ -128,10 +157,21 @@ TEST(Cluster, TheDirectoryClaimsNamesOnceAndReservesSeatsOnce) {
     EXPECT_EQ(b.reserve("eu", "Nowhere", 0, 6, "t4"), R::Gone);
     const auto seat = a.takeReservation("t1");
     ASSERT_TRUE(seat);
-    EXPECT_EQ(*seat, std::make_pair(std::string("eu"), std::string("Meet")));
+    EXPECT_EQ(*seat, (Seat{"eu", "Meet", std::nullopt}));
     EXPECT_FALSE(a.takeReservation("t1")) << "a token is good once";
     EXPECT_FALSE(a.takeReservation("made-up"));
     EXPECT_EQ(a.pendingReservations("eu", "Meet"), 1);
+
+    // A new room's name is claimed for the node that will make it, with its creator's seat.
+    EXPECT_TRUE(b.reserveNew("eu", "Fresh", "node-a", {4, 1000, true, false}, "t5"));
+    EXPECT_FALSE(b.reserveNew("eu", "Fresh", "node-b", {}, "t6")) << "the name is taken";
+    EXPECT_EQ(b.ownerOf("eu", "Fresh"), "node-a");
+    const auto fresh = a.takeReservation("t5");
+    ASSERT_TRUE(fresh && fresh->create);
+    EXPECT_EQ(fresh->name, "Fresh");
+    EXPECT_EQ(fresh->create->maxPlayers, 4);
+    EXPECT_EQ(fresh->create->ttlMs, 1000);
+    EXPECT_FALSE(fresh->create->visible);
 
     // Only the holder releases a name; then anyone may claim it.
     b.releaseRoom("eu", "Meet");

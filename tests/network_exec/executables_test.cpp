@@ -50,7 +50,9 @@ TEST(NetworkExecutables, ThreePlayersMeetOnARealServer) {
     }
     for (const auto& n : nets) {
         EXPECT_EQ(n["state"], "Joined");
-        EXPECT_EQ(n["server"], address);
+        // The lobby's address, or another worker's port of the same server when it held the room.
+        EXPECT_EQ(n["server"], nets[0]["server"]);
+        EXPECT_EQ(n["server"].get<std::string>().rfind("127.0.0.1:", 0), 0u);
         EXPECT_EQ(n["room"]["name"], "Meet");
         EXPECT_EQ(n["room"]["master"], 1);
         ASSERT_EQ(n["room"]["players"].size(), 3u);
