@@ -92,6 +92,8 @@ void CarDrifting::CheckUINew() {
     Total_Point_Win_Text = onObject<engine::Text>(w, "Total_Point_Win");
     Total_Money_Win_Text = onObject<engine::Text>(w, "Total_Money_Win");
     Win_Text_Text = onObject<engine::Text>(w, "Win_Text");
+    // The clock turned red near the end of the last try; a new try starts white.
+    if (engine::Text* clock = timeLeftText.get()) clock->color = engine::Color::white();
     showRunningTexts(true);
     showResult(false, false, false, false);
 }

@@ -70,7 +70,8 @@ void TimedMission::onUpdate() {
 }
 
 void TimedMission::onCollisionEnter(const engine::Collision& collision) {
-    if (!named(collision, target_)) return;
+    // Time up pays nothing, and neither does a touch after it.
+    if (timer < 0 || !named(collision, target_)) return;
     show(MissionCompletePanel, true);
     if (hidesCarHud_) show(vkxcarcanvas, false);
     show(GorevSistemiObject, false);

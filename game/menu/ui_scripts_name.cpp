@@ -2,6 +2,7 @@
 #include "game/menu/scene_tables.h"
 #include "game/menu/ui_scripts.h"
 #include "game/profile/profile_keys.h"
+#include "platform/network/player_name.h"
 
 #include <cstddef>
 #include <string_view>
@@ -24,7 +25,8 @@ size_t utf16Length(std::string_view s) {
 
 void UIScripts::UserNameSave() {
     auto* input = InputUserName.get();
-    const std::string typed = input ? input->text() : std::string();
+    // Control and direction characters would reach other players inside the nickname.
+    const std::string typed = network::cleanPlayerName(input ? input->text() : std::string());
     if (utf16Length(typed) < kShortestName) {
         if (auto* alert = UserNameAlert.get()) alert->color = engine::Color{1, 0, 0, 1};
         return; // the panel stays open for another try

@@ -8,6 +8,7 @@
 #include "platform/network/network_service.h"
 #include "platform/network/regions.h"
 
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -49,11 +50,11 @@ network::NetValue propValue(const Word& w) {
     if (!w.quoted) {
         if (w.text == "true") return true;
         if (w.text == "false") return false;
-        char* end = nullptr;
-        const long l = std::strtol(w.text.c_str(), &end, 10);
-        if (!w.text.empty() && *end == 0 && l >= INT32_MIN && l <= INT32_MAX) return int32_t(l);
-        const float f = std::strtof(w.text.c_str(), &end);
-        if (!w.text.empty() && *end == 0 && std::isfinite(f)) return f;
+        int32_t i = 0;
+        const auto [end, ec] = std::from_chars(w.text.data(), w.text.data() + w.text.size(), i);
+        if (!w.text.empty() && ec == std::errc() && end == w.text.data() + w.text.size()) return i;
+        // Numbers are read as everywhere else: decimal, and as a float within its range.
+        if (double d = 0; readDecimal(w.text, d)) return float(wordToJson(w, WordKind::Float, "the property value").get<double>());
     }
     return w.text;
 }

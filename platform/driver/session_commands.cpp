@@ -2,6 +2,7 @@
 #include "platform/driver/driver_error.h"
 #include "platform/driver/interpreter.h"
 #include "platform/driver/word_values.h"
+#include "platform/engine/bounded_json.h"
 #include "platform/engine/reflect.h"
 
 #include <cmath>
@@ -14,7 +15,8 @@ namespace {
 constexpr long long kMaxFrames = 10'000'000;
 
 double seconds(const Word& w, const std::string& what) {
-    const double s = wordToJson(w, WordKind::Float, what).get<double>();
+    double s = 0;
+    if (!readDecimal(w.text, s)) throw DriverError(what + " must be a number, got " + engine::clipForMessage(w.text));
     if (s < 0) throw DriverError(what + " must not be negative, got " + w.text);
     return s;
 }

@@ -6,6 +6,7 @@
 #include "platform/engine/bounded_json.h"
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -39,6 +40,12 @@ WordKind wordKindOf(std::string_view typeName, bool element) {
     return WordKind::Json;
 }
 
+bool readDecimal(std::string_view text, double& out) {
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '.')) return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::general);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+
 namespace {
 [[noreturn]] void misfit(const std::string& what, const char* expected, const Word& w) {
     throw DriverError(what + " must be " + expected + ", got " + engine::clipForMessage(w.quoted ? engine::Json(w.text).dump() : w.text));
@@ -59,10 +66,9 @@ engine::Json wordToJson(const Word& w, WordKind kind, const std::string& what) {
         return v;
     }
     case WordKind::Float: {
-        char* end = nullptr;
-        const double v = std::strtod(t.c_str(), &end);
-        if (t.empty() || end != t.c_str() + t.size() || !std::isfinite(v))
-            misfit(what, "a number", w);
+        double v = 0;
+        if (!readDecimal(t, v)) misfit(what, "a number", w);
+        if (std::abs(v) > double(std::numeric_limits<float>::max())) misfit(what, "a number within a float's range", w);
         return v;
     }
     case WordKind::String: return t;

@@ -47,55 +47,119 @@ std::string clipForMessage(std::string_view text, size_t max) {
     return std::string(text.substr(0, max)) + "... (" + std::to_string(text.size() - max) + " more bytes)";
 }
 
+namespace {
+
+// Builds the value as nlohmann's own parser does, checking the limits on the way. Each event
+// costs the same however long the arrays are: the parser callback of the library looks through
+// the whole parent array after every object, which made arrays of objects quadratic.
+class BoundedBuilder {
+public:
+    explicit BoundedBuilder(const JsonLimits& limits) : limits_(limits) {}
+
+    Json take() { return std::move(root_); }
+
+    bool null() { return primitive(nullptr); }
+    bool boolean(bool v) { return primitive(v); }
+    bool number_integer(Json::number_integer_t v) { return primitive(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return primitive(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t&) { return primitive(v); }
+    bool string(Json::string_t& v) {
+        if (!open_.empty() && !open_.back().array && open_.back().key == "id") open_.back().id = v;
+        enterValue();
+        tooLong(v, "string");
+        place(std::move(v));
+        return true;
+    }
+    bool binary(Json::binary_t& v) { return primitive(std::move(v)); }
+
+    bool start_object(std::size_t) { return start(false, Json::value_t::object); }
+    bool start_array(std::size_t) { return start(true, Json::value_t::array); }
+    bool key(Json::string_t& k) {
+        open_.back().key = k;
+        open_.back().index = 0; // a member is being read
+        tooLong(k, "key");
+        member_ = &stack_.back()->get_ref<Json::object_t&>()[k];
+        return true;
+    }
+    bool end_object() { return end(); }
+    bool end_array() { return end(); }
+
+    [[noreturn]] bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        throw BadJson{withoutExceptionId(e.what())};
+    }
+
+    struct BadJson {
+        std::string message;
+    };
+
+private:
+    void enterValue() {
+        if (!open_.empty()) ++open_.back().index;
+    }
+    void tooLong(const std::string& s, const char* what) const {
+        if (s.size() > limits_.maxStringBytes)
+            throw LimitBroken{std::string("a ") + what + " of " + std::to_string(s.size()) + " bytes at " + pathOf(open_) +
+                              ", more than the " + std::to_string(limits_.maxStringBytes) + " allowed"};
+    }
+    template <class V>
+    bool primitive(V&& v) {
+        enterValue();
+        place(std::forward<V>(v));
+        return true;
+    }
+    template <class V>
+    Json* place(V&& v) {
+        if (stack_.empty()) {
+            root_ = Json(std::forward<V>(v));
+            return &root_;
+        }
+        Json& parent = *stack_.back();
+        if (parent.is_array()) {
+            auto& array = parent.get_ref<Json::array_t&>();
+            array.emplace_back(std::forward<V>(v));
+            return &array.back();
+        }
+        *member_ = Json(std::forward<V>(v));
+        return member_;
+    }
+    bool start(bool array, Json::value_t type) {
+        enterValue();
+        if (stack_.size() >= limits_.maxDepth)
+            throw LimitBroken{"nested deeper than " + std::to_string(limits_.maxDepth) + " levels at " + pathOf(open_)};
+        open_.push_back({array, -1, {}, {}});
+        stack_.push_back(place(type));
+        return true;
+    }
+    bool end() {
+        open_.pop_back();
+        stack_.pop_back();
+        return true;
+    }
+
+    const JsonLimits& limits_;
+    Json root_;
+    std::vector<Json*> stack_; // the open arrays and objects, innermost last
+    Json* member_ = nullptr;   // the member of the innermost object being read
+    std::vector<OpenContainer> open_;
+};
+
+} // namespace
+
 Json parseBoundedJson(std::string_view text, const std::string& where, const JsonLimits& limits) {
     if (text.size() > limits.maxBytes)
         throw DataError(where + ": " + std::to_string(text.size()) + " bytes, more than the " + std::to_string(limits.maxBytes) +
                         " this game reads");
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF")
         throw DataError(where + ": starts with a byte-order mark; save it as UTF-8 without one");
-    std::vector<OpenContainer> open;
-    auto enterValue = [&] {
-        if (!open.empty()) ++open.back().index;
-    };
-    auto tooLong = [&](const std::string& s, const char* what) {
-        if (s.size() > limits.maxStringBytes)
-            throw LimitBroken{std::string("a ") + what + " of " + std::to_string(s.size()) + " bytes at " + pathOf(open) +
-                              ", more than the " + std::to_string(limits.maxStringBytes) + " allowed"};
-    };
-    const Json::parser_callback_t check = [&](int depth, Json::parse_event_t event, Json& parsed) {
-        switch (event) {
-        case Json::parse_event_t::object_start:
-        case Json::parse_event_t::array_start:
-            enterValue();
-            if (size_t(depth) >= limits.maxDepth)
-                throw LimitBroken{"nested deeper than " + std::to_string(limits.maxDepth) + " levels at " + pathOf(open)};
-            open.push_back({event == Json::parse_event_t::array_start, -1, {}, {}});
-            break;
-        case Json::parse_event_t::key:
-            open.back().key = parsed.get<std::string>();
-            open.back().index = 0; // a member is being read
-            tooLong(open.back().key, "key");
-            break;
-        case Json::parse_event_t::value:
-            if (!open.empty() && !open.back().array && open.back().key == "id" && parsed.is_string())
-                open.back().id = parsed.get<std::string>();
-            enterValue();
-            if (parsed.is_string()) tooLong(parsed.get_ref<const std::string&>(), "string");
-            break;
-        case Json::parse_event_t::object_end:
-        case Json::parse_event_t::array_end:
-            if (!open.empty()) open.pop_back();
-            break;
-        }
-        return true;
-    };
+    BoundedBuilder builder(limits);
     try {
-        return Json::parse(text.begin(), text.end(), check);
+        Json::sax_parse(text.begin(), text.end(), &builder);
     } catch (const LimitBroken& broken) {
         throw DataError(where + ": " + broken.message);
-    } catch (const Json::parse_error& e) {
-        throw DataError(where + ": bad JSON: " + withoutExceptionId(e.what()));
+    } catch (const BoundedBuilder::BadJson& bad) {
+        throw DataError(where + ": bad JSON: " + bad.message);
     }
+    return builder.take();
 }
 
 } // namespace engine

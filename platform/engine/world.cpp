@@ -417,6 +417,7 @@ void World::frame(double realSeconds) {
     processRemovals();
     applyPendingScene();
     store_->tick(realSeconds);
+    for (std::string& notice : store_->takeNotices()) log_.write(std::move(notice));
     if (frameObserver_) frameObserver_->frameDone(*this);
 }
 

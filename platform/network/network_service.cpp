@@ -1,4 +1,5 @@
 #include "platform/network/network_service.h"
+#include "platform/network/player_name.h"
 
 #include <algorithm>
 
@@ -100,8 +101,10 @@ template <class F> void NetworkService::notify(F&& f) {
 // ---- connection
 
 void NetworkService::setNickname(const std::string& nickname) {
-    nickname_ = nickname;
-    if (client_.state() != ClientState::Disconnected) client_.setNickname(nickname);
+    // A name stored by an older build may be longer than the server takes, or hold control
+    // characters: it is cut and cleaned as the name input does, never refused.
+    nickname_ = cleanPlayerName(nickname);
+    if (client_.state() != ClientState::Disconnected) client_.setNickname(nickname_);
 }
 
 std::string NetworkService::serverAddress() const { return settings_.addressOf(region_).text(); }

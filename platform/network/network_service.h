@@ -6,6 +6,7 @@
 #include "platform/network/net_client.h"
 #include "platform/network/network_settings.h"
 #include "platform/network/network_view.h"
+#include "platform/network/player_name.h"
 #include "platform/network/room_server.h"
 
 #include <map>
@@ -46,7 +47,7 @@ public:
     // ---- connection
     bool automaticallySyncScene = false;
     void setAppId(const std::string& id) { appId_ = id; }
-    void setAuthUserId(const std::string& id) { userId_ = id; }
+    void setAuthUserId(const std::string& id) { userId_ = cleanPlayerName(id, kMaxUserIdBytes); }
     void setGameVersion(const std::string& v) { gameVersion_ = v; }
     void setNickname(const std::string& nickname);
     const std::string& nickname() const { return nickname_; }

@@ -1,5 +1,6 @@
 // The room server's operations: greeting, lobbies, rooms, players, objects, calls and streams.
 // Each checks who is asking before it changes anything.
+#include "platform/network/player_name.h"
 #include "platform/network/regions.h"
 #include "platform/network/room_server_state.h"
 
@@ -11,8 +12,6 @@ namespace network {
 
 namespace {
 
-constexpr size_t kMaxNameBytes = 64;     // nicknames, room names, scene names, method names
-constexpr size_t kMaxUserIdBytes = 128;
 constexpr size_t kMaxPathBytes = 128;    // template resource paths
 constexpr size_t kMaxPropKeys = 32;
 // A player's properties, as they travel, so that every message carrying them stays sendable.

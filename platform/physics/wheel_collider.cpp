@@ -69,7 +69,8 @@ namespace {
 
 void readNumber(const Json& j, const char* key, float& out, const char* what) {
     if (!j.contains(key)) return;
-    if (!j[key].is_number()) throw DataError(std::string(what) + "." + key + ": expected a number, got " + describeJson(j[key]));
+    if (!engine::isFloatNumber(j[key]))
+        throw DataError(std::string(what) + "." + key + ": expected a number, got " + describeJson(j[key]));
     out = j[key].get<float>();
 }
 

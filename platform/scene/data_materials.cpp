@@ -93,7 +93,7 @@ std::shared_ptr<engine::Material> makeMaterial(const std::string& name, const De
         field = "floats";
         for (auto& [prop, v] : properties(body, "floats").items()) {
             field = "floats." + prop;
-            if (!v.is_number()) throw DataError("expected a number, got " + engine::describeJson(v));
+            if (!engine::isFloatNumber(v)) throw DataError("expected a number, got " + engine::describeJson(v));
             m->floats[prop] = v.get<float>();
         }
         field = "colors";

@@ -13,6 +13,8 @@ CachedProfileStore::CachedProfileStore(ValueMap values, std::unique_ptr<ProfileW
 
 CachedProfileStore::~CachedProfileStore() {
     flush();
+    // A file removed since the last write gets a whole profile at its path again.
+    if (writer_ && (writer_->wantsEverything() || writer_->fileGone())) submitEverything();
     writer_.reset(); // stores what it was given before it stops
 }
 
@@ -65,7 +67,19 @@ void CachedProfileStore::write(std::string_view key, T value) {
     }
 }
 
+void CachedProfileStore::submitEverything() {
+    WriteBatch batch;
+    batch.reserve(values_.size());
+    for (auto& [key, slot] : values_) {
+        batch.push_back({key, slot.value});
+        slot.pending = false;
+    }
+    pending_.clear();
+    writer_->submit(std::move(batch), true);
+}
+
 void CachedProfileStore::flush() {
+    if (writer_ && writer_->wantsEverything()) return submitEverything();
     if (pending_.empty()) return;
     secondsPending_ = 0.0;
     WriteBatch batch;
@@ -83,7 +97,10 @@ void CachedProfileStore::flushAndWait() {
     if (writer_) writer_->waitUntilStored();
 }
 
+std::vector<std::string> CachedProfileStore::takeNotices() { return writer_ ? writer_->takeNotices() : std::vector<std::string>{}; }
+
 void CachedProfileStore::tick(double elapsedSeconds) {
+    if (writer_ && writer_->wantsEverything()) return submitEverything();
     if (pending_.empty()) return;
     if (elapsedSeconds > 0.0) secondsPending_ += elapsedSeconds;
     if (secondsPending_ >= kFlushIntervalSeconds) flush();

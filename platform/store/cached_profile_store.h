@@ -26,11 +26,13 @@ public:
     void flush() override;
     void flushAndWait() override;
     void tick(double elapsedSeconds) override;
+    std::vector<std::string> takeNotices() override;
     std::vector<Entry> entries() const override;
     bool dirty() const override { return !pending_.empty() || (writer_ && writer_->busy()); }
 
 private:
     const StoredValue* find(std::string_view key) const;
+    void submitEverything();
     template <class T>
     void write(std::string_view key, T value);
 

@@ -7,6 +7,7 @@
 #include "platform/store/profile_lock.h"
 #include "platform/store/profile_store.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <pwd.h>
@@ -105,7 +106,7 @@ std::string damageNotice(const fs::path& path, const std::vector<std::string>& d
 
 OpenResult writableStore(const fs::path& path, ProfileDatabase::Opened opened, ProfileLock lock, std::string notice) {
     notice = joined(notice, damageNotice(path, opened.damaged, true));
-    auto writer = std::make_unique<ProfileWriter>(std::move(opened.db), std::move(lock));
+    auto writer = std::make_unique<ProfileWriter>(path, std::move(opened.db), std::move(lock));
     return {std::make_unique<CachedProfileStore>(std::move(opened.values), std::move(writer)), std::move(notice)};
 }
 
@@ -140,11 +141,25 @@ OpenResult openProfileStore(const fs::path& path) {
     std::error_code error;
     if (const fs::path folder = path.parent_path(); !folder.empty()) {
         fs::create_directories(folder, error);
+        std::error_code linkError;
+        if (error && fs::is_symlink(fs::symlink_status(folder, linkError)))
+            return memoryStore({}, "The profile folder " + quoted(folder) + " is a symbolic link to " +
+                                       quoted(fs::read_symlink(folder, linkError)) + ", which leads nowhere." + kNotSaved);
         if (error)
             return memoryStore({}, "Cannot create the profile folder " + quoted(folder) + ": " + error.message() + "." +
                                        kNotSaved);
     }
 
+    // A link leading nowhere would make the fresh file fail with "File exists".
+    if (fs::is_symlink(fs::symlink_status(path, error))) {
+        const fs::path target = fs::read_symlink(path, error);
+        static_cast<void>(fs::status(path, error));
+        if (error.value() == ELOOP)
+            return memoryStore({}, "The profile path " + quoted(path) + " is a symbolic link that leads round in a loop." + kNotSaved);
+        if (error == std::errc::no_such_file_or_directory)
+            return memoryStore({}, "The profile path " + quoted(path) + " is a symbolic link to " + quoted(target) +
+                                       ", which does not exist (remove the link, or point it at a profile file)." + kNotSaved);
+    }
     const fs::file_status status = fs::status(path, error);
     if (fs::is_directory(status))
         return memoryStore({}, "The profile path " + quoted(path) + " is a folder, not a file." + kNotSaved);
@@ -180,19 +195,24 @@ OpenResult openProfileStore(const fs::path& path) {
     case FileVerdict::NotAStore: break;
     }
 
-    // Damaged pages may still leave most rows readable, each one vouched for by its checksum.
-    ValueMap salvaged = opened.damagedStructure ? ProfileDatabase::salvage(path) : ValueMap{};
-    SetAside aside = setAside(path, "broken");
+    // Damaged pages may still leave most rows readable, each one vouched for by its checksum;
+    // a file of other tables was read whole, and is never written.
+    const bool foreign = opened.foreignLayout;
+    ValueMap salvaged = foreign ? std::move(opened.values) : opened.damagedStructure ? ProfileDatabase::salvage(path) : ValueMap{};
+    SetAside aside = setAside(path, foreign ? "altered" : "broken");
     const std::string what = "The profile file " + quoted(path) + " " + opened.reason;
     if (!aside.error.empty())
         return memoryStore(std::move(salvaged), what + ", and setting it aside failed: " + aside.error + "." + kNotSaved);
     const std::string carried =
         salvaged.empty() ? " so that a fresh profile can start."
+        : foreign        ? "; a fresh profile of the game's own tables starts with its " + std::to_string(salvaged.size()) +
+                        " values."
                          : "; a fresh profile starts with the " + std::to_string(salvaged.size()) +
                                " values that could still be read and passed their checks.";
     OpenResult result = createAndOpen(path, std::move(lock),
-                                      what + "; it was moved to " + quoted(aside.target) +
-                                          (aside.moved.size() > 1 ? " (with its journal files)" : "") + carried);
+                                      joined(what + "; it was moved to " + quoted(aside.target) +
+                                                 (aside.moved.size() > 1 ? " (with its journal files)" : "") + carried,
+                                             damageNotice(path, opened.damaged, false)));
     for (const auto& [key, slot] : salvaged) {
         const StoredValue& v = slot.value;
         switch (v.kind) {

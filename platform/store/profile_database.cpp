@@ -1,6 +1,7 @@
 #include "platform/store/profile_database.h"
 
 #include "platform/store/file_moves.h"
+#include "platform/store/page_reader.h"
 #include "platform/store/row_checksum.h"
 
 #include <sqlite3.h>
@@ -46,6 +47,10 @@ constexpr const char* kCreateSchema =
     // rowChecksum of the other three; NULL for a row written by a build without checksums.
     " checksum INTEGER"
     ") WITHOUT ROWID";
+// The table as builds before the checksums made it; they gain the column on open.
+constexpr const char* kUncheckedSchema =
+    "CREATE TABLE entries ( key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
+constexpr const char* kDamagedSchema = "CREATE TABLE damaged_entries (key, kind, value, checksum, found TEXT)";
 
 FileVerdict verdictFor(int resultCode) {
     switch (resultCode & 0xff) {
@@ -59,7 +64,20 @@ FileVerdict verdictFor(int resultCode) {
     }
 }
 
-std::string errorOf(sqlite3* db) { return sqlite3_errmsg(db); }
+// SQLite says "disk I/O error" for a full disk; the player needs to read what is wrong.
+std::string errorOf(sqlite3* db) {
+    const int code = sqlite3_errcode(db) & 0xff;
+    if (code == SQLITE_FULL) return "the disk is full";
+    if (code == SQLITE_IOERR || code == SQLITE_CANTOPEN) {
+        switch (sqlite3_system_errno(db)) {
+        case ENOSPC: return "the disk is full";
+        case EDQUOT: return "the disk quota is used up";
+        case EROFS: return "the disk is read-only";
+        default: break;
+        }
+    }
+    return sqlite3_errmsg(db);
+}
 
 int prepare(sqlite3* db, const char* sql, Statement& out) {
     sqlite3_stmt* raw = nullptr;
@@ -126,47 +144,119 @@ std::string describeKey(std::string_view key) {
     return "\"" + shown + "\"";
 }
 
+// A profile file is outside input: nothing in it may run code when the game writes, and
+// SQL it carries is never trusted.
+void harden(sqlite3* db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+}
+
+// SQL split into lower-case words, quoted names and punctuation, so that two texts compare
+// equal when only their spacing or letter case differs.
+std::vector<std::string> tokensOf(std::string_view sql) {
+    std::vector<std::string> tokens;
+    for (size_t i = 0; i < sql.size();) {
+        const unsigned char c = static_cast<unsigned char>(sql[i]);
+        if (std::isspace(c)) {
+            ++i;
+        } else if (std::isalnum(c) || c == '_') {
+            std::string word;
+            for (; i < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_'); ++i)
+                word += static_cast<char>(std::tolower(static_cast<unsigned char>(sql[i])));
+            tokens.push_back(std::move(word));
+        } else if (c == '"' || c == '\'' || c == '`' || c == '[') {
+            const char close = c == '[' ? ']' : static_cast<char>(c);
+            const size_t end = sql.find(close, i + 1);
+            const size_t stop = end == std::string_view::npos ? sql.size() : end + 1;
+            tokens.emplace_back(sql.substr(i, stop - i));
+            i = stop;
+        } else {
+            tokens.emplace_back(1, static_cast<char>(c));
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+// What in the file's schema differs from the tables this game makes, or "" when nothing
+// does (or when there is no profile table at all, which the read reports by itself).
+std::string layoutDifference(sqlite3* db) {
+    Statement schema;
+    if (prepare(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema", schema) != SQLITE_OK) return "";
+    auto text = [&](int column) {
+        const unsigned char* t = sqlite3_column_text(schema.get(), column);
+        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+    };
+    std::string difference;
+    bool hasEntries = false;
+    while (sqlite3_step(schema.get()) == SQLITE_ROW) {
+        const std::string type = text(0), name = text(1), table = text(2);
+        const std::vector<std::string> sql = tokensOf(text(3));
+        bool ours = false;
+        if (type == "table" && name == "entries") {
+            hasEntries = true;
+            ours = sql == tokensOf(kCreateSchema) || sql == tokensOf(kUncheckedSchema);
+        } else if (type == "table" && name == "damaged_entries") {
+            ours = sql == tokensOf(kDamagedSchema);
+        }
+        if (ours) continue;
+        std::string what = "the " + type + " " + describeKey(name);
+        if (type == "table" && (name == "entries" || name == "damaged_entries")) what += " declared otherwise";
+        else if (type != "table" && !table.empty()) what += " on " + describeKey(table);
+        difference += (difference.empty() ? "" : ", ") + what;
+    }
+    return hasEntries ? difference : "";
+}
+
 struct Loaded {
     ValueMap values;
     std::vector<DamagedRow> damaged;
     std::vector<std::string> unchecked; // keys of rows without a checksum
 };
 
-// Checks one row of `entries` and stores it; returns why it is unreadable, or "".
-std::string loadRow(sqlite3_stmt* row, Loaded& loaded) {
-    if (sqlite3_column_type(row, 0) != SQLITE_TEXT) return "a row whose key is not text";
-    std::string key(bytesOf(row, 0));
-    const std::string where = "key " + describeKey(key);
-    if (sqlite3_column_type(row, 1) != SQLITE_INTEGER) return where + " has no kind";
-    const int64_t kind = sqlite3_column_int64(row, 1);
-    const int valueType = sqlite3_column_type(row, 2);
+RawRow rowOf(sqlite3_stmt* statement) {
+    RawRow row;
+    for (int column = 0; column < 4; ++column) row[column] = diskValueOf(statement, column);
+    return row;
+}
 
-    const int checksumType = sqlite3_column_type(row, 3);
+// Checks one row of `entries` and stores it; returns why it is unreadable, or "".
+std::string loadRow(const RawRow& row, Loaded& loaded) {
+    if (row[0].type != SQLITE_TEXT) return "a row whose key is not text";
+    std::string key(row[0].bytes);
+    const std::string where = "key " + describeKey(key);
+    if (row[1].type != SQLITE_INTEGER) return where + " has no kind";
+    const int64_t kind = row[1].integer;
+    const DiskValue& value = row[2];
+
+    const int checksumType = row[3].type;
     if (checksumType == SQLITE_INTEGER) {
-        if (sqlite3_column_int64(row, 3) != rowChecksum(key, kind, diskValueOf(row, 2)))
-            return where + " does not match its checksum";
+        if (row[3].integer != rowChecksum(key, kind, value)) return where + " does not match its checksum";
     } else if (checksumType != SQLITE_NULL) {
         return where + " has a damaged checksum";
     }
 
     Slot slot;
     switch (kind) {
-    case static_cast<int64_t>(ValueKind::Int): {
-        const int64_t v = sqlite3_column_int64(row, 2);
-        if (valueType != SQLITE_INTEGER || v < std::numeric_limits<int32_t>::min() ||
-            v > std::numeric_limits<int32_t>::max())
+    case static_cast<int64_t>(ValueKind::Int):
+        if (value.type != SQLITE_INTEGER || value.integer < std::numeric_limits<int32_t>::min() ||
+            value.integer > std::numeric_limits<int32_t>::max())
             return where + " holds no 32-bit integer";
-        slot.value.assign(static_cast<int32_t>(v));
+        slot.value.assign(static_cast<int32_t>(value.integer));
         break;
-    }
     case static_cast<int64_t>(ValueKind::Float):
-        if (valueType == SQLITE_NULL) slot.value.assign(std::numeric_limits<float>::quiet_NaN());
-        else if (valueType == SQLITE_FLOAT) slot.value.assign(static_cast<float>(sqlite3_column_double(row, 2)));
-        else return where + " holds no float";
+        if (value.type == SQLITE_NULL) slot.value.assign(std::numeric_limits<float>::quiet_NaN());
+        else if (value.type != SQLITE_FLOAT) return where + " holds no float";
+        // The game only writes floats; a finite number past a float's range would read as infinity.
+        else if (std::isfinite(value.real) && std::abs(value.real) > std::numeric_limits<float>::max())
+            return where + " holds a float out of range";
+        else slot.value.assign(static_cast<float>(value.real));
         break;
     case static_cast<int64_t>(ValueKind::String):
-        if (valueType != SQLITE_TEXT) return where + " holds no string";
-        slot.value.assign(bytesOf(row, 2));
+        if (value.type != SQLITE_TEXT) return where + " holds no string";
+        slot.value.assign(value.bytes);
         break;
     default:
         return where + " has unknown kind " + std::to_string(kind);
@@ -282,6 +372,9 @@ ProfileDatabase::Opened load(Connection connection, bool writable,
         result.damagedStructure = true;
         return fail(FileVerdict::NotAStore, "is damaged: " + check);
     }
+    // A file whose tables differ from the game's (a trigger, another collation, a constraint)
+    // is only read: its values go to a fresh file of the game's own tables.
+    const std::string difference = writable ? layoutDifference(raw) : "";
 
     Statement select;
     rc = prepare(raw, "SELECT key, kind, value FROM entries", select);
@@ -289,7 +382,7 @@ ProfileDatabase::Opened load(Connection connection, bool writable,
     if (rc != SQLITE_OK) return failSqlite(rc);
     // A file from a build before checksums gets the column; read-only, its rows read unchecked.
     rc = prepare(raw, "SELECT key, kind, value, checksum FROM entries", select);
-    if (rc == SQLITE_ERROR && writable && sqlite3_db_readonly(raw, "main") != 1) {
+    if (rc == SQLITE_ERROR && writable && difference.empty() && sqlite3_db_readonly(raw, "main") != 1) {
         rc = sqlite3_exec(raw, "ALTER TABLE entries ADD COLUMN checksum INTEGER", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return failSqlite(rc);
         rc = prepare(raw, "SELECT key, kind, value, checksum FROM entries", select);
@@ -300,17 +393,23 @@ ProfileDatabase::Opened load(Connection connection, bool writable,
 
     Loaded loaded;
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-        if (std::string bad = loadRow(select.get(), loaded); !bad.empty()) keepDamaged(select.get(), std::move(bad), loaded);
+        if (std::string bad = loadRow(rowOf(select.get()), loaded); !bad.empty()) keepDamaged(select.get(), std::move(bad), loaded);
     }
     if (rc != SQLITE_DONE) return failSqlite(rc);
     select.reset();
 
-    if (writable) {
+    if (!difference.empty()) {
+        result.verdict = FileVerdict::NotAStore;
+        result.reason = "has tables this game does not make (" + difference + ")";
+        result.foreignLayout = true;
+    } else if (writable) {
         std::string error;
         result.db = makeWriter(std::move(connection), loaded, error);
         if (!result.db) return fail(FileVerdict::Unavailable, "cannot be written: " + error);
+        result.verdict = FileVerdict::Usable;
+    } else {
+        result.verdict = FileVerdict::Usable;
     }
-    result.verdict = FileVerdict::Usable;
     result.values = std::move(loaded.values);
     for (DamagedRow& row : loaded.damaged) result.damaged.push_back(std::move(row.description));
     return result;
@@ -331,6 +430,7 @@ ProfileDatabase::Opened ProfileDatabase::open(const std::filesystem::path& path)
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     Connection connection(raw);
+    if (raw) harden(raw);
     if (rc != SQLITE_OK) {
         result.verdict = verdictFor(rc);
         result.reason = "cannot be written: " + (raw ? errorOf(raw) : std::string(sqlite3_errstr(rc)));
@@ -378,6 +478,7 @@ ProfileDatabase::Opened ProfileDatabase::openReadOnly(const std::filesystem::pat
         sqlite3* raw = nullptr;
         const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
         Connection connection(raw);
+        if (raw) harden(raw);
         if (rc != SQLITE_OK) {
             Opened failed;
             failed.verdict = verdictFor(rc);
@@ -399,14 +500,23 @@ ProfileDatabase::Opened ProfileDatabase::openReadOnly(const std::filesystem::pat
 }
 
 ValueMap ProfileDatabase::salvage(const std::filesystem::path& path) {
+    Loaded loaded;
+    // SQLite's cursors see the WAL and stop at the first page they cannot read: forward they
+    // give the rows before it, backward the rows after it.
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
     Connection connection(raw);
-    Statement select;
-    if (rc != SQLITE_OK || prepare(raw, "SELECT key, kind, value, checksum FROM entries", select) != SQLITE_OK) return {};
-    Loaded loaded;
-    // Reads up to the first page SQLite cannot make sense of.
-    while (sqlite3_step(select.get()) == SQLITE_ROW) loadRow(select.get(), loaded);
+    if (raw) harden(raw);
+    for (const char* order : {"ASC", "DESC"}) {
+        Statement select;
+        const std::string sql = std::string("SELECT key, kind, value, checksum FROM entries ORDER BY key ") + order;
+        if (rc != SQLITE_OK || prepare(raw, sql.c_str(), select) != SQLITE_OK) break;
+        while (sqlite3_step(select.get()) == SQLITE_ROW) loadRow(rowOf(select.get()), loaded);
+    }
+    connection.reset();
+    // Then every sound page on its own, for rows between damaged pages or under a damaged
+    // branch; a key the cursors read keeps their value.
+    forEachRawRow(path, [&](const RawRow& row) { loadRow(row, loaded); });
     // Only a checksum vouches for a row read from a damaged file.
     for (const std::string& key : loaded.unchecked) loaded.values.erase(key);
     return std::move(loaded.values);
@@ -515,8 +625,8 @@ bool ProfileDatabase::repair(const ValueMap& values, const std::vector<DamagedRo
     };
     if (!run(begin_, error)) return false;
     if (!damaged.empty()) {
-        if (sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS damaged_entries (key, kind, value, checksum, found TEXT)", nullptr,
-                         nullptr, nullptr) != SQLITE_OK)
+        const std::string createDamaged = std::string(kDamagedSchema).insert(13, "IF NOT EXISTS ");
+        if (sqlite3_exec(db, createDamaged.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
             return abandon();
         Statement keep;
         if (prepare(db, "INSERT INTO damaged_entries VALUES (?1, ?2, ?3, ?4, datetime('now'))", keep) != SQLITE_OK)

@@ -46,6 +46,8 @@ public:
         std::vector<std::string> damaged;
         std::string caveat;                   // what a read-only load may have missed
         bool damagedStructure = false;        // NotAStore because SQLite found its pages damaged
+        // NotAStore because its tables differ from the game's; `values` holds what was read.
+        bool foreignLayout = false;
     };
 
     // Looks only at the first bytes, without SQLite, so a foreign file is never opened for writing.

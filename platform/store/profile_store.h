@@ -39,6 +39,9 @@ public:
     // Some write is not yet stored on disk (not yet handed over, or handed over and not yet
     // stored, or failed and waiting to be retried).
     virtual bool dirty() const = 0;
+    // What happened to the file while the game ran (it was removed, it is written again),
+    // for the game's log; each is also on standard error.
+    virtual std::vector<std::string> takeNotices() { return {}; }
 
     // Every key with its value, in key order: a copy of the whole profile, which a replay
     // starts from.

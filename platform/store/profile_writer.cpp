@@ -3,7 +3,10 @@
 #include "platform/store/profile_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
+#include <utility>
 #include <pthread.h>
 #include <sched.h>
 #include <string_view>
@@ -40,8 +43,63 @@ WriteBatch latestWrites(BatchQueue& batches) {
 
 } // namespace
 
-ProfileWriter::ProfileWriter(std::unique_ptr<ProfileDatabase> database, ProfileLock lock)
-    : database_(std::move(database)), lock_(std::move(lock)), thread_([this] { run(); }) {}
+ProfileWriter::ProfileWriter(std::filesystem::path path, std::unique_ptr<ProfileDatabase> database, ProfileLock lock)
+    : path_(std::move(path)), database_(std::move(database)), lock_(std::move(lock)) {
+    rememberIdentity();
+    thread_ = std::thread([this] { run(); });
+}
+
+void ProfileWriter::rememberIdentity() {
+    struct stat now{};
+    if (::stat(path_.c_str(), &now) == 0) {
+        device_ = now.st_dev;
+        inode_ = now.st_ino;
+    }
+}
+
+bool ProfileWriter::fileGone() const {
+    struct stat now{};
+    if (::stat(path_.c_str(), &now) != 0) return errno == ENOENT || errno == ENOTDIR;
+    return now.st_dev != device_ || now.st_ino != inode_;
+}
+
+void ProfileWriter::tell(std::string notice) {
+    std::fprintf(stderr, "carcity: %s\n", notice.c_str());
+    std::lock_guard lock(mutex_);
+    notices_.push_back(std::move(notice));
+    hasNotices_.store(true, std::memory_order_relaxed);
+}
+
+std::vector<std::string> ProfileWriter::takeNotices() {
+    if (!hasNotices_.load(std::memory_order_relaxed)) return {};
+    std::lock_guard lock(mutex_);
+    hasNotices_.store(false, std::memory_order_relaxed);
+    return std::exchange(notices_, {});
+}
+
+// A new folder at the old path (or, at exit, one made for it) gets a whole profile again;
+// the file may also be back where it was.
+bool ProfileWriter::reattach(bool stopping) {
+    if (!fileGone()) return true;
+    if (!haveEverything_) return false;
+    std::error_code error;
+    if (stopping) std::filesystem::create_directories(path_.parent_path(), error);
+    if (!std::filesystem::is_directory(path_.parent_path(), error)) return false;
+    ProfileLock::Outcome outcome{};
+    std::string reason;
+    ProfileLock lock = ProfileLock::tryLock(path_, outcome, reason);
+    if (outcome != ProfileLock::Outcome::Held) return false;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path_, error)) && !ProfileDatabase::create(path_, reason))
+        return false;
+    ProfileDatabase::Opened opened = ProfileDatabase::open(path_);
+    if (opened.verdict != FileVerdict::Usable || !opened.db) return false;
+    database_ = std::move(opened.db);
+    lock_ = std::move(lock);
+    rememberIdentity();
+    uncheckpointed_ = false;
+    haveEverything_ = false;
+    return true;
+}
 
 ProfileWriter::~ProfileWriter() {
     {
@@ -52,12 +110,16 @@ ProfileWriter::~ProfileWriter() {
     thread_.join();
 }
 
-void ProfileWriter::submit(WriteBatch batch) {
+void ProfileWriter::submit(WriteBatch batch, bool everything) {
     // No wake-up: waking the writer is a system call, and the woken thread may take this
     // thread's core at once and commit while the frame waits. The writer looks by itself.
     std::lock_guard lock(mutex_);
     queued_.push_back(std::move(batch));
     ++submitted_;
+    if (everything) {
+        everythingQueued_ = true;
+        wantsEverything_.store(false, std::memory_order_relaxed);
+    }
 }
 
 bool ProfileWriter::waitUntilStored() {
@@ -86,6 +148,7 @@ void ProfileWriter::run() {
         const uint64_t taken = submitted_;
         const bool handedOver = submitted_ != attempted_;
         const bool stop = stopping_;
+        if (std::exchange(everythingQueued_, false)) haveEverything_ = true;
         lock.unlock();
 
         const Clock::time_point now = Clock::now();
@@ -94,13 +157,13 @@ void ProfileWriter::run() {
             taken_.insert(taken_.begin(), std::move(failed_));
             failed_.clear();
         }
-        if (!taken_.empty()) store(taken_);
+        if (!taken_.empty()) store(taken_, stop);
         taken_.clear();
         if (!failed_.empty()) retryAt_ = now + std::chrono::duration_cast<Clock::duration>(kRetrySpacing);
         if (stop && !failed_.empty()) std::fprintf(stderr, "carcity: the profile's last changes could not be saved.\n");
         // Closing checkpoints and removes the WAL, so a stop needs no checkpoint of its own.
         if (stop) database_.reset();
-        else checkpointIfDue(Clock::now());
+        else if (!lost_) checkpointIfDue(Clock::now());
 
         lock.lock();
         attempted_ = taken;
@@ -110,7 +173,23 @@ void ProfileWriter::run() {
     }
 }
 
-void ProfileWriter::store(BatchQueue& batches) {
+void ProfileWriter::store(BatchQueue& batches, bool stopping) {
+    // Writes into a removed file would be lost with it: the writer holds them instead.
+    if (!lost_ && fileGone()) {
+        lost_ = true;
+        wantsEverything_.store(!haveEverything_, std::memory_order_relaxed);
+        tell("the profile file \"" + path_.string() +
+             "\" was removed or moved while the game runs; its values are kept in memory and written there again "
+             "when its folder is back, or when the game ends.");
+    }
+    if (lost_) {
+        if (!reattach(stopping)) {
+            failed_ = latestWrites(batches);
+            return;
+        }
+        lost_ = false;
+        tell("the profile is saved to \"" + path_.string() + "\" again.");
+    }
     std::string error;
     if (database_->write(batches, error)) {
         failureReported_ = false;

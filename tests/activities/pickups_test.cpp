@@ -111,6 +111,21 @@ TEST(Pickups, TheSpawnerPutsEachKindOnItsPoints) {
     EXPECT_EQ(copiesOf("Fuels"), size_t(manager.HowFuelPiece));
 }
 
+// A car placed on its start point is not paid for arriving: no pickup point shares a start point.
+TEST(Pickups, NoPickupPointLiesOnAStartPoint) {
+    for (const char* scene : {"FreeCityMode1", "FreeCityMode2", "FreeCityMode3"}) {
+        SCOPED_TRACE(scene);
+        ActivityCity city(scene);
+        auto& manager = city.on<game::PickUpManager>("PickUpManager");
+        SceneObject& starts = city.object("StartPoints");
+        for (const auto* points : {&manager.PickUpPositionMoney, &manager.PickUpPositionGold, &manager.PickUpPositionFuel,
+                                   &manager.PickUpPositionRepair})
+            for (const auto& p : *points)
+                for (const SceneObject* start : starts.children())
+                    EXPECT_GT(glm::distance(p->position(), start->position()), 10.f) << p->name() << " at " << start->name();
+    }
+}
+
 TEST(MoneyZone, PaysAPassAtOrAboveItsSpeedAndNothingBelow) {
     ActivityCity city;
     auto& zone = city.on<game::Car_Extra_Money>("MoneyZone");

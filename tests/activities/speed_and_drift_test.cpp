@@ -181,6 +181,28 @@ TEST(DriftChallenge, TheClockShowsHalvesToEvenAndTurnsRedAtFive) {
     c.drift.time = 5 + dt;
     c.drift.Drifting();
     EXPECT_EQ(left.color, engine::Color::red()) << "red at 5 s left";
+    // The zone starting the next try, as on acceptance: the clock is white again.
+    c.drift.driftModeOn = true;
+    c.drift.CheckUINew();
+    EXPECT_EQ(left.color, engine::Color::white()) << "a new try starts with a white clock";
+}
+
+} // namespace
+
+namespace {
+
+// Each city's offer panel states its own zone's target and time, as the player reads it.
+TEST(DriftChallenge, EveryZoneOffersItsOwnTargetAndTime) {
+    for (const char* scene : {"FreeCityMode1", "FreeCityMode2", "FreeCityMode3"}) {
+        SCOPED_TRACE(scene);
+        ActivityCity city(scene);
+        auto& zone = city.on<game::DriftSpawnController>("DriftZone");
+        engine::SceneObject* rule = zone.CanvasPanel->findChild("Rule");
+        ASSERT_NE(rule, nullptr);
+        const std::string expected = "Drift " + std::to_string(std::lround(zone.driftpoint)) + " points in " +
+                                     std::to_string(std::lround(zone.newtime)) + " seconds";
+        EXPECT_EQ(rule->getComponent<engine::Text>()->text, expected);
+    }
 }
 
 } // namespace

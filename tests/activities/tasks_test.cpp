@@ -26,6 +26,35 @@ TEST(TimedTask, TimeRunsOutOnTheFirstFrameBelowZero) {
     EXPECT_FALSE(task.MissionCanvas->activeSelf());
     EXPECT_FALSE(task.GorevSistemiObject->activeSelf());
     EXPECT_EQ(city.money(), 1000);
+    ASSERT_TRUE(task.vkxcarcanvas) << "the parking task knows the car's HUD";
+    EXPECT_FALSE(task.vkxcarcanvas->activeSelf()) << "time up hides the car's HUD";
+
+    // Running out of time paid nothing; a touch after it pays nothing either.
+    shove(task.object(), city.object("carpark").position() + engine::Vec3{0, 0.1f, -6}, {0, 0, 8});
+    city.run(1.5);
+    EXPECT_EQ(city.money(), 1000);
+    EXPECT_FALSE(task.MissionCompletePanel->activeSelf());
+}
+
+// Pushing a task's object from behind with the player's car: the car fits between it and the
+// city's wall, and the chase camera behind the car stays inside the wall.
+TEST(TimedTask, ThePushedObjectLeavesRoomForTheCarAndItsCamera) {
+    struct Case {
+        const char* scene;
+        const char* pushed;
+        float wall; // the inner face of the city's wall behind it (along -z)
+    };
+    for (const Case& c : {Case{"FreeCityMode1", "TowCar", -200}, Case{"FreeCityMode2", "Cargo", -180}}) {
+        SCOPED_TRACE(c.scene);
+        ActivityCity city(c.scene);
+        SceneObject& pushed = city.object(c.pushed);
+        const float back = pushed.position().z - pushed.getComponent<engine::BoxCollider>()->size.z * pushed.lossyScale().z / 2;
+        constexpr float kCarLength = 4.8f;
+        city.drive({pushed.position().x, 0, back - kCarLength / 2 - 0.3f}, 0, 0);
+        city.run(2);
+        EXPECT_GT(city.car->object().position().z - kCarLength / 2, c.wall);
+        EXPECT_GT(city.object("Main Camera").position().z, c.wall + 0.5f) << "the camera behind the wall";
+    }
 }
 
 TEST(TimedTask, ThePushedCarInTheBayPaysOnEveryTouch) {
@@ -43,6 +72,7 @@ TEST(TimedTask, ThePushedCarInTheBayPaysOnEveryTouch) {
     }
     EXPECT_TRUE(task.MissionCompletePanel->activeSelf());
     EXPECT_FALSE(task.MissionCanvas->activeSelf());
+    EXPECT_FALSE(task.vkxcarcanvas->activeSelf()) << "success hides the car's HUD";
 }
 
 TEST(BallGoal, TheBallAchievesTheGoalMissionAndPaysAgainstTheNet) {

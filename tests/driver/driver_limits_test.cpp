@@ -19,6 +19,12 @@ TEST_F(DriverTest, OutOfRangeInputIsAnErrorNamingTheLimit) {
         {"wait nan", "must be a number"},
         {"wait inf", "must be a number"},
         {"wait 1e300", "the seconds to wait must be at most 166666 s"},
+        // Numbers are decimal everywhere, and a float holds them.
+        {"wait 0x1p3", "the seconds to wait must be a number, got 0x1p3"},
+        {"wait 1e3x", "must be a number"},
+        {"pref set float Fuel 1e39", "the value of pref Fuel must be a number within a float's range, got 1e39"},
+        {"pref set float Fuel -0x1p3", "must be a number"},
+        {"set Probe.speed -1e39", "must be a number within a float's range"},
         {"await scene Garage nan", "must be a number"},
         {"await scene Garage 1e300", "the seconds to await must be at most"},
         {"frames 9200000000000000000", "the frame count must be at most 10000000"},

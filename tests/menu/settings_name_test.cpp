@@ -96,6 +96,27 @@ TEST(NameEntry, ShortNamesAreRefusedAndFiveCharactersAreStoredAsTyped) {
     }
 }
 
+// Other players see the name as the nickname: nothing in it may move or hide their text.
+TEST(NameEntry, ControlAndDirectionCharactersAreDroppedBeforeTheNameIsStored) {
+    struct Case {
+        std::string typed, stored; // "" stored: refused as too short once cleaned
+    };
+    const Case cases[] = {
+        {"\u202E" "Deniz\x1b[31m", "Deniz[31m"},
+        {"Se\u2066lin\u2069\u200F", "Selin"},
+        {"Ali\t\n\x7f\u0085!!", "Ali!!"},
+        {"\x01\x02\x03Ali\xff\xfe", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        GarageWorld g;
+        g.startMenu();
+        g.nameInput->setText(c.typed);
+        g.ui->UserNameSave();
+        EXPECT_EQ(g.prefs().getString("UserName"), c.stored);
+    }
+}
+
 TEST(NameEntry, ASavedNameEndsTheFreshProfileAndReachesThePlateNextStart) {
     GarageWorld g;
     g.startMenu();

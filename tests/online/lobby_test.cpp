@@ -18,6 +18,18 @@ TEST_F(OnlineRoom, AFirstVisitMakesUpANameThatStaysStored) {
     EXPECT_EQ(p.prefs().getString("UserName"), name);
 }
 
+// A name stored by an older build, longer than the server takes: cut as the name input cuts.
+TEST_F(OnlineRoom, AStoredNameTooLongForTheServerIsCutAndThePlayerReachesTheLobby) {
+    std::string name = "a";
+    for (int i = 0; i < 10000; ++i) name += "\u011f"; // two bytes each
+    Player& p = add(name, 0);
+    p.world->loadSceneNow("LobbyScene");
+    ASSERT_TRUE(until([&] { return p.net->isConnected(); })) << p.world->log().lines().back();
+    std::string cut = "a";
+    for (int i = 0; i < 31; ++i) cut += "\u011f";
+    EXPECT_EQ(p.net->nickname(), cut);
+}
+
 TEST_F(OnlineRoom, AnEmptyRoomNameMakesOneUpAndTheListShowsTheLatestCount) {
     Player& host = inLobby("Ana");
     Player& guest = inLobby("Bora");

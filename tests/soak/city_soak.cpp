@@ -97,7 +97,10 @@ int main(int argc, char** argv) {
         // A minute of driving in `city`, from its start point with a full tank, so the car drives
         // instead of resting against a wall; a new city is entered from the garage first.
         auto drive = [&](int city, double seconds) {
-            if (city > 0 && (!run(world, "click #HomeButton\nawait scene Garage_Scene\nwait 1\n") || !(start = enterCity(world, city))))
+            // Once the parking task's time is up its screen covers the HUD, and its own garage
+            // button leads home.
+            const char* home = world.find("HomeButton") ? "click #HomeButton\n" : "click #GarageButton\n";
+            if (city > 0 && (!run(world, std::string(home) + "await scene Garage_Scene\nwait 1\n") || !(start = enterCity(world, city))))
                 return false;
             const std::string placed = "set #Car0:CarController.fuelTank 100\nset #Car0.position " + *start +
                                        "\nset #Car0.eulerAngles [0," + std::to_string(heading(random)) + ",0]\ncall Rigidbody setVelocity [0,0,0]\n";

@@ -167,6 +167,25 @@ INSTANTIATE_TEST_SUITE_P(
                                        return d / "profile.db";
                                    },
                                    "is a folder"},
+                      UnusableCase{"DanglingLink",
+                                   [](const TempDir& d) {
+                                       fs::create_symlink(d / "gone" / "profile.db", d / "profile.db");
+                                       return d / "profile.db";
+                                   },
+                                   "is a symbolic link to"},
+                      UnusableCase{"LoopingLink",
+                                   [](const TempDir& d) {
+                                       fs::create_symlink(d / "b.db", d / "a.db");
+                                       fs::create_symlink(d / "a.db", d / "b.db");
+                                       return d / "a.db";
+                                   },
+                                   "leads round in a loop"},
+                      UnusableCase{"DanglingFolderLink",
+                                   [](const TempDir& d) {
+                                       fs::create_symlink(d / "unmounted", d / "carcity");
+                                       return d / "carcity" / "profile.db";
+                                   },
+                                   "which leads nowhere"},
                       UnusableCase{"FolderCannotBeCreated",
                                    [](const TempDir& d) {
                                        writeBytes(d / "data", "a file where the folder should be");

@@ -86,7 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "UPDATE entries SET value = 4294967296, checksum = NULL WHERE key = 'Araba1'", "Araba1",
                    "\"Araba1\" holds no 32-bit integer"},
         DamageCase{"UncheckedUnknownKind", "UPDATE entries SET kind = 9, checksum = NULL WHERE key = 'Araba1'", "Araba1",
-                   "\"Araba1\" has unknown kind 9"}),
+                   "\"Araba1\" has unknown kind 9"},
+        // It would read as infinity.
+        DamageCase{"FloatBeyondAFloat", "INSERT INTO entries VALUES ('Far', 1, 1e308, NULL)", "Far",
+                   "\"Far\" holds a float out of range"}),
     [](const auto& info) { return info.param.name; });
 
 // What an older build of the game makes and writes: a table without checksums.

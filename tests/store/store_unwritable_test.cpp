@@ -148,8 +148,28 @@ INSTANTIATE_TEST_SUITE_P(
                            return dropRoot();
                        },
                        "cannot be written"},
-        UnwritableCase{"FullDisk", fullDisk, "cannot be written"}),
+        UnwritableCase{"FullDisk", fullDisk, "the disk is full"}),
     [](const auto& info) { return info.param.name; });
+
+// A first start on a full disk: the game plays on a profile in memory and says why.
+TEST(UnwritableProfile, AFreshProfileOnAFullDiskSaysTheDiskIsFull) {
+    TempDir dir;
+    const fs::path folder = dir / "profile";
+    fs::create_directories(folder);
+    ChildRun run = openInChild(folder / "profile.db", [&] {
+        std::string why = fullDisk(folder);
+        fs::remove(folder / "profile.db");
+        // What the profile held is filled too.
+        const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_APPEND);
+        const std::string block(512, 'x');
+        while (::write(fd, block.data(), block.size()) > 0) {}
+        ::close(fd);
+        return why;
+    });
+    if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
+    EXPECT_NE(run.notice.find("the disk is full"), std::string::npos) << run.notice;
+    EXPECT_NE(run.notice.find("will not be saved"), std::string::npos) << run.notice;
+}
 
 } // namespace
 } // namespace store
