@@ -1,5 +1,6 @@
 #include "app/carcity/window_play.h"
 
+#include "app/carcity/replay_run.h"
 #include "app/carcity/run_telemetry.h"
 #include "platform/driver/driver.h"
 #include "app/runtime/game_session.h"
@@ -72,10 +73,14 @@ int replayInWindow(const LaunchOptions& options) {
 int playInWindow(const LaunchOptions& options, std::istream* script) {
     if (options.replay) return replayInWindow(options);
     std::optional<RunTelemetry> telemetry;
+    std::optional<RunRecording> recording;
     std::optional<runtime::GameSession> session;
     try {
         telemetry.emplace(options.telemetry);
-        session.emplace(options.game);
+        recording.emplace(options);
+        runtime::GameOptions game = options.game;
+        game.prepare = [&](engine::World& world) { recording->attach(world); };
+        session.emplace(game);
     } catch (const std::exception& e) {
         std::cerr << "carcity: cannot start the game: " << e.what() << std::endl;
         return kCannotStart;
@@ -94,6 +99,7 @@ int playInWindow(const LaunchOptions& options, std::istream* script) {
         win.emplace(w);
     } catch (const window::WindowError& e) {
         std::cerr << "carcity: " << e.what() << std::endl;
+        recording->detach();
         session->shutdown();
         return kCannotStart;
     }
@@ -106,6 +112,7 @@ int playInWindow(const LaunchOptions& options, std::istream* script) {
         driver::DriverOptions d;
         d.fps = options.fps;
         d.restart = [&]() -> engine::World& {
+            recording->detach();
             engine::World& next = telemetry->attach(session->relaunch());
             win->attach(next);
             applyNetworkOptions(options, next);
@@ -118,8 +125,9 @@ int playInWindow(const LaunchOptions& options, std::istream* script) {
             return open;
         };
         d.screenshot = [&](engine::World& world, const std::string& path) { win->screenshot(world, path); };
+        recording->hook(d);
         win->present(session->world());
-        status = driver::runScript(session->world(), *script, std::cout, d);
+        status = driver::runScript(session->world(), *script, recording->printed(), d);
     } else {
         window::playInteractively(*win, session->world());
     }
@@ -131,6 +139,8 @@ int playInWindow(const LaunchOptions& options, std::istream* script) {
             if (status == 0) status = kCannotStart;
         }
     }
+    recording->finish(status);
+    recording->detach();
     session->shutdown();
     return status;
 }

@@ -94,3 +94,35 @@ void BM_DrivetrainStep(benchmark::State& state) {
 BENCHMARK(BM_DrivetrainStep);
 
 } // namespace
+
+// Making one car's shaped body (its five parts, as the content cache does once a process) against
+// the old two-box body as the baseline; the counters are what every frame then draws.
+static void BM_MakeShapedCarBody(benchmark::State& state) {
+    engine::content::CarBodyShape shape;
+    shape.style = engine::content::carBodyStyles()[size_t(state.range(0))];
+    size_t vertices = 0, triangles = 0;
+    for (auto _ : state) {
+        vertices = triangles = 0;
+        for (auto part : {engine::content::CarBodyPart::Body, engine::content::CarBodyPart::Glass, engine::content::CarBodyPart::Trim,
+                          engine::content::CarBodyPart::Bright, engine::content::CarBodyPart::Door}) {
+            auto mesh = engine::content::makeCarBodyMesh(engine::content::carBodyMeshName(part, shape));
+            vertices += mesh->positions.size();
+            triangles += mesh->indices.size() / 3;
+            benchmark::DoNotOptimize(mesh);
+        }
+    }
+    state.counters["vertices"] = double(vertices);
+    state.counters["triangles"] = double(triangles);
+}
+BENCHMARK(BM_MakeShapedCarBody)->Arg(0)->Arg(10)->Arg(13)->Unit(benchmark::kMillisecond);
+
+static void BM_MakeBoxCarBody(benchmark::State& state) {
+    size_t triangles = 0;
+    for (auto _ : state) {
+        auto mesh = engine::content::makeMesh("car-body");
+        triangles = mesh->indices.size() / 3;
+        benchmark::DoNotOptimize(mesh);
+    }
+    state.counters["triangles"] = double(triangles);
+}
+BENCHMARK(BM_MakeBoxCarBody)->Unit(benchmark::kMillisecond);

@@ -40,7 +40,10 @@
 //   sphere/<rings>                   radius 0.5, rings 3-128, twice as many segments
 //   wheel                            tyre of radius 0.35 and width 0.25, axle along X
 //   ramp                             wedge 1 wide and 1 long, rising from 0 at z = -0.5 to 1 at z = 0.5
+//   tyre                             tyre of radius 0.35 and width 0.25 with rounded sidewalls, open for a rim
+//   rim/<spokes>                     rim inside a tyre, axle along X, 1-12 spokes (0: a slotted steel wheel)
 //   car-body                         body with a cabin, 1.8 wide, 4.2 long, 1.4 high, front at +Z
+//   car-body/<part>/<style>/...      a shaped car body's part (car_body_mesh.h)
 //
 // Sounds (mono, 22050 Hz)
 //   tone/<hz>/<seconds>              sine, 20-20000 Hz, 0.01-30 s, with 5 ms fades

@@ -142,10 +142,10 @@ Painter metallic(const Parts& p) {
     auto c = parseHexColor(p[1]);
     if (!c) return {};
     return [c = *c](float u, float v) {
-        // Fine horizontal brush lines under a soft highlight band.
-        const float streak = valueNoise(7, 0.f, v, 128) - 0.5f + 0.3f * (valueNoise(8, u, v, 4) - 0.5f);
-        const float highlight = 0.25f * std::exp(-std::pow((v - 0.35f) * 5.f, 2.f));
-        return mix(scaled(c, 0.85f + 0.2f * streak), Color::white(), highlight);
+        // A fine, even flake that tiles without a seam: the shine comes from the light on the
+        // panels, so nothing here draws bands across a car.
+        const float flake = valueNoise(7, u, v, 32) - 0.5f + 0.5f * (valueNoise(8, u, v, 8) - 0.5f);
+        return scaled(c, 0.95f + 0.1f * flake);
     };
 }
 

@@ -65,12 +65,13 @@ public:
         const uint64_t z = varint();
         return int64_t(z >> 1) ^ -int64_t(z & 1);
     }
-    float f32() {
+    uint32_t u32() {
         need(4);
-        const uint32_t bits = getU32(&body_[pos_]);
+        const uint32_t v = getU32(&body_[pos_]);
         pos_ += 4;
-        return std::bit_cast<float>(bits);
+        return v;
     }
+    float f32() { return std::bit_cast<float>(u32()); }
     std::string text() {
         const uint64_t n = varint();
         need(n);
@@ -226,6 +227,12 @@ void decodeEvents(BodyReader& in, std::vector<Event>& out) {
         }
         case EventKind::Checkpoint: e.checkpoint = getCheckpoint(in); break;
         case EventKind::Screen: e.id = int32_t(in.signedVarint()); e.id2 = int32_t(in.signedVarint()); e.down = in.byte() != 0; break;
+        case EventKind::FrameTime: {
+            const uint64_t low = in.u32(), high = in.u32();
+            e.seconds = std::bit_cast<double>(low | high << 32);
+            if (!(e.seconds >= 0) || e.seconds > 3600) in.fail("a frame time of " + std::to_string(e.seconds) + " s");
+            break;
+        }
         default: in.fail("unknown event kind " + std::to_string(kind));
         }
         out.push_back(std::move(e));
@@ -326,6 +333,12 @@ void ChunkWriter::add(const Event& e) {
         break;
     case EventKind::Checkpoint: putCheckpoint(raw, e.checkpoint); break;
     case EventKind::Screen: putSigned(raw, e.id); putSigned(raw, e.id2); raw.push_back(e.down); break;
+    case EventKind::FrameTime: {
+        const uint64_t bits = std::bit_cast<uint64_t>(e.seconds);
+        putU32(raw, uint32_t(bits));
+        putU32(raw, uint32_t(bits >> 32));
+        break;
+    }
     }
 }
 
@@ -344,6 +357,8 @@ Bytes ChunkWriter::peek() const {
     }
     return chunk(kEventChunk, raw_);
 }
+
+Bytes eventChunkOfBody(const Bytes& body) { return chunk(kEventChunk, body); }
 
 Bytes endChunk(const Ending& ending) {
     Bytes raw;

@@ -56,6 +56,7 @@ enum class EventKind : uint8_t {
     Traffic,    // what the server's traffic did to the client
     Checkpoint,
     Screen,     // the screen's size changed (the window was resized)
+    FrameTime,  // the next frame is not 1/fps seconds long (the window plays at the wall clock's pace)
 };
 
 struct Event {
@@ -69,6 +70,7 @@ struct Event {
     uint64_t call = 0;  // traffic: the service call that took it in
     network::TrafficEvent traffic = network::TrafficEvent::Received;
     float v[3]{};       // axis value, positions, acceleration
+    double seconds = 0; // frame time
     Checkpoint checkpoint;
 };
 
@@ -112,6 +114,8 @@ private:
     bool empty_ = true;
 };
 Bytes endChunk(const Ending& ending);
+// An event chunk of any body, as it stands: what the fuzz target feeds the reader.
+Bytes eventChunkOfBody(const Bytes& body);
 
 // ---- reading; throws ReplayFileError (a damaged or cut-off file, another format or game version)
 Replay parseReplay(const Bytes& file);

@@ -28,7 +28,8 @@ bool Player::runTo(uint64_t target) {
         while (next_ < replay_.events.size() && replay_.events[next_].frame <= done_ && !mismatch_) apply(replay_.events[next_++]);
         if (mismatch_ || done_ >= last) return false;
         if (done_ >= target) return true;
-        world().frame(seconds);
+        world().frame(nextSeconds_.value_or(seconds));
+        nextSeconds_.reset();
         ++done_;
     }
 }
@@ -68,6 +69,7 @@ void Player::apply(const Event& e) {
         if (printing_) out_ << e.text << '\n' << std::flush;
         break;
     case EventKind::Traffic: traffic_.push_back(&e); break;
+    case EventKind::FrameTime: nextSeconds_ = e.seconds; break;
     case EventKind::Checkpoint: {
         const Checkpoint now = takeCheckpoint(w, replay_.header.balanceKeys);
         if (!(now == e.checkpoint))

@@ -55,6 +55,7 @@ private:
     int32_t generation_ = 0;
     size_t next_ = 0;
     uint64_t done_ = 0;
+    std::optional<double> nextSeconds_; // the next frame's length, when not 1/fps
     bool printing_ = true;
     std::deque<const Event*> traffic_;
     uint64_t missed_ = 0;

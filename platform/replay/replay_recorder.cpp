@@ -159,6 +159,11 @@ void Recorder::frameDone(engine::World& world) {
         e.down = lastFull_ = s.fullScreen;
         keep();
     }
+    // A frame of another length than the script's (the window's wall-clock frames).
+    if (const double dt = world.time().unscaledDeltaTime(); dt != 1.0 / header_.fps) {
+        add(EventKind::FrameTime).seconds = dt;
+        keep();
+    }
     ++frames_;
     if (frames_ % uint64_t(header_.checkpointFrames) == 0) {
         add(EventKind::Checkpoint).checkpoint = takeCheckpoint(world, header_.balanceKeys);

@@ -3,6 +3,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/ui/text_mesh_3d.h"
+#include "platform/vehicle/car_body.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/engine_sound.h"
 #include "platform/vehicle/tyre_smoke.h"
@@ -32,7 +33,10 @@ CarController& buildCar(engine::World& world, const CarParams& p, const engine::
     car.addComponent<engine::Rigidbody>().angularDrag = 0.1f;
     car.addComponent<engine::BoxCollider>(); // lower body
     car.addComponent<engine::BoxCollider>(); // cabin
-    drawWith(part(world, "Body", car), "car-body", "material/CarBody");
+    SceneObject& body = part(world, "Body", car);
+    drawWith(body, "car-body", "material/CarBody");
+    drawWith(part(world, "Trim", body), "box", "material/CarTrim:solid/#17181b");
+    drawWith(part(world, "Bright", body), "box", "material/CarChrome:metallic/#d9dee4");
     drawWith(part(world, "Glass", car), "box", "material/CarGlass");
     SceneObject& neon = part(world, "NeonProjector", car);
     neon.setLocalPosition({0, 0.03f, 0});
@@ -73,15 +77,13 @@ CarController& buildCar(engine::World& world, const CarParams& p, const engine::
         fx.spreadAngle = 60;
         fx.gravityModifier = -0.05f;
         SceneObject& model = part(world, s.name, models);
-        drawWith(model, "wheel", "material/CarTyre:solid/#1c1c1c");
-        SceneObject& rim = part(world, "Rim", model);
-        rim.setLocalEulerAngles({0, 0, 90});
-        rim.setLocalScale({0.46f, 0.27f, 0.46f});
-        drawWith(rim, "cylinder/16", "material/CarRim");
+        drawWith(model, "tyre", "material/CarTyre:solid/#1c1c1c");
+        drawWith(part(world, "Rim", model), "rim/5", "material/CarRim");
         ctrl.*s.collider = &wc;
         ctrl.*s.model = &model;
     }
     car.addComponent<CarSetup>().setParams(p);
+    car.addComponent<CarBody>();
     world.endBatch();
     return ctrl;
 }

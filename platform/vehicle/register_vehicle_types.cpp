@@ -5,6 +5,7 @@ namespace vehicle {
 void registerVehicleTypes(engine::TypeRegistry& registry) {
     engine::registerType<CarController>(registry, "CarController");
     engine::registerType<CarSetup>(registry, "CarSetup");
+    engine::registerType<CarBody>(registry, "CarBody");
     engine::registerType<TyreSmoke>(registry, "TyreSmoke");
     engine::registerType<MobileControls>(registry, "MobileControls");
     engine::registerType<PlayerCamera>(registry, "PlayerCamera");

@@ -2,6 +2,7 @@
 // The vehicle package: the car controller and what surrounds it (settings, presets, controls,
 // camera, dashboard, tuning, the base car). Everything a game script needs of it.
 #include "platform/engine/engine.h"
+#include "platform/vehicle/car_body.h"
 #include "platform/vehicle/car_builder.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/car_setup.h"
@@ -18,7 +19,7 @@
 
 namespace vehicle {
 
-// Registers CarController, CarSetup, TyreSmoke, MobileControls, PlayerCamera, VehicleDashboard
+// Registers CarController, CarSetup, CarBody, TyreSmoke, MobileControls, PlayerCamera, VehicleDashboard
 // and DashboardGauges.
 // The physics types must be registered as well (engine::registerPhysicsTypes), and for the
 // base car the render and UI types.

@@ -91,3 +91,33 @@ TEST_F(DressedCity, StartRoadsTurnTheirTurbinesAndTintTheirKerbs) {
 
 } // namespace
 } // namespace dressing_testing
+
+namespace dressing_testing {
+namespace {
+
+// Every networked car's neon carries the projector script: under a pitched and rolled car the
+// neon lies flat, facing up, turned with the car's heading.
+TEST_F(DressedCity, EveryNetworkedCarsNeonLiesFlatAndTurnsWithTheCar) {
+    enter("FreeCityMode1");
+    for (int n = 0; n <= 16; ++n) {
+        const std::string name = "Netlyn Vehicles/Car" + std::to_string(n);
+        SCOPED_TRACE(name);
+        SceneObject* copy = world->instantiate(name, Vec3{300, 50, 300}, Quat{1, 0, 0, 0});
+        ASSERT_NE(copy, nullptr);
+        SceneObject* neon = copy->findChild("NeonProjector");
+        ASSERT_NE(neon, nullptr);
+        ASSERT_NE(neon->getComponent(*world->registry().find("NeonGolge")), nullptr);
+        copy->setEulerAngles({10, 30, 15});
+        world->frame(1.0 / 60);
+        // The neon is a quad facing -z: the projector's (90, yaw, 0) turns that face up.
+        const Vec3 face = neon->rotation() * Vec3(0, 0, -1);
+        EXPECT_NEAR(face.y, 1, 1e-3f) << "flat, facing up";
+        const Vec3 heading = glm::normalize(Vec3(copy->forward().x, 0, copy->forward().z));
+        EXPECT_NEAR(glm::dot(neon->up(), heading), 1, 1e-3f) << "turned with the car";
+        world->destroy(*copy);
+        world->frame(1.0 / 60);
+    }
+}
+
+} // namespace
+} // namespace dressing_testing
