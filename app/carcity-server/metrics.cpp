@@ -6,9 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace app {
 
@@ -21,15 +24,6 @@ void metric(std::ostringstream& out, const char* name, const char* type, const c
 std::string response(const std::string& status, const std::string& type, const std::string& body) {
     return "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\nConnection: close\r\n\r\n" + body;
-}
-
-void sendAll(int fd, const std::string& data) {
-    size_t sent = 0;
-    while (sent < data.size()) {
-        const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return;
-        sent += size_t(n);
-    }
 }
 
 } // namespace
@@ -108,47 +102,92 @@ void MetricsEndpoint::update(const MetricsSnapshot& m) {
 }
 
 void MetricsEndpoint::serve() {
+    // Every client has one deadline for its whole exchange, and none waits on another: the
+    // sockets are non-blocking and served together, so a slow client only loses its own scrape.
+    struct Client {
+        int fd;
+        Clock::time_point deadline;
+        std::string in, out;
+        size_t sent = 0;
+    };
+    std::vector<Client> clients;
+    auto drop = [&](size_t i) {
+        close(clients[i].fd);
+        clients.erase(clients.begin() + long(i));
+    };
     for (;;) {
-        pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) continue;
-        if (fds[1].revents) return;
-        if (!(fds[0].revents & POLLIN)) continue;
-        const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) continue;
-        answer(client);
-        close(client);
+        std::vector<pollfd> fds = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        int waitMs = -1;
+        const auto now = Clock::now();
+        for (const Client& c : clients) {
+            fds.push_back({c.fd, short(c.out.empty() ? POLLIN : POLLOUT), 0});
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline - now).count() + 1;
+            waitMs = waitMs < 0 ? int(std::max<int64_t>(0, left)) : std::min(waitMs, int(std::max<int64_t>(0, left)));
+        }
+        if (poll(fds.data(), nfds_t(fds.size()), waitMs) < 0) continue;
+        if (fds[1].revents) {
+            for (Client& c : clients) close(c.fd);
+            return;
+        }
+        // Walked from the back, so dropping a client leaves the earlier indexes as they were.
+        for (size_t i = clients.size(); i-- > 0;) {
+            Client& c = clients[i];
+            const short ready = fds[i + 2].revents;
+            if (ready & (POLLERR | POLLHUP | POLLNVAL) && !(ready & POLLIN)) {
+                drop(i);
+                continue;
+            }
+            if (c.out.empty() && (ready & POLLIN)) {
+                char buffer[2048];
+                const ssize_t n = recv(c.fd, buffer, sizeof buffer, 0);
+                if (n <= 0) {
+                    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) drop(i);
+                    continue;
+                }
+                c.in.append(buffer, size_t(n));
+                if (c.in.find("\r\n\r\n") != std::string::npos || c.in.size() >= kMaxRequestBytes) c.out = reply(c.in);
+            }
+            if (!c.out.empty() && (ready & (POLLOUT | POLLIN))) {
+                const ssize_t n = ::send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
+                if (n > 0) c.sent += size_t(n);
+                if ((n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) || c.sent == c.out.size()) {
+                    drop(i);
+                    continue;
+                }
+            }
+        }
+        const auto later = Clock::now();
+        for (size_t i = clients.size(); i-- > 0;)
+            if (later >= clients[i].deadline) drop(i);
+        if (fds[0].revents & POLLIN) {
+            const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd >= 0) {
+                // Past the cap the oldest goes: a flood of idle connections cannot lock scrapers out.
+                if (clients.size() >= kMaxClients) drop(0);
+                clients.push_back({fd, later + kRequestDeadline, {}, {}, 0});
+            }
+        }
     }
 }
 
-void MetricsEndpoint::answer(int client) {
-    // One request per connection; a client that sends nothing in 2 s is dropped, so a stuck
-    // scraper cannot hold the next one back for long.
-    const timeval timeout{2, 0};
-    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    std::string request;
-    char buffer[2048];
-    while (request.find("\r\n\r\n") == std::string::npos && request.size() < 8192) {
-        const ssize_t n = recv(client, buffer, sizeof buffer, 0);
-        if (n <= 0) return;
-        request.append(buffer, size_t(n));
-    }
+std::string MetricsEndpoint::reply(const std::string& request) {
     const auto lineEnd = request.find("\r\n");
-    if (lineEnd == std::string::npos) return sendAll(client, response("431 Request Header Fields Too Large", "text/plain", "too large\n"));
+    if (lineEnd == std::string::npos || request.find("\r\n\r\n") == std::string::npos)
+        return response("431 Request Header Fields Too Large", "text/plain", "too large\n");
     std::istringstream line(request.substr(0, lineEnd));
     std::string method, target, version;
     line >> method >> target >> version;
-    if (version.rfind("HTTP/1.", 0) != 0) return sendAll(client, response("400 Bad Request", "text/plain", "not an HTTP/1 request\n"));
-    if (method != "GET" && method != "HEAD") return sendAll(client, response("405 Method Not Allowed", "text/plain", "GET only\n"));
-    if (target != "/metrics" && target.rfind("/metrics?", 0) != 0) return sendAll(client, response("404 Not Found", "text/plain", "see /metrics\n"));
+    if (version.rfind("HTTP/1.", 0) != 0) return response("400 Bad Request", "text/plain", "not an HTTP/1 request\n");
+    if (method != "GET" && method != "HEAD") return response("405 Method Not Allowed", "text/plain", "GET only\n");
+    if (target != "/metrics" && target.rfind("/metrics?", 0) != 0) return response("404 Not Found", "text/plain", "see /metrics\n");
     std::string body;
     {
         std::lock_guard lock(mutex_);
         body = text_;
     }
-    std::string reply = response("200 OK", "text/plain; version=0.0.4; charset=utf-8", body);
-    if (method == "HEAD") reply.resize(reply.size() - body.size());
-    sendAll(client, reply);
+    std::string out = response("200 OK", "text/plain; version=0.0.4; charset=utf-8", body);
+    if (method == "HEAD") out.resize(out.size() - body.size());
+    return out;
 }
 
 } // namespace app

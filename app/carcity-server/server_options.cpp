@@ -13,6 +13,7 @@ namespace app {
 
 const char* const kServerUsage =
     "usage: carcity-server [--help] [--version] [--port N] [--bind ADDR] [--max-rooms N] [--max-players N]\n"
+    "                      [--max-per-address N]\n"
     "                      [--log-level quiet|info|debug] [--stats SECONDS] [--key-file PATH]\n"
     "                      [--redis URL [--advertise HOST]] [--metrics-port N] [--threads N]\n"
     "                      [--busy-load PERCENT] [--flush-micros N]\n"
@@ -22,6 +23,7 @@ const char* const kServerUsage =
     "  --bind ADDR       address to listen on (default 127.0.0.1: this machine only)\n"
     "  --max-rooms N     rooms on the whole server (default 1000)\n"
     "  --max-players N   connections on the whole server (default 4000)\n"
+    "  --max-per-address N  connections from one address (default 32); it may keep half as many rooms\n"
     "  --log-level L     quiet, info or debug: what goes to standard error (default info)\n"
     "  --stats SECONDS   one JSON line of figures every so often\n"
     "  --key-file PATH   the server's secret key (64 hex digits); made if missing. Without it the\n"
@@ -37,7 +39,7 @@ const char* const kServerUsage =
     "                    default 1000\n"
     "Defaults may also come from the environment (a service's environment file): CARCITY_SERVER_PORT,\n"
     "CARCITY_SERVER_BIND, CARCITY_SERVER_REDIS, CARCITY_SERVER_ADVERTISE, CARCITY_SERVER_METRICS_PORT,\n"
-    "CARCITY_SERVER_KEY_FILE; an option on the command line wins.\n";
+    "CARCITY_SERVER_KEY_FILE, CARCITY_SERVER_THREADS; an option on the command line wins.\n";
 
 // The environment variables that stand for options, so a service's environment file can set
 // them; the command line, read after them, overrides each.
@@ -45,6 +47,7 @@ const std::pair<const char*, const char*> kEnvironmentOptions[] = {
     {"CARCITY_SERVER_PORT", "--port"},         {"CARCITY_SERVER_BIND", "--bind"},
     {"CARCITY_SERVER_REDIS", "--redis"},       {"CARCITY_SERVER_ADVERTISE", "--advertise"},
     {"CARCITY_SERVER_METRICS_PORT", "--metrics-port"}, {"CARCITY_SERVER_KEY_FILE", "--key-file"},
+    {"CARCITY_SERVER_THREADS", "--threads"},
 };
 
 namespace {
@@ -108,6 +111,10 @@ void parseInto(ServerLaunch& out, const std::vector<std::string>& args) {
         else if (flag == "--threads") out.server.threads = int(number(flag, value, 1, 256));
         else if (flag == "--busy-load") out.server.busyLoad = double(number(flag, value, 0, 1000)) / 100.0;
         else if (flag == "--flush-micros") out.server.flushMicros = int(number(flag, value, 0, 20'000));
+        else if (flag == "--max-per-address") {
+            out.server.maxConnectionsPerAddress = int(number(flag, value, 1, 1'000'000));
+            out.server.maxRoomsPerAddress = std::max(1, out.server.maxConnectionsPerAddress / 2);
+        }
         else if (flag == "--redis") {
             network::parseRedisUrl(value); // refused here, with the reason, rather than at start
             out.server.redisUrl = value;

@@ -175,7 +175,7 @@ void startRoomServer(Server& s, const std::vector<std::string>& extra = {}, cons
     if (!cpus.empty()) args = {"taskset", "-c", cpuList(cpus)};
     // CARCITY_BENCH_VERBOSE: the server's notices and figures on stderr as they come.
     const bool verbose = std::getenv("CARCITY_BENCH_VERBOSE") != nullptr;
-    for (const char* a : {CARCITY_SERVER_EXE, "--port", "0", "--stats", "1", "--max-rooms", "20000", "--max-players", "200000"})
+    for (const char* a : {CARCITY_SERVER_EXE, "--port", "0", "--stats", "1", "--max-rooms", "20000", "--max-players", "200000", "--max-per-address", "100000"})
         args.push_back(a);
     args.insert(args.end(), {"--log-level", verbose ? "info" : "quiet"});
     args.insert(args.end(), extra.begin(), extra.end());
@@ -231,6 +231,7 @@ struct BotPeer {
     std::optional<PacketCipher> cipher; // the traffic is sealed as the game's is
     Key ownKey{}, serverKey{};
     bool handshakeSent = false;
+    bool answered = false; // the room server's answer came: the session's keys are made
     Bytes handOver; // a seat held on another worker or node
     ENetAddress address{};
     Clock::time_point retryAt{}; // told "server busy": asks again after a while, as a player would
@@ -275,7 +276,8 @@ public:
     size_t room(size_t i) const { return (first_ + i) / kRoomSize; }
     void seal(BotPeer& p, Bytes& b, uint8_t channel) {
         b = p.cipher->seal(b, channel);
-        if (!p.handshakeSent) {
+        // The bare relay takes the key with the first message; the room server answers the key first.
+        if (mode_ == Mode::Bare && !p.handshakeSent) {
             p.handshakeSent = true;
             b.insert(b.begin(), p.ownKey.begin(), p.ownKey.end());
             b.insert(b.begin(), kHandshakeTag);
@@ -326,12 +328,19 @@ public:
                     seal(*p, b, kRoomChannel);
                     enet_peer_send(p->peer, kRoomChannel, enet_packet_create(b.data(), b.size(), ENET_PACKET_FLAG_RELIABLE));
                 } else {
-                    send(*p, MsgType::Hello, {"carcity", "100", "bot", "", "eu"});
+                    p->answered = false;
+                    Bytes handshake{kHandshakeTag};
+                    handshake.insert(handshake.end(), own.publicKey.begin(), own.publicKey.end());
+                    enet_peer_send(p->peer, kRoomChannel, enet_packet_create(handshake.data(), handshake.size(), ENET_PACKET_FLAG_RELIABLE));
                 }
             } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
                 p->peer = nullptr;
                 if (p->joined) ++seen_.dropped; // a seated player lost: the figure that must stay 0
                 else if (!p->refused) connect(*p); // a handshake lost on a busy machine: try again
+            } else if (e.type == ENET_EVENT_TYPE_RECEIVE && mode_ == Mode::Rooms && p->cipher && !p->answered) {
+                p->answered = p->cipher->takeAnswer(e.packet->data, e.packet->dataLength);
+                enet_packet_destroy(e.packet);
+                if (p->answered) send(*p, MsgType::Hello, {"carcity", "100", "bot", "", "eu"});
             } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
                 if (p->cipher && p->cipher->open(e.packet->data, e.packet->dataLength, e.channelID, plain) == PacketCipher::Opened::Ok)
                     received(*p, i, plain);
@@ -662,8 +671,12 @@ void BM_ClusterLoad(benchmark::State& state) {
         }
         const std::string url = "redis://127.0.0.1:" + std::to_string(redisPort);
         Server a, b;
-        startRoomServer(a, {"--redis", url});
-        startRoomServer(b, {"--redis", url});
+        // Pinned: the first half of CARCITY_BENCH_SERVER_CPUS to node A, the rest to node B, a worker a
+        // core; not pinned: one worker each.
+        const std::vector<int> cpus = serverCpus();
+        const std::vector<int> cpusA(cpus.begin(), cpus.begin() + long(cpus.size() / 2)), cpusB(cpus.begin() + long(cpus.size() / 2), cpus.end());
+        startRoomServer(a, {"--redis", url, "--threads", std::to_string(std::max<size_t>(1, cpusA.size()))}, cpusA);
+        startRoomServer(b, {"--redis", url, "--threads", std::to_string(std::max<size_t>(1, cpusB.size()))}, cpusB);
         std::atomic<bool> measuring{false};
         double cpuA0 = 0, cpuB0 = 0;
         auto t0 = Clock::now();

@@ -2,6 +2,7 @@
 
 #include <hiredis/hiredis.h>
 
+#include <cerrno>
 #include <charconv>
 #include <sstream>
 
@@ -115,7 +116,10 @@ struct ClusterDirectory::Reply {
     bool nil() const { return type == REDIS_REPLY_NIL; }
 };
 
-ClusterDirectory::ClusterDirectory(const RedisUrl& url, NodeInfo self) : RoomDirectory(std::move(self)), url_(url) { connect(); }
+ClusterDirectory::ClusterDirectory(const RedisUrl& url, NodeInfo self, int timeoutMs)
+    : RoomDirectory(std::move(self)), url_(url), timeoutMs_(timeoutMs) {
+    connect();
+}
 
 ClusterDirectory::~ClusterDirectory() {
     if (context_) redisFree(context_);
@@ -123,7 +127,7 @@ ClusterDirectory::~ClusterDirectory() {
 
 void ClusterDirectory::connect() {
     if (context_) redisFree(context_);
-    const timeval timeout{1, 0};
+    const timeval timeout{timeoutMs_ / 1000, (timeoutMs_ % 1000) * 1000};
     context_ = redisConnectWithTimeout(url_.host.c_str(), url_.port, timeout);
     if (!context_ || context_->err) {
         const std::string why = context_ ? context_->errstr : "out of memory";
@@ -137,8 +141,21 @@ void ClusterDirectory::connect() {
 }
 
 std::vector<ClusterDirectory::Reply> ClusterDirectory::pipeline(const std::vector<std::vector<std::string>>& commands) {
-    // One reconnect after a broken connection (Redis restarted); then the error stands.
-    if (!context_ || context_->err) connect();
+    const bool fresh = !context_ || context_->err;
+    if (fresh) connect();
+    try {
+        return send(commands);
+    } catch (const DirectoryError&) {
+        // A connection that broke while idle (Redis restarted) is tried once more, afresh; one
+        // that timed out is not, so a stopped Redis costs one wait, not two.
+        const bool broken = context_ && (context_->err == REDIS_ERR_EOF || (context_->err == REDIS_ERR_IO && (failedErrno_ == ECONNRESET || failedErrno_ == EPIPE)));
+        if (fresh || !broken) throw;
+        connect();
+        return send(commands);
+    }
+}
+
+std::vector<ClusterDirectory::Reply> ClusterDirectory::send(const std::vector<std::vector<std::string>>& commands) {
     for (const auto& args : commands) {
         std::vector<const char*> argv;
         std::vector<size_t> lengths;
@@ -148,8 +165,10 @@ std::vector<ClusterDirectory::Reply> ClusterDirectory::pipeline(const std::vecto
     std::vector<Reply> out;
     for (size_t i = 0; i < commands.size(); ++i) {
         void* raw = nullptr;
-        if (redisGetReply(context_, &raw) != REDIS_OK || !raw)
+        if (redisGetReply(context_, &raw) != REDIS_OK || !raw) {
+            failedErrno_ = errno;
             throw DirectoryError("Redis at " + url_.where() + " did not answer: " + (context_->errstr[0] ? context_->errstr : "no reply"));
+        }
         auto* r = static_cast<redisReply*>(raw);
         out.push_back(Reply::from(r));
         freeReplyObject(r);

@@ -115,8 +115,9 @@ protected:
 
 class ClusterDirectory : public RoomDirectory {
 public:
-    // Connects (throws DirectoryError naming the address when Redis does not answer).
-    ClusterDirectory(const RedisUrl& url, NodeInfo self);
+    // Connects (throws DirectoryError naming the address when Redis does not answer); every
+    // call waits for Redis at most timeoutMs.
+    ClusterDirectory(const RedisUrl& url, NodeInfo self, int timeoutMs = 1000);
     ~ClusterDirectory() override;
 
     bool claimRoom(const std::string& region, const std::string& name) override;
@@ -137,7 +138,10 @@ private:
     std::vector<Reply> pipeline(const std::vector<std::vector<std::string>>& commands);
     void connect();
 
+    std::vector<Reply> send(const std::vector<std::vector<std::string>>& commands);
     RedisUrl url_;
+    int timeoutMs_ = 1000;
+    int failedErrno_ = 0; // of the last call that failed
     redisContext* context_ = nullptr;
 };
 

@@ -76,7 +76,12 @@ bool NetClient::connect(const ConnectSettings& settings) {
         lastRefusal_ = "no server key in the connection settings for " + settings.host + ":" + std::to_string(settings.port);
         return false;
     }
-    host_ = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+    ENetAddress local{};
+    if (!settings.bindAddress.empty() && enet_address_set_host_ip(&local, settings.bindAddress.c_str()) != 0) {
+        lastRefusal_ = "cannot send from \"" + settings.bindAddress + "\": not an IP address";
+        return false;
+    }
+    host_ = enet_host_create(settings.bindAddress.empty() ? nullptr : &local, 1, kChannelCount, 0, 0);
     if (!host_) throw std::runtime_error("cannot open a UDP socket for the network client");
     host_->intercept = &interceptIncoming;
     host_->maximumPacketSize = kMaxMessageBytes + kHandshakeBytes + kSealOverhead;
@@ -179,8 +184,7 @@ void NetClient::service(int waitMs) {
             // A fresh key pair for every connection: nothing recorded from one opens another.
             const KeyPair own = generateKeyPair();
             cipher_ = PacketCipher::client(own, *settings_.serverKey);
-            handshakeKey_ = own.publicKey;
-            handshakeSent_ = false;
+            answered_ = false;
             if (!cipher_) {
                 lastRefusal_ = "the server key in the connection settings is not a usable key";
                 enet_peer_reset(peer_);
@@ -192,12 +196,17 @@ void NetClient::service(int waitMs) {
             }
             report({TrafficEvent::Connected, {}, {}, {}});
             if (handOverToken_.empty()) state_ = ClientState::Authenticating;
-            send(MsgType::Hello, {settings_.appId, settings_.gameVersion, settings_.nickname, settings_.userId, settings_.region});
+            Bytes handshake{kHandshakeTag};
+            handshake.insert(handshake.end(), own.publicKey.begin(), own.publicKey.end());
+            ENetPacket* packet = enet_packet_create(handshake.data(), handshake.size(), ENET_PACKET_FLAG_RELIABLE);
+            if (enet_peer_send(peer_, kRoomChannel, packet) != 0) enet_packet_destroy(packet);
             break;
         }
         case ENET_EVENT_TYPE_DISCONNECT:
             if (event.data == kDisconnectBadHandshake)
                 lastRefusal_ = "the server did not accept the handshake: the server key in the connection settings is not this server's";
+            else if (event.data == kDisconnectTooMany)
+                lastRefusal_ = "the server takes no more connections from this address";
             peer_ = nullptr;
             servicing = nullptr;
             {
@@ -208,6 +217,21 @@ void NetClient::service(int waitMs) {
             return;
         case ENET_EVENT_TYPE_RECEIVE: {
             Bytes plain;
+            if (cipher_ && !answered_) {
+                // The server's answer: only the server whose key we hold can seal it.
+                answered_ = cipher_->takeAnswer(event.packet->data, event.packet->dataLength);
+                enet_packet_destroy(event.packet);
+                if (!answered_) {
+                    lastRefusal_ = "the server did not accept the handshake: the server key in the connection settings is not this server's";
+                    enet_peer_disconnect_now(peer_, 0);
+                    peer_ = nullptr;
+                    servicing = nullptr;
+                    lost(lastRefusal_);
+                    return;
+                }
+                send(MsgType::Hello, {settings_.appId, settings_.gameVersion, settings_.nickname, settings_.userId, settings_.region});
+                break;
+            }
             if (!cipher_ || cipher_->open(event.packet->data, event.packet->dataLength, event.channelID, plain) != PacketCipher::Opened::Ok)
                 ++droppedPackets_;
             else if (lagMs_ > 0)
@@ -466,13 +490,8 @@ void NetClient::handOver(const Message& m) {
 }
 
 void NetClient::transmit(const Bytes& bytes, uint8_t channel, bool reliable) {
-    if (!peer_ || !cipher_) return;
-    Bytes sealed = cipher_->seal(bytes, channel);
-    if (!handshakeSent_) {
-        handshakeSent_ = true;
-        sealed.insert(sealed.begin(), handshakeKey_.begin(), handshakeKey_.end());
-        sealed.insert(sealed.begin(), kHandshakeTag);
-    }
+    if (!peer_ || !cipher_ || !answered_) return;
+    const Bytes sealed = cipher_->seal(bytes, channel);
     ENetPacket* packet = enet_packet_create(sealed.data(), sealed.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (enet_peer_send(peer_, channel, packet) != 0) enet_packet_destroy(packet);
 }

@@ -34,6 +34,8 @@ struct ConnectSettings {
     std::string region = "eu";
     // The server's long-term public key: the client talks to that server only.
     std::optional<Key> serverKey;
+    // The local address to send from; empty: any (tests of limits per address use another).
+    std::string bindAddress;
 };
 
 struct RoomInfo {
@@ -229,8 +231,7 @@ private:
     double lossPercent_ = 0;
     int lagMs_ = 0;
     std::optional<PacketCipher> cipher_;
-    Key handshakeKey_{};          // this connection's public key, sent before the first packet
-    bool handshakeSent_ = false;
+    bool answered_ = false;       // the server's answer came: the keys are this session's own
     uint64_t droppedPackets_ = 0;
     std::deque<Delayed> outgoing_, incoming_;
     std::mt19937 random_{12345};

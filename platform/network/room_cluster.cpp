@@ -12,6 +12,9 @@
 namespace network {
 
 namespace {
+// Redis calls made while relaying wait this long at most.
+constexpr int kRelayingTimeoutMs = 250;
+
 std::string tokenText(const Bytes& token) {
     std::string out(token.size() * 2 + 1, '\0');
     sodium_bin2hex(out.data(), out.size(), token.data(), token.size());
@@ -29,10 +32,11 @@ struct RoomServer::State::DirectorySync {
     std::mutex mutex;
     std::condition_variable wake;
     bool stop = false;
-    // From the server's thread: what to publish.
+    // From the server's thread: what to publish, and names to give back.
     bool fresh = false, busy = false;
     int players = 0;
     std::vector<LocalRoom> rooms;
+    std::vector<std::pair<std::string, std::string>> releases;
     // To the server's thread: the latest read, or why it failed.
     std::optional<ClusterView> view;
     std::optional<std::string> error;
@@ -47,9 +51,13 @@ struct RoomServer::State::DirectorySync {
             std::optional<std::pair<int, std::vector<LocalRoom>>> beat;
             if (fresh) beat.emplace(players, std::move(rooms));
             fresh = false;
+            std::vector<std::pair<std::string, std::string>> names;
+            names.swap(releases);
             const bool isBusy = busy;
             lock.unlock();
             try {
+                // A name not given back runs out with the heartbeat anyway.
+                for (const auto& [region, name] : names) directory->releaseRoom(region, name);
                 if (beat) directory->publish(beat->first, beat->second, isBusy);
                 if (Clock::now() - lastRead >= std::chrono::milliseconds(500)) {
                     lastRead = Clock::now();
@@ -91,7 +99,7 @@ void RoomServer::State::joinCluster(uint16_t boundPort) {
         return;
     }
     const RedisUrl url = parseRedisUrl(options.redisUrl);
-    cluster = std::make_unique<ClusterDirectory>(url, self);
+    cluster = std::make_unique<ClusterDirectory>(url, self, kRelayingTimeoutMs);
     directorySync = std::make_unique<DirectorySync>();
     directorySync->directory = std::make_unique<ClusterDirectory>(url, self);
     // The first beat and read before any player comes, so the first lobby sees the cluster.
@@ -134,6 +142,7 @@ void RoomServer::State::directoryFailed(const DirectoryError& e) {
     // Said once until the directory answers again; the node goes on serving its own rooms.
     if (!directoryDown) log(1, std::string(e.what()) + "; serving this node's rooms only until it answers");
     directoryDown = true;
+    directoryRetryAt = Clock::now() + std::chrono::seconds(1);
 }
 
 void RoomServer::State::applyDirectory(ClusterView view) {
@@ -218,8 +227,20 @@ const DirectoryRoom* RoomServer::State::remoteRoom(const std::string& region, co
     return it == r->second.end() ? nullptr : &it->second;
 }
 
+void RoomServer::State::releaseName(const std::string& region, const std::string& name) {
+    if (!directorySync) {
+        cluster->releaseRoom(region, name); // the workers' own directory, in memory
+        return;
+    }
+    {
+        std::lock_guard lock(directorySync->mutex);
+        directorySync->releases.emplace_back(region, name);
+    }
+    directorySync->wake.notify_one();
+}
+
 int RoomServer::State::reservedSeats(const Room& room) {
-    if (!cluster) return 0;
+    if (!cluster || !directoryUsable()) return 0;
     try {
         return cluster->pendingReservations(room.region, room.name);
     } catch (const DirectoryError& e) {
@@ -232,6 +253,9 @@ void RoomServer::State::handOver(Session& s, MsgType op, const std::string& name
     auto node = clusterView.nodes.find(room.node);
     if (node == clusterView.nodes.end()) return fail(s, op, kRoomNotFound, "no room named \"" + name + "\"");
     if (!room.open) return fail(s, op, kRoomClosed, "room \"" + name + "\" is closed");
+    if (!mayReserve(s, Clock::now()))
+        return fail(s, op, kRateLimited, "this address holds " + std::to_string(options.maxReservationsPerAddress) + " reserved seats already");
+    if (!directoryUsable()) return fail(s, op, kDirectoryDown, "the room directory does not answer; try again");
     if (nodeBusy(room.node)) {
         ++stats.refusedBusy;
         return fail(s, op, kServerBusy, "server busy: room \"" + name + "\" takes no new players for now; try again shortly");
@@ -248,6 +272,7 @@ void RoomServer::State::handOver(Session& s, MsgType op, const std::string& name
     if (r == ClusterDirectory::Reservation::Gone) return fail(s, op, kRoomNotFound, "no room named \"" + name + "\"");
     log(2, "connection " + std::to_string(s.id) + " handed over to node " + room.node + " for room \"" + name + "\"");
     redirect(s, name, node->second, token);
+    reservationMade(s);
 }
 
 void RoomServer::State::redirect(Session& s, const std::string& name, const NodeInfo& node, const Bytes& token) {
@@ -302,6 +327,7 @@ void RoomServer::State::handOverNew(Session& s, const std::string& node, const s
 void RoomServer::State::joinReserved(Session& s, const Message& m) {
     if (s.room) return fail(s, m.type, kAlreadyInRoom, "already in room \"" + s.room->name + "\"");
     if (!cluster) return fail(s, m.type, kBadToken, "this server is not part of a cluster");
+    if (!directoryUsable()) return fail(s, m.type, kDirectoryDown, "the room directory does not answer; try again");
     std::optional<Seat> seat;
     try {
         seat = cluster->takeReservation(tokenText(m[0].bytes()));

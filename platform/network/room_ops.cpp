@@ -203,7 +203,7 @@ void RoomServer::State::handle(Session& s, const Message& m) {
         }
         const int32_t id = it->first;
         room.objects.erase(it);
-        std::erase_if(room.buffered, [&](const BufferedCall& c) { return c.viewId == id; });
+        unbuffer(room, id);
         return void(broadcast(room, MsgType::Destroyed, {id}, s.number));
     }
     case MsgType::TakeOwnership: {
@@ -238,12 +238,10 @@ void RoomServer::State::handle(Session& s, const Message& m) {
         }
         // The relayed call carries the sender's number in place of the request's flags, so it
         // can be a byte longer: one that cannot go out is not kept either.
-        if (!broadcast(room, MsgType::RpcCall, {id, method, s.number, m[4].a()}, s.number))
-            return fail(s, m.type, kBadArgument, method + ": arguments too long to relay");
-        if (m[3].b()) {
-            room.buffered.push_back({id, method, s.number, m[4].a()});
-            while (room.buffered.size() > options.maxBufferedCalls) room.buffered.pop_front();
-        }
+        auto bytes = tryEncode(MsgType::RpcCall, {id, method, s.number, m[4].a()});
+        if (!bytes) return fail(s, m.type, kBadArgument, method + ": arguments too long to relay");
+        relay(room, *bytes, s.number, kRoomChannel);
+        if (m[3].b()) buffer(room, id, std::move(*bytes));
         return;
     }
     case MsgType::State:
@@ -304,6 +302,8 @@ void RoomServer::State::createRoom(Session& s, const Message& m) {
     if (maxPlayers < 1 || maxPlayers > kMaxRoomPlayers) return fail(s, m.type, kBadArgument, "a room holds 1 to 64 players");
     if (ttl > kMaxTtlMs) return fail(s, m.type, kBadArgument, "the player time-to-live is at most 300000 ms");
     if (std::max(roomCount(), process->rooms()) >= options.maxRooms) return fail(s, m.type, kServerFull, "the server holds no more rooms");
+    if (!mayCreateRoom(s))
+        return fail(s, m.type, kRateLimited, "this address has " + std::to_string(options.maxRoomsPerAddress) + " rooms open already");
     const NewRoom settings{maxPlayers, ttl, m[3].b(), m[4].b()};
     const std::optional<std::string> node = nodeForNewRoom();
     if (!node) {
@@ -312,6 +312,7 @@ void RoomServer::State::createRoom(Session& s, const Message& m) {
     }
     if (!node->empty()) return handOverNew(s, *node, name, settings);
     if (cluster) {
+        if (!directoryUsable()) return fail(s, m.type, kDirectoryDown, "the room directory does not answer; try again");
         // The name is claimed in the directory first, so two nodes never both make it.
         try {
             if (!cluster->claimRoom(s.region, name)) return fail(s, m.type, kRoomExists, "a room named \"" + name + "\" already exists");
@@ -320,7 +321,9 @@ void RoomServer::State::createRoom(Session& s, const Message& m) {
             return fail(s, m.type, kDirectoryDown, "the room directory does not answer; try again");
         }
     }
-    joinRoom(s, makeRoom(s.region, name, settings), true);
+    Room& made = makeRoom(s.region, name, settings);
+    roomMadeBy(made, s.address);
+    joinRoom(s, made, true);
 }
 
 Room& RoomServer::State::makeRoom(const std::string& region, const std::string& name, const NewRoom& settings) {
@@ -344,9 +347,9 @@ void RoomServer::State::joinRoom(Session& s, Room& room, bool creating) {
     }
     if (!room.open) return fail(s, MsgType::JoinRoom, kRoomClosed, "room \"" + room.name + "\" is closed");
     if (int(room.players.size()) + reservedSeats(room) >= room.maxPlayers) return fail(s, MsgType::JoinRoom, kRoomFull, "room \"" + room.name + "\" is full");
-    if (room.nextNumber >= kMaxPlayerNumber) return fail(s, MsgType::JoinRoom, kRoomFull, "room \"" + room.name + "\" has seen too many players");
     Player p;
-    p.number = room.nextNumber++;
+    p.number = nextPlayerNumber(room);
+    if (p.number == 0) return fail(s, MsgType::JoinRoom, kRoomFull, "room \"" + room.name + "\" is full");
     p.nickname = s.nickname;
     p.session = &s;
     p.token = randomToken();
@@ -411,7 +414,7 @@ void RoomServer::State::sendRoomState(Session& s, Room& room, const Player& p) {
     for (auto& [id, o] : room.objects) add(objects, objectWire(o));
     send(s, MsgType::RoomJoined, {room.name, room.maxPlayers, room.ttlMs, room.open, room.visible, room.scene, room.master,
                                   p.number, p.token, std::move(players), std::move(objects)});
-    for (const BufferedCall& c : room.buffered) send(s, MsgType::RpcCall, {c.viewId, c.method, c.sender, c.args});
+    for (const BufferedCall& c : room.buffered) deliver(s, c.message, kRoomChannel);
 }
 
 void RoomServer::State::leaveRoom(Session& s, bool inactive) {
@@ -438,7 +441,7 @@ void RoomServer::State::removePlayer(Room& room, int32_t number) {
     for (auto it = room.objects.begin(); it != room.objects.end();) {
         if (it->second.creator == number && !it->second.roomObject) {
             const int32_t id = it->first;
-            std::erase_if(room.buffered, [&](const BufferedCall& c) { return c.viewId == id; });
+            unbuffer(room, id);
             broadcast(room, MsgType::Destroyed, {id});
             it = room.objects.erase(it);
         } else {
@@ -478,15 +481,10 @@ void RoomServer::State::removeRoomIfEmpty(Room& room) {
     Region& region = regions[room.region];
     const std::string name = room.name, code = room.region;
     region.changed.push_back(name);
+    roomGone(room);
     region.rooms.erase(name); // `room` is gone from here on
     directoryDirty = true;
-    if (cluster) {
-        try {
-            cluster->releaseRoom(code, name);
-        } catch (const DirectoryError& e) {
-            directoryFailed(e);
-        }
-    }
+    if (cluster) releaseName(code, name);
 }
 
 void RoomServer::State::expireInactive(TimePoint now) {

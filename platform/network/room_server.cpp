@@ -163,9 +163,13 @@ bool RoomServer::State::broadcast(Room& room, MsgType type, NetArray fields, int
         log(1, std::string(typeName(type)) + " for room \"" + room.name + "\" too long to send; dropped");
         return false;
     }
-    for (auto& [number, p] : room.players)
-        if (p.session && number != except) deliver(*p.session, *bytes, channel);
+    relay(room, *bytes, except, channel);
     return true;
+}
+
+void RoomServer::State::relay(Room& room, const Bytes& bytes, int32_t except, uint8_t channel) {
+    for (auto& [number, p] : room.players)
+        if (p.session && number != except) deliver(*p.session, bytes, channel);
 }
 
 void RoomServer::State::countDropped(Session& s, const std::string& why) {
@@ -176,34 +180,36 @@ void RoomServer::State::countDropped(Session& s, const std::string& why) {
 bool RoomServer::State::openPacket(Session& s, const ENetPacket& packet, uint8_t channel, Bytes& plain) {
     const uint8_t* data = packet.data;
     const size_t size = packet.dataLength;
+    auto closeBadHandshake = [&](const std::string& why) {
+        countDropped(s, why);
+        log(2, "closing connection " + std::to_string(s.id) + ": failed handshake");
+        ENetPeer* peer = s.peer;
+        dropSession(s, false);
+        enet_peer_disconnect_now(peer, kDisconnectBadHandshake);
+        return false;
+    };
     if (!s.cipher) {
-        // The first packet must be the handshake, and its sealed message must open with the keys
-        // it gives: otherwise the client has the wrong server key, or speaks in the clear.
-        std::optional<PacketCipher> cipher;
-        if (size >= kHandshakeBytes + kSealOverhead && data[0] == kHandshakeTag) {
-            Key clientKey;
-            std::copy(data + 1, data + kHandshakeBytes, clientKey.begin());
-            cipher = PacketCipher::server(keys, clientKey);
-        }
-        if (!cipher || cipher->open(data + kHandshakeBytes, size - kHandshakeBytes, channel, plain) != PacketCipher::Opened::Ok) {
-            countDropped(s, "not a handshake this server's key opens");
-            log(2, "closing connection " + std::to_string(s.id) + ": failed handshake");
-            ENetPeer* peer = s.peer;
-            dropSession(s, false);
-            enet_peer_disconnect_now(peer, kDisconnectBadHandshake);
-            return false;
-        }
-        s.cipher = std::move(cipher);
-        if (s.overCapacity) {
-            refuse(s, kServerFull, "the server is full");
-            return false;
-        }
-        return true;
+        // The first packet must be the handshake; the answer's fresh bytes make this session's
+        // keys its own, so nothing recorded from another session opens in it.
+        if (size != kHandshakeBytes || data[0] != kHandshakeTag) return closeBadHandshake("not a handshake");
+        Key clientKey;
+        std::copy(data + 1, data + kHandshakeBytes, clientKey.begin());
+        s.cipher = PacketCipher::server(keys, clientKey);
+        if (!s.cipher) return closeBadHandshake("an unusable client key");
+        const Bytes answer = s.cipher->answer();
+        ENetPacket* packet = enet_packet_create(answer.data(), answer.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (enet_peer_send(s.peer, kRoomChannel, packet) != 0) enet_packet_destroy(packet);
+        if (s.overCapacity) refuse(s, kServerFull, "the server is full");
+        return false;
     }
     switch (s.cipher->open(data, size, channel, plain)) {
-    case PacketCipher::Opened::Ok: return true;
+    case PacketCipher::Opened::Ok: s.opened = true; return true;
     case PacketCipher::Opened::Replayed: countDropped(s, "a replayed packet"); return false;
-    case PacketCipher::Opened::Failed: countDropped(s, "a packet that does not open (tampered, or plain)"); return false;
+    case PacketCipher::Opened::Failed:
+        // Before anything opened, the client has the wrong server key or speaks in the clear.
+        if (!s.opened) return closeBadHandshake("a first packet this session's keys do not open");
+        countDropped(s, "a packet that does not open (tampered, or plain)");
+        return false;
     }
     return false;
 }
@@ -249,6 +255,7 @@ void RoomServer::State::handleGuarded(Session& s, const Message& m) {
 void RoomServer::State::dropSession(Session& s, bool goodbye) {
     // A lost connection keeps its seat for the room's time-to-live; a goodbye gives it up.
     if (s.room) leaveRoom(s, !goodbye);
+    released(s);
     s.peer->data = nullptr;
     process->connections.fetch_sub(1);
     sessions.erase(s.id);
@@ -266,13 +273,16 @@ void RoomServer::State::handleEvent(ENetEvent& event) {
         auto session = std::make_unique<Session>();
         session->id = nextSessionId++;
         session->peer = event.peer;
+        session->address = event.peer->address.host;
         session->budget = options.messagesPerSecond * 2;
         session->refilled = now;
         event.peer->data = session.get();
         setPeerTimeout(event.peer, uint32_t(std::max(100, options.peerTimeoutMs)));
+        if (!admit(*session)) break;
         Session& added = *session;
         sessions.emplace(added.id, std::move(session));
         added.overCapacity = process->connections.fetch_add(1) + 1 > options.maxPlayers;
+        awaitingHello.emplace_back(now + std::chrono::milliseconds(options.handshakeDeadlineMs), added.id);
         break;
     }
     case ENET_EVENT_TYPE_DISCONNECT:
@@ -361,6 +371,7 @@ void RoomServer::State::periodicWork(TimePoint now) {
         if (now - lastExpiry >= std::chrono::milliseconds(50)) {
             lastExpiry = now;
             expireInactive(now);
+            sweepUnfinished(now);
             boundResendWait(host);
         }
         if (now - lastListSend >= std::chrono::milliseconds(options.roomListIntervalMs)) {

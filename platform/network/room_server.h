@@ -31,8 +31,18 @@ struct ServerOptions {
     // Defaults of a room created without options.
     int defaultMaxPlayers = 6;
     int defaultPlayerTtlMs = 0;
-    // Remote calls a room keeps for latecomers; the oldest goes when a new one would pass it.
+    // Remote calls a room keeps for latecomers, by count and by bytes; the oldest goes when a
+    // new one would pass either.
     size_t maxBufferedCalls = 1000;
+    size_t maxBufferedBytes = 256 * 1024;
+    // What one address (every connection from one IP) may hold: connections, rooms it made that
+    // are still open, and seats reserved on other nodes of the cluster.
+    int maxConnectionsPerAddress = 32;
+    int maxRoomsPerAddress = 16;
+    int maxReservationsPerAddress = 4;
+    // A connection that has not said Hello by then is closed (a connect that never completes
+    // goes after 2 s).
+    int handshakeDeadlineMs = 5000;
     // A peer may send this many messages a second (with a burst of twice as many); more are dropped.
     double messagesPerSecond = 400;
     // A peer that sends more bad messages than this within one second is disconnected.

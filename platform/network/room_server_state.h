@@ -29,8 +29,10 @@ struct Room;
 struct Session {
     uint32_t id = 0;
     ENetPeer* peer = nullptr;
+    uint32_t address = 0; // the peer's IPv4 address, as ENet holds it
     // Set by the client's first packet; nothing is read or sent before it.
     std::optional<PacketCipher> cipher;
+    bool opened = false; // a packet has opened with the session's keys
     bool overCapacity = false; // told so once its messages can be sealed
     bool greeted = false;
     std::string nickname, userId, region;
@@ -59,11 +61,10 @@ using NetObject = ObjectInfo;
 // 16 random bytes: seat tokens and reservations.
 Bytes randomToken();
 
+// A remote call kept for latecomers, as it went out.
 struct BufferedCall {
     int32_t viewId = 0;
-    std::string method;
-    int32_t sender = 0;
-    NetArray args;
+    Bytes message;
 };
 
 struct Room {
@@ -76,6 +77,8 @@ struct Room {
     std::map<int32_t, NetObject> objects;
     std::map<int32_t, int32_t> sceneViewControllers; // views of scene objects that changed hands
     std::deque<BufferedCall> buffered;
+    size_t bufferedBytes = 0;
+    uint32_t creatorAddress = 0;
     int activeCount() const;
 };
 
@@ -87,6 +90,11 @@ struct Region {
 // What the workers of one process share; each worker's rooms and sessions are its own.
 struct RoomServer::Process {
     std::atomic<int> connections{0}; // the --max-players cap is the whole process's
+    // What each address holds over every worker (room_limits.cpp): connections, rooms it made
+    // that are still open, seats reserved on other nodes (with when they run out).
+    std::mutex limits;
+    std::unordered_map<uint32_t, int> connectionsOf, roomsOf;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, uint32_t>> reservationsMade;
     // Each worker's load as it last said: rooms held, rooms handed to it and not made yet, busy.
     struct Load {
         std::atomic<int> rooms{0}, promised{0};
@@ -128,6 +136,25 @@ struct RoomServer::State {
     std::unordered_map<uint32_t, std::unique_ptr<Session>> sessions;
     std::map<std::string, Region> regions;
     std::mt19937_64 random{std::random_device{}()};
+    // Limits per connection and per address (room_limits.cpp).
+    std::deque<std::pair<TimePoint, uint32_t>> awaitingHello; // deadline, session id
+    std::vector<TimePoint> halfOpenSince; // by peer slot; zero: not half-open
+    TimePoint lastHalfOpenSweep{};
+    // False (and the connection is closed) when its address holds too many already.
+    bool admit(Session& s);
+    void released(const Session& s);
+    // Closes connections that never said Hello and connects that never completed.
+    void sweepUnfinished(TimePoint now);
+    bool mayCreateRoom(const Session& s) const;
+    bool mayReserve(const Session& s, TimePoint now);
+    void reservationMade(const Session& s);
+    void roomMadeBy(Room& room, uint32_t address);
+    void roomGone(const Room& room);
+    // A player number for a newcomer: 0 when every number is held.
+    int32_t nextPlayerNumber(Room& room);
+    // Keeps a relayed call for latecomers, within the room's bounds.
+    void buffer(Room& room, int32_t viewId, Bytes message);
+    void unbuffer(Room& room, int32_t viewId);
     TimePoint lastListSend{}, lastStatsSend{}, lastExpiry{};
 
     // Figures counted since the last publishFigures(); the published ones under the lock.
@@ -166,6 +193,8 @@ struct RoomServer::State {
     // A reply too long to send is logged and dropped: no client input may end the server.
     void send(Session& s, MsgType type, NetArray fields, uint8_t channel = kRoomChannel);
     // One packet to every active player of the room except `except` (a player number, 0: none).
+    // The encoded message to every active player of the room except `except`.
+    void relay(Room& room, const Bytes& bytes, int32_t except, uint8_t channel);
     // False (logged) when the message is too long to send.
     bool broadcast(Room& room, MsgType type, NetArray fields, int32_t except = 0, uint8_t channel = kRoomChannel);
     void fail(Session& s, MsgType op, ReturnCode code, const std::string& message);
@@ -186,6 +215,12 @@ struct RoomServer::State {
     std::unique_ptr<DirectorySync> directorySync;
     TimePoint lastHandedRooms{}, lastRead{};
     bool directoryDirty = false, directoryDown = false;
+    // While the directory is down, room operations fail at once and ask Redis again only after
+    // this: a stopped Redis costs the relaying one short wait a second, not one per request.
+    TimePoint directoryRetryAt{};
+    bool directoryUsable() const { return !directoryDown || Clock::now() >= directoryRetryAt; }
+    // Hands a removed room's name back to the directory, from the directory's own thread.
+    void releaseName(const std::string& region, const std::string& name);
     void joinCluster(uint16_t boundPort);
     void leaveCluster();
     void clusterTick(TimePoint now);

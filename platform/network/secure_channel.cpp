@@ -126,6 +126,36 @@ Bytes PacketCipher::seal(const uint8_t* data, size_t size, uint8_t channel) {
     return out;
 }
 
+void PacketCipher::mix(const uint8_t* fresh) {
+    for (Key* k : {&rx_, &tx_}) {
+        Key next;
+        crypto_generichash(next.data(), next.size(), fresh, kFreshBytes, k->data(), k->size());
+        sodium_memzero(k->data(), k->size());
+        *k = next;
+    }
+    sent_ = 0;
+    window_ = ReplayWindow{};
+}
+
+Bytes PacketCipher::answer() {
+    uint8_t fresh[kFreshBytes];
+    randombytes_buf(fresh, sizeof fresh);
+    Bytes out = seal(fresh, sizeof fresh, 0);
+    out.insert(out.begin(), kAnswerTag);
+    mix(fresh);
+    sodium_memzero(fresh, sizeof fresh);
+    return out;
+}
+
+bool PacketCipher::takeAnswer(const uint8_t* data, size_t size) {
+    if (size != kAnswerBytes || data[0] != kAnswerTag) return false;
+    Bytes fresh;
+    if (open(data + 1, size - 1, 0, fresh) != Opened::Ok || fresh.size() != kFreshBytes) return false;
+    mix(fresh.data());
+    sodium_memzero(fresh.data(), fresh.size());
+    return true;
+}
+
 PacketCipher::Opened PacketCipher::open(const uint8_t* data, size_t size, uint8_t channel, Bytes& plain) {
     if (size < kSealOverhead) return Opened::Failed;
     uint64_t counter = 0;

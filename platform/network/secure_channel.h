@@ -2,8 +2,10 @@
 // Encrypted, authenticated traffic between client and server, on libsodium. At connect the
 // client sends a fresh public key; both sides derive one key per direction from it and the
 // server's long-term key pair (the client knows the server's public key from its settings, so
-// only that server can read it or answer). Every packet after that is sealed with an AEAD whose
-// nonce is a counter; a counter seen before, or too old to tell, is refused as a replay.
+// only that server can read it or answer). The server answers with fresh random bytes, sealed,
+// and both sides mix them into the keys: a recorded session sent again meets other keys and
+// opens nothing. Every packet after that is sealed with an AEAD whose nonce is a counter; a
+// counter seen before, or too old to tell, is refused as a replay.
 #include "platform/network/wire.h"
 
 #include <array>
@@ -32,14 +34,20 @@ std::optional<Key> keyFromHex(const std::string& text);
 // pair, readable by its owner only; a broken one throws std::runtime_error naming the file.
 KeyPair loadOrCreateKeyFile(const std::filesystem::path& file);
 
-// The client's first packet: this tag, its public key, then its first message sealed.
+// The client's first packet: this tag and its public key.
 inline constexpr uint8_t kHandshakeTag = 0xC5;
 inline constexpr size_t kHandshakeBytes = 1 + kKeyBytes;
 // Every sealed packet: an 8-byte counter, the ciphertext, a 16-byte tag.
 inline constexpr size_t kSealOverhead = 8 + 16;
+// The server's answer: this tag and its fresh bytes, sealed with the keys of the handshake.
+inline constexpr uint8_t kAnswerTag = 0xC6;
+inline constexpr size_t kFreshBytes = 32;
+inline constexpr size_t kAnswerBytes = 1 + kSealOverhead + kFreshBytes;
 
 // Why the server closes a connection before any message can be sealed for it.
 inline constexpr uint32_t kDisconnectBadHandshake = 2;
+// Why the server closes a connection at once: its address holds as many as it may.
+inline constexpr uint32_t kDisconnectTooMany = 3;
 
 // Counters already received, over a window of the latest ones: the sender's counter only grows,
 // while packets on different channels (and retransmissions) may arrive out of order.
@@ -68,7 +76,13 @@ public:
     enum class Opened { Ok, Failed, Replayed };
     Opened open(const uint8_t* data, size_t size, uint8_t channel, Bytes& plain);
 
+    // The server's side of the answer: the packet to send; the keys are then this session's own.
+    Bytes answer();
+    // The client's side: false (keys unchanged) unless the packet is this server's answer.
+    bool takeAnswer(const uint8_t* data, size_t size);
+
 private:
+    void mix(const uint8_t* fresh);
     Key rx_{}, tx_{};
     uint64_t sent_ = 0;
     ReplayWindow window_;

@@ -260,7 +260,7 @@ public:
     // A rounded block: a superellipsoid of half-size `half`, turned by `turn`; `e` near 0 is a
     // box, 1 an ellipsoid.
     void blob(const Vec3& centre, const Vec3& half, float e = 0.25f, const glm::mat3& turn = glm::mat3(1)) {
-        const int rings = 8, segments = 16;
+        const int rings = 6, segments = 12;
         const uint32_t first = uint32_t(m.vertexCount());
         for (int r = 0; r <= rings; ++r) {
             const float polar = kPi * float(r) / float(rings);
@@ -373,10 +373,10 @@ void paintedBody(BodyBuilder& b) {
     const Lines& L = b.L;
     const Style st = L.style;
     auto hull = [&](float z, float phi) { return L.hull(z, phi); };
-    const auto zs = stations(L, -L.hl, L.hl, 70);
-    b.surface(hull, zs, -kPi / 2, 3 * kPi / 2, 40, 0, {0, L.s.height * 0.4f, 0});
-    b.cap(zs.front(), false, 40);
-    b.cap(zs.back(), true, 40);
+    const auto zs = stations(L, -L.hl, L.hl, 48);
+    b.surface(hull, zs, -kPi / 2, 3 * kPi / 2, 32, 0, {0, L.s.height * 0.4f, 0});
+    b.cap(zs.front(), false, 32);
+    b.cap(zs.back(), true, 32);
 
     // Roof and the rails and pillars that frame the glass.
     auto cab = [&](float z, float phi) { return L.cabin(z, phi); };
@@ -478,7 +478,7 @@ void glassParts(BodyBuilder& b) {
     const Lines& L = b.L;
     auto cab = [&](float z, float phi) { return L.cabin(z, phi); };
     const float z0 = L.open ? L.zWs - L.windscreenRun() : L.zRw;
-    b.surface(cab, stations(L, z0, L.zWs, 30), 0, kPi, 36, 0, {0, L.s.height * 0.6f, 0});
+    b.surface(cab, stations(L, z0, L.zWs, 24), 0, kPi, 24, 0, {0, L.s.height * 0.6f, 0});
     if (L.open) return;
     // Closing glass at the ends of the glasshouse (seen only through the other windows).
 }

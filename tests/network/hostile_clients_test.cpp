@@ -3,7 +3,10 @@
 #include "net_test_support.h"
 #include "platform/network/view_ids.h"
 
+#include <enet/enet.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace network;
 using nettest::Network;
@@ -126,4 +129,117 @@ TEST(HostileClients, OnlyTheVocabularysCallsAndTemplatesAreRelayed) {
     ASSERT_TRUE(net.until([&] { return a.rec.saw("rpc RPCChat Bob hi"); }));
     EXPECT_TRUE(a.rec.saw("rpc Suspension 1 -1"));
     EXPECT_FALSE(a.rec.saw("rpc ReturnHomeMultiplayer"));
+}
+
+TEST(HostileClients, PlayerNumbersAreNeverUsedUp) {
+    ServerOptions options;
+    options.messagesPerSecond = 1e6;
+    Network net(options);
+    Peer& a = inRoom(net, "Ann");
+    Peer& b = net.connected("Bob");
+    // Joining and leaving, past every number a room gives out once.
+    for (int i = 0; i < 2100; ++i) {
+        b.client.sendRaw(encode(MsgType::JoinRoom, {std::string("Room")}), kRoomChannel, true);
+        b.client.sendRaw(encode(MsgType::LeaveRoom, {false}), kRoomChannel, true);
+        if (i % 100 == 99) net.settle(0.05);
+    }
+    auto lefts = [&] { return std::count_if(a.rec.events.begin(), a.rec.events.end(), [](const std::string& e) { return e.rfind("left ", 0) == 0; }); };
+    ASSERT_TRUE(net.until([&] { return lefts() == 2100; }, 60));
+    Peer& c = inRoom(net, "Cem");
+    ASSERT_TRUE(c.client.inRoom()) << c.rec.lastFailMessage;
+    EXPECT_GT(c.client.room()->localNumber, 1);
+    EXPECT_LT(c.client.room()->localNumber, kMaxPlayerNumber);
+    EXPECT_EQ(c.client.room()->players.size(), 2u);
+}
+
+TEST(HostileClients, BufferedCallsAreBoundedInBytesAndTheLatestStay) {
+    ServerOptions options;
+    options.maxBufferedBytes = 64 * 1024;
+    Network net(options);
+    Peer& a = inRoom(net, "Ann");
+    for (int i = 0; i < 10; ++i) {
+        NetArray args{std::string("Ann"), std::to_string(i)};
+        for (int k = 0; k < 7; ++k) args.push_back(std::string(2000, 'x'));
+        a.client.rpc(7, "Big", false, true, args);
+    }
+    net.settle(0.2);
+    Peer& b = inRoom(net, "Bob");
+    std::vector<std::string> got;
+    auto calls = [&] {
+        got.clear();
+        for (const std::string& e : b.rec.events)
+            if (e.rfind("rpc Big Ann ", 0) == 0) got.push_back(e.substr(12, 1));
+        return got;
+    };
+    ASSERT_TRUE(net.until([&] { return !calls().empty() && got.back() == "9"; }));
+    EXPECT_EQ(got, (std::vector<std::string>{"6", "7", "8", "9"})) << "as many of the latest as fit in 64 KiB, in order";
+}
+
+TEST(HostileClients, AnAddressHoldsSoManyConnectionsAndRoomsWhileOthersAreServed) {
+    ServerOptions options;
+    options.maxConnectionsPerAddress = 3;
+    options.maxRoomsPerAddress = 2;
+    Network net(options);
+    Peer& a = net.connected("Ann");
+    for (const char* name : {"One", "Two"}) {
+        a.client.createRoom(name, {6, 60000, true, true});
+        ASSERT_TRUE(net.until([&] { return a.client.inRoom(); })) << name;
+        a.client.leaveRoom(true); // the room stays, kept for her
+        ASSERT_TRUE(net.until([&] { return a.client.state() == ClientState::ConnectedToMaster; }));
+    }
+    a.client.createRoom("Three", {6, 60000, true, true});
+    ASSERT_TRUE(net.until([&] { return a.rec.lastFailCode == kRateLimited; }));
+    Peer& b = net.connected("Bob");
+    Peer& c = net.connected("Cem");
+    Peer& d = net.add("Dan");
+    ASSERT_TRUE(net.until([&] { return d.client.state() == ClientState::Disconnected; }));
+    EXPECT_NE(d.client.lastRefusal().find("from this address"), std::string::npos) << d.client.lastRefusal();
+    // Another address is served as before, rooms and all.
+    network::ConnectSettings other;
+    other.port = net.server->port();
+    other.serverKey = net.server->publicKey();
+    other.bindAddress = "127.0.0.2";
+    Peer& e = net.Peers::add(other, "Eve");
+    ASSERT_TRUE(net.until([&] { return e.client.connected(); }));
+    e.client.createRoom("Three", {});
+    ASSERT_TRUE(net.until([&] { return e.client.inRoom(); }));
+    EXPECT_TRUE(b.client.connected() && c.client.connected());
+}
+
+TEST(HostileClients, SilentAndHalfOpenConnectionsGoQuickly) {
+    ServerOptions options;
+    options.maxPlayers = 8; // 32 connection slots
+    options.handshakeDeadlineMs = 500;
+    Network net(options);
+    // Connects that are never completed, more than the server has slots for.
+    std::vector<ENetHost*> flood;
+    for (int i = 0; i < 40; ++i) {
+        ENetHost* h = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+        ENetAddress to{};
+        enet_address_set_host_ip(&to, "127.0.0.1");
+        to.port = net.server->port();
+        ENetPeer* p = enet_host_connect(h, &to, kChannelCount, 0);
+        enet_host_flush(h);
+        enet_peer_reset(p);
+        flood.push_back(h);
+    }
+    // A connection that completes but never says Hello.
+    ENetHost* silent = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+    ENetAddress to{};
+    enet_address_set_host_ip(&to, "127.0.0.1");
+    to.port = net.server->port();
+    enet_host_connect(silent, &to, kChannelCount, 0);
+    bool connected = false, closed = false;
+    for (int i = 0; i < 800 && !closed; ++i) {
+        ENetEvent e;
+        if (enet_host_service(silent, &e, 10) > 0) {
+            connected |= e.type == ENET_EVENT_TYPE_CONNECT;
+            closed |= e.type == ENET_EVENT_TYPE_DISCONNECT;
+        }
+    }
+    EXPECT_TRUE(closed) << (connected ? "a silent connection stays" : "never connected");
+    Peer& honest = net.add("Honest");
+    EXPECT_TRUE(net.until([&] { return honest.client.connected(); }, 6)) << "the half-open connects gave their slots back";
+    for (ENetHost* h : flood) enet_host_destroy(h);
+    enet_host_destroy(silent);
 }

@@ -131,6 +131,28 @@ struct RawClient {
 
 const Bytes hello = encode(MsgType::Hello, {"carcity", "100", "raw", "", "eu"});
 
+// A session's keys, after the handshake and the server's answer: `up` seals what the client
+// sends, `down` opens what the server sends.
+struct Session {
+    PacketCipher up, down;
+};
+Session handshake(RawClient& raw, const Key& serverKey) {
+    const KeyPair own = generateKeyPair();
+    PacketCipher c = *PacketCipher::client(own, serverKey);
+    Bytes first{kHandshakeTag};
+    first.insert(first.end(), own.publicKey.begin(), own.publicKey.end());
+    raw.send(first);
+    for (int i = 0; i < 100 && raw.received.empty(); ++i) raw.service(10);
+    EXPECT_FALSE(raw.received.empty()) << "the server answers the handshake";
+    PacketCipher down = c;
+    if (!raw.received.empty()) {
+        EXPECT_TRUE(c.takeAnswer(raw.received.front().data(), raw.received.front().size()));
+        EXPECT_TRUE(down.takeAnswer(raw.received.front().data(), raw.received.front().size()));
+        raw.received.erase(raw.received.begin());
+    }
+    return {c, down};
+}
+
 // The server thread publishes its count after each poll.
 uint64_t droppedSoon(const ServerThread& server, uint64_t expected) {
     for (int i = 0; i < 200 && server.droppedPacketsTotal() < expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -153,7 +175,6 @@ TEST(SecureServer, AClientWithTheWrongServerKeyIsRefused) {
     EXPECT_EQ(peer.client.state(), ClientState::Disconnected);
     EXPECT_FALSE(peer.rec.saw("connected"));
     EXPECT_NE(peer.client.lastRefusal().find("server key"), std::string::npos) << peer.client.lastRefusal();
-    EXPECT_EQ(droppedSoon(*net.server, 1), 1u);
 
     s.serverKey.reset();
     EXPECT_FALSE(peer.client.connect(s)) << "no key, no connection";
@@ -175,12 +196,10 @@ TEST(SecureServer, TamperedAndReplayedPacketsAreDroppedAndTheSessionGoesOn) {
     nettest::Network net;
     RawClient raw(net.server->port());
     ASSERT_TRUE(raw.connect());
-    const KeyPair own = generateKeyPair();
-    PacketCipher up = *PacketCipher::client(own, net.server->publicKey());
-    PacketCipher down = up; // the same keys; this copy opens what the server sends
-    Bytes first = up.seal(hello, kRoomChannel);
-    first.insert(first.begin(), own.publicKey.begin(), own.publicKey.end());
-    first.insert(first.begin(), kHandshakeTag);
+    Session session = handshake(raw, net.server->publicKey());
+    PacketCipher& up = session.up;
+    PacketCipher& down = session.down;
+    const Bytes first = up.seal(hello, kRoomChannel);
     raw.send(first);
     auto replies = [&] {
         std::vector<MsgType> types;
@@ -202,10 +221,41 @@ TEST(SecureServer, TamperedAndReplayedPacketsAreDroppedAndTheSessionGoesOn) {
     raw.send(tampered);
     raw.send(create);
     raw.send(create);  // the same packet again
-    raw.send(first);   // and the handshake again
+    raw.send(first);   // and the first one again
     raw.service(300);
     EXPECT_EQ(droppedSoon(*net.server, 3), 3u);
     const auto after = replies();
     EXPECT_EQ(std::count(after.begin(), after.end(), MsgType::RoomJoined), 1) << "the room was made once";
     EXPECT_FALSE(raw.disconnected);
+}
+
+TEST(SecureServer, ARecordedSessionSentAgainOpensNothing) {
+    nettest::Network net;
+    std::vector<Bytes> recorded;
+    {
+        RawClient raw(net.server->port());
+        ASSERT_TRUE(raw.connect());
+        const KeyPair own = generateKeyPair();
+        Bytes first{kHandshakeTag};
+        first.insert(first.end(), own.publicKey.begin(), own.publicKey.end());
+        raw.send(first);
+        for (int i = 0; i < 100 && raw.received.empty(); ++i) raw.service(10);
+        ASSERT_FALSE(raw.received.empty());
+        PacketCipher up = *PacketCipher::client(own, net.server->publicKey());
+        ASSERT_TRUE(up.takeAnswer(raw.received.front().data(), raw.received.front().size()));
+        recorded = {first, up.seal(hello, kRoomChannel), up.seal(encode(MsgType::CreateRoom, {"Once", 6, 60000, true, true, false}), kRoomChannel)};
+        for (size_t i = 1; i < recorded.size(); ++i) raw.send(recorded[i]);
+        raw.service(300);
+        ASSERT_EQ(net.server->stats().rooms, 1);
+    }
+    // The same bytes on a new connection: the answer's fresh bytes make other keys.
+    RawClient again(net.server->port());
+    ASSERT_TRUE(again.connect());
+    const uint64_t dropped = net.server->droppedPacketsTotal();
+    for (const Bytes& b : recorded) again.send(b);
+    again.service(1000);
+    EXPECT_TRUE(again.disconnected);
+    EXPECT_EQ(again.disconnectData, kDisconnectBadHandshake);
+    EXPECT_GT(droppedSoon(*net.server, dropped + 1), dropped);
+    EXPECT_LE(again.received.size(), 1u) << "at most the answer to the handshake, nothing more";
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
+
 
 using namespace network;
 
@@ -194,4 +196,53 @@ TEST(Cluster, TheDirectoryClaimsNamesOnceAndReservesSeatsOnce) {
     EXPECT_EQ(full.password, "secret");
     EXPECT_EQ(full.db, 2);
     EXPECT_THROW(ClusterDirectory(parseRedisUrl("redis://127.0.0.1:" + std::to_string(freeTcpPort())), {}), DirectoryError);
+}
+
+TEST(Cluster, AStoppedOrRestartedRedisHoldsNoRelayingBack) {
+    if (!onPath("redis-server")) GTEST_SKIP() << "redis-server is not installed (scripts/install-deps.sh installs it)";
+    auto redis = std::make_unique<Redis>();
+    const uint16_t port = redis->port;
+    ASSERT_TRUE(answers(port));
+    Node a(redis->url());
+    nettest::Peers net;
+    auto& ann = net.add(a.settings, "Ann");
+    auto& bob = net.add(a.settings, "Bob");
+    auto& cem = net.add(a.settings, "Cem");
+    ASSERT_TRUE(net.until([&] { return ann.client.connected() && bob.client.connected() && cem.client.connected(); }));
+    ann.client.createRoom("Meet", {}, true);
+    ASSERT_TRUE(net.until([&] { return ann.client.inRoom(); }));
+    bob.client.joinRoom("Meet");
+    ASSERT_TRUE(net.until([&] { return bob.client.inRoom(); }));
+
+    // Redis stops answering: room operations are refused at once, and the room goes on.
+    kill(redis->process.pid(), SIGSTOP);
+    for (int i = 0; i < 10; ++i) {
+        cem.client.createRoom("Stalled" + std::to_string(i), {});
+        net.settle(0.01);
+    }
+    ann.client.rpc(7, "RPCChat", false, false, {std::string("Ann"), std::string("still here")});
+    ASSERT_TRUE(net.until([&] { return bob.rec.saw("rpc RPCChat Ann still here"); }, 3)) << "relaying waits for Redis";
+    ASSERT_TRUE(net.until([&] { return cem.rec.failures == 10; }, 3));
+    // Refused at once: the directory is down, or the worker says it is busy while it waits.
+    EXPECT_TRUE(cem.rec.lastFailCode == kDirectoryDown || cem.rec.lastFailCode == kServerBusy) << cem.rec.lastFailMessage;
+    kill(redis->process.pid(), SIGCONT);
+
+    // Redis restarts with nothing: the first room made afterwards is made.
+    redis->process.signalAndWait(SIGKILL);
+    redis.reset();
+    Child again{{"redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "", "--appendonly", "no", "--loglevel", "warning",
+                 "--dir", std::filesystem::temp_directory_path().string()}};
+    for (int i = 0; i < 500 && !answers(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(answers(port));
+    net.settle(1.5); // the node tries Redis again a second after it last failed
+    // A busy worker may refuse for a moment; the directory may not.
+    for (int attempt = 0; attempt < 20 && !cem.client.inRoom(); ++attempt) {
+        cem.rec.failures = 0;
+        cem.client.createRoom("After", {});
+        ASSERT_TRUE(net.until([&] { return cem.client.inRoom() || cem.rec.failures > 0; }));
+        ASSERT_NE(cem.rec.lastFailCode, kDirectoryDown) << cem.rec.lastFailMessage;
+        if (!cem.client.inRoom()) net.settle(0.5);
+    }
+    EXPECT_TRUE(cem.client.inRoom()) << cem.rec.lastFailCode << " " << cem.rec.lastFailMessage;
+    EXPECT_TRUE(bob.client.inRoom() && ann.client.inRoom());
 }

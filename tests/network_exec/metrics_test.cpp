@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -13,8 +15,13 @@ using testsupport::Child;
 using testsupport::freeTcpPort;
 
 // One HTTP exchange on a fresh connection: the whole response.
-std::string http(uint16_t port, const std::string& request) {
+// A timeout (seconds) gives up on an answer that does not come.
+std::string http(uint16_t port, const std::string& request, int timeoutSeconds = 0) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (timeoutSeconds > 0) {
+        const timeval wait{timeoutSeconds, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -92,4 +99,39 @@ TEST(ServerMetrics, ServesPrometheusTextOnGetMetricsAndRefusesOtherRequests) {
     const std::string head = http(metricsPort, "HEAD /metrics HTTP/1.1\r\n\r\n");
     EXPECT_EQ(head.substr(head.find("\r\n\r\n") + 4), "") << "HEAD has no body";
     EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
+}
+
+TEST(ServerMetrics, OneSlowClientHoldsNoScrapeBack) {
+    const uint16_t metricsPort = freeTcpPort();
+    Child server({CARCITY_SERVER_EXE, "--port", "0", "--metrics-port", std::to_string(metricsPort), "--log-level", "quiet"});
+    std::string line;
+    ASSERT_TRUE(server.readLine(line));
+    // A client that sends its request a byte every 1.5 s.
+    const int slow = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(metricsPort);
+    ASSERT_EQ(::connect(slow, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    std::atomic<bool> closed{false};
+    std::thread trickle([&] {
+        const std::string request = "GET /metrics HTTP/1.1\r\n\r\n";
+        for (size_t i = 0; i < request.size() && !closed; ++i) {
+            if (::send(slow, &request[i], 1, MSG_NOSIGNAL) <= 0) closed = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 3; ++i) {
+        const std::string reply = http(metricsPort, "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n", 1);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK", 0), 0u) << "scrape " << i << " waited for the slow client";
+    }
+    // The slow one is cut off at its deadline, well before its request is done.
+    timeval wait{4, 0};
+    setsockopt(slow, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char c;
+    EXPECT_LE(recv(slow, &c, 1, 0), 0);
+    closed = true;
+    trickle.join();
+    close(slow);
 }
