@@ -214,6 +214,7 @@ void CarController::onFixedStep() {
         rb->addForce(-object().up() * downforce * airflow * airflow);
     }
     if (airDrag > 0 && glm::dot(velocity, velocity) > 1e-4f) rb->addForce(-velocity * airDrag * glm::length(velocity));
+    if (!grounded) steadyInTheAir(*rb, dt);
 
     const WheelState& rr = wheels_[kRR];
     driftingNow = nextDriftingFlag(driftingNow, rr.grounded ? rr.hit.sidewaysSlip : 0.0f, speed, reversing);
@@ -452,6 +453,21 @@ void CarController::applySteeringHelper(float dt, float forwardSpeed) {
         const float wanted = std::clamp(forwardSpeed * std::tan(currentSteerAngle_ / kRadToDeg) / wheelbase_, -most, most);
         rb.setAngularVelocity(w + up * ((wanted - yaw) * angular));
     }
+}
+
+// Off a jump the car keeps the attitude it left with, gently levelled and with its tumble damped,
+// so that a straight jump comes down on its wheels, straight. A car already far over (rolling
+// off an edge, thrown by a crash) is left to fall as it will.
+void CarController::steadyInTheAir(engine::Rigidbody& rb, float dt) {
+    constexpr float kSteadyRate = 3.0f;   // 1/s: how fast the tumble dies away
+    constexpr float kLevelRate = 1.5f;    // 1/s: how fast the nose and the sides come level
+    constexpr float kSteadyTilt = 0.7f;   // cosine of the steepest attitude that is steadied (45 degrees)
+    const Vec3 up = object().up();
+    if (up.y < kSteadyTilt) return;
+    const Vec3 level = glm::cross(up, Vec3(0, 1, 0)); // axis and sine of the tilt
+    const Vec3 w = rb.angularVelocity();
+    const Vec3 wanted = level * kLevelRate;
+    rb.setAngularVelocity(w + (wanted - w) * std::min(1.0f, kSteadyRate * dt));
 }
 
 void CarController::consumeFuel(float dt) {

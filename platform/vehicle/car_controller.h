@@ -158,6 +158,7 @@ private:
     void applyGrip();
     void applySteeringHelper(float dt, float forwardSpeed);
     void consumeFuel(float dt);
+    void steadyInTheAir(engine::Rigidbody& rb, float dt);
     void updateSmoke();
     void checkUpsideDown(float dt);
     int surfaceTypeOf(const engine::WheelHit& hit) const;

@@ -312,3 +312,30 @@ TEST(DrivingTable, ACarClimbsTheKerbAndRidesOnThePavement) {
             EXPECT_GT(lowestOnPavement, 0.0f) << where << ": the body above the pavement";
         }
 }
+
+// Straight off the city's jump ramp at speed: the car comes down on its wheels, facing the way it
+// flew.
+TEST(DrivingTable, AStraightJumpLandsStraightUpToTopSpeed) {
+    for (int car : {1, 7, 12, 13})
+        for (float kmh : {160.0f, 200.0f, 0.0f}) { // 0: the car's top speed
+            Track t(car);
+            const float v = kmh > 0 ? std::min(kmh, t.car->maxSpeed) : t.car->maxSpeed;
+            t.world->instantiate("Single_Ramp", {0, 0, kTrackStart + 200}, engine::Quat(1, 0, 0, 0));
+            t.car->object().setPosition({0, 0.05f, kTrackStart + 150});
+            t.car->body()->setVelocity({0, 0, v / 3.6f});
+            const float heading = t.heading();
+            bool flew = false;
+            int sinceLanding = -1;
+            for (int i = 0; i < 600 && sinceLanding < 75; ++i) { // until 1.5 s after touching down
+                t.car->drive(std::clamp((v - t.speed()) * 0.1f, 0.0f, 1.0f), 0, false, false);
+                t.step();
+                flew = flew || t.position().y > 1;
+                if (flew && sinceLanding < 0 && t.car->grounded && t.position().y < 0.5f) sinceLanding = 0;
+                if (sinceLanding >= 0) ++sinceLanding;
+            }
+            const std::string where = "car " + std::to_string(car) + " at " + std::to_string(int(v)) + " km/h";
+            ASSERT_GE(sinceLanding, 75) << where << ": flew and landed";
+            EXPECT_LE(std::abs(headingDelta(heading, t.heading())), 20.0f) << where;
+            EXPECT_GT(t.car->object().up().y, 0.9f) << where << ": on its wheels";
+        }
+}
