@@ -4,6 +4,9 @@
 #include "platform/render/content_generators.h"
 #include "app/runtime/game_type_modules.h"
 #include "app/runtime/install_layout.h"
+#include "game/dressing/network_seam.h"
+#include "platform/network/network_service.h"
+#include "platform/network/network_view.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/store/profile_store.h"
 
@@ -43,6 +46,11 @@ std::unique_ptr<engine::World> createGameWorld(const GameOptions& options) {
     engine::installPhysics(*world);
     // Last: the loader adds data materials, which may name generated textures.
     scene::installSceneLoader(*world, assets);
+    // Outside a room every object is the local player's; in one, its networked view says whose.
+    world->service<game::NetworkSeam>().isMine = [w = world.get()](const engine::SceneObject& object) {
+        const auto* view = object.getComponent<network::NetworkView>();
+        return !view || !network::netOf(*w).inRoom() || view->isMine();
+    };
     if (!notice.empty()) {
         std::cerr << "carcity: " << notice << std::endl;
         world->log().write(notice);

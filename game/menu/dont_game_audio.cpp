@@ -7,7 +7,8 @@ namespace game {
 
 namespace {
 constexpr std::string_view kMusicTag = "MenuSesYeni";
-constexpr std::array<std::string_view, 4> kScenesWithoutMenuMusic{"FreeCityMode1", "FreeCityMode2", "FreeCityMode3", "MultiplayerMode"};
+constexpr std::array<std::string_view, 5> kScenesWithoutMenuMusic{"FreeCityMode1", "FreeCityMode2", "FreeCityMode3", "MultiplayerMode",
+                                                                   "PracticeGround"};
 } // namespace
 
 void DontGameAudio::onCreate() {

@@ -10,6 +10,7 @@
 #include "game/online/service_points.h"
 #include "game/online/speed_gate.h"
 #include "platform/physics/physics.h"
+#include "platform/render/animator.h"
 
 using namespace onlinetest;
 
@@ -98,6 +99,22 @@ TEST_F(OnlineRoom, EveryCopyOfACarWearsItsOwnersLooksAndALatecomerSeesThemToo) {
     EXPECT_FALSE(ownBadge->object().getComponent<engine::TextMesh3D>()->enabled()) << "the own badge stays off after a newcomer";
     for (Player* p : {&ana, &bora, &cem})
         EXPECT_TRUE(until([&] { return p->world->findComponents<game::GetCarControllerNetlyn>().size() == 3u; })) << "one car per player";
+}
+
+// Each player's own car animates; his copies on the other devices stay still.
+TEST_F(OnlineRoom, OnlyTheOwnersCopyOfACarHasItsAnimationOn) {
+    Player& ana = inLobby("Ana", 0);
+    Player& bora = inLobby("Bora", 16);
+    playTogether({&ana, &bora});
+    for (Player* p : {&ana, &bora}) {
+        for (int number : {1, 2}) {
+            game::GetCarControllerNetlyn* car = p->carOf(number);
+            ASSERT_NE(car, nullptr);
+            auto* animator = car->object().getComponent<engine::Animator>();
+            ASSERT_NE(animator, nullptr);
+            EXPECT_EQ(animator->enabled(), number == p->net->localNumber()) << p->net->nickname() << ", car of player " << number;
+        }
+    }
 }
 
 TEST_F(OnlineRoom, ThePoliceSirenSwitchesForEverybodyAndANewcomerSeesItsState) {
