@@ -150,7 +150,7 @@ TEST(CarBodies, ABadRowOfLinesIsRefusedByName) {
     // The mesh names hold exactly the lines; anything else names no mesh.
     const std::string name = content::carBodyMeshName(content::CarBodyPart::Door, shape);
     EXPECT_NE(content::makeCarBodyMesh(name), nullptr);
-    for (const std::string bad : {name.substr(0, name.rfind('/')), name + "/1", std::string(name).replace(name.find("Pickup"), 6, "Barge"),
+    for (const std::string& bad : {name.substr(0, name.rfind('/')), name + "/1", std::string(name).replace(name.find("Pickup"), 6, "Barge"),
                                   std::string(name).replace(9, 4, "roof")})
         EXPECT_EQ(content::makeCarBodyMesh(bad), nullptr) << bad;
 }
