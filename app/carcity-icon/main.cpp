@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto badge = engine::content::makeTexture("badge@" + std::to_string(size));
-    if (!badge || !stbi_write_png(argv[2], badge->width, badge->height, 4, badge->rgba.data(), badge->width * 4)) {
+    if (!badge || !stbi_write_png(argv[2], badge->width, badge->height, 4, badge->pixels().data(), badge->width * 4)) {
         std::cerr << "carcity-icon: cannot write " << argv[2] << std::endl;
         return 1;
     }

@@ -1,7 +1,8 @@
 // Frame time in the window at 1280 x 720: the menu (garage) and the city with the player's car
 // driving, each as a whole game frame (scripts, physics, drawing, presenting) and as the drawing
 // alone, against an empty frame (clearing and showing the window) as the baseline. The argument
-// is the scene's render scale in percent; 0 is the automatic choice.
+// is the scene's render scale in percent; 0 is the automatic choice. A six-car frame stands for
+// a full online room.
 // Needs a display; without one every benchmark reports that it was skipped.
 #include "app/runtime/game_session.h"
 #include "platform/ads/advert_service.h"
@@ -116,6 +117,20 @@ void BM_MenuVideoFrame(benchmark::State& state) {
 }
 void BM_CityFrame(benchmark::State& state) { runFrames(state, "FreeCityMode1", true, true); }
 void BM_CityDrawOnly(benchmark::State& state) { runFrames(state, "FreeCityMode1", false); }
+// A full room's worth of cars: the player's and five more standing in a loose row ahead of it,
+// all in the camera's view, with their wheels, neon and shadows.
+void BM_SixCarRoomFrame(benchmark::State& state) {
+    runFrames(state, "FreeCityMode1", true, true, [](engine::World& w) {
+        const engine::SceneObject* player = w.findWithTag("Player");
+        const engine::Vec3 at = player ? player->position() : engine::Vec3(0);
+        const engine::Vec3 ahead = player ? player->forward() : engine::Vec3(0, 0, 1);
+        const engine::Vec3 side = glm::normalize(glm::cross(engine::Vec3(0, 1, 0), ahead));
+        for (int i = 0; i < 5; ++i)
+            w.instantiate("Bodies/Car" + std::to_string(i * 3), at + ahead * (9.f + 4.f * float(i)) + side * (i % 2 ? 3.f : -3.f) +
+                                                                     engine::Vec3(0, 0.3f, 0),
+                          player ? player->rotation() : engine::Quat(1, 0, 0, 0));
+    });
+}
 
 BENCHMARK(BM_EmptyFrame)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_MenuFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
@@ -124,6 +139,7 @@ BENCHMARK(BM_MenuCalendarFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchm
 BENCHMARK(BM_MenuVideoFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_CityFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_CityDrawOnly)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_SixCarRoomFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 } // namespace
 

@@ -64,6 +64,7 @@ void Interpreter::touch(const Args& a) {
     };
     const bool known = touchesDown_.count(id) > 0;
     if (phase == "down") {
+        world().services().touchScreen = true; // a finger on the screen: it is a touch screen
         world().input().touchDown(id, position());
         touchesDown_.insert(id);
     } else if (phase == "move") {

@@ -1,5 +1,7 @@
 #include "platform/driver/value_json.h"
 #include "platform/engine/reflect.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/ui_rect.h"
 
 #include <array>
 #include <string_view>
@@ -57,6 +59,16 @@ engine::Json objectState(engine::SceneObject& o) {
         for (const char* key : kWidgetKeys) {
             if (state.contains(key)) continue; // the first widget carrying a key speaks for the object
             if (const engine::FieldInfo* f = c->type().field(key)) state[key] = shallow(f->read(*c));
+        }
+    }
+    // Where an element of a screen canvas lies, in pixels from the bottom left: what a layout
+    // check compares.
+    if (const auto* r = o.getComponent<engine::UiRect>()) {
+        const engine::Canvas* canvas = r->rootCanvas();
+        if (canvas && canvas->renderMode == engine::CanvasMode::ScreenSpace) {
+            const engine::Services& s = o.world().services();
+            const engine::Rect2D rect = r->screenRect({float(s.screenWidth), float(s.screenHeight)});
+            state["rect"] = Json::array({rect.min.x, rect.min.y, rect.size.x, rect.size.y});
         }
     }
     return state;

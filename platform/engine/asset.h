@@ -8,9 +8,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -33,7 +35,22 @@ class Texture : public Asset {
 public:
     using Asset::Asset;
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba; // width * height * 4, row 0 at the top
+    // width * height * 4, row 0 at the top. A generated texture is painted on the first call:
+    // a headless game never draws most of its pictures, and should not pay for them.
+    const std::vector<uint8_t>& pixels() const {
+        std::call_once(painted_, [this] {
+            if (paint_) std::exchange(paint_, nullptr)(const_cast<Texture&>(*this));
+        });
+        return rgba;
+    }
+    // Paints `rgba` when pixels() is first called instead of now.
+    void paintOnFirstUse(std::function<void(Texture&)> paint) { paint_ = std::move(paint); }
+
+    std::vector<uint8_t> rgba; // what pixels() returns; painters write it (read it through pixels())
+
+private:
+    mutable std::once_flag painted_;
+    mutable std::function<void(Texture&)> paint_;
 };
 
 class Sprite : public Asset {

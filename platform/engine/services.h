@@ -23,6 +23,10 @@ struct Services {
 
     bool internetReachable = true;
 
+    // The device takes touches: a phone (and the headless game), or a desktop once a finger has
+    // touched its screen. The on-screen driving controls are shown and read only then.
+    bool touchScreen = true;
+
     // Headless, addresses are only recorded; a window build sets an opener.
     std::vector<std::string> openedUrls;
     std::function<void(const std::string&)> urlOpener;

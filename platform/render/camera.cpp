@@ -64,7 +64,7 @@ Camera* Camera::findMain(World& world) {
 void Camera::bind(engine::TypeBuilder<Camera>& t) {
     t.field("fieldOfView", &Camera::fieldOfView).field("nearClipPlane", &Camera::nearClipPlane)
      .field("farClipPlane", &Camera::farClipPlane).field("backgroundColor", &Camera::backgroundColor)
-     .field("depth", &Camera::depth);
+     .field("depth", &Camera::depth).field("sky", &Camera::sky);
 }
 
 } // namespace engine

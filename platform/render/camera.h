@@ -18,6 +18,9 @@ public:
     float farClipPlane = 1000;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
     float depth = 0;            // cameras draw in increasing depth
+    // Outdoors: a sky that follows the scene's sun is drawn instead of the background colour,
+    // and the light and the haze take its colour.
+    bool sky = false;
 
     // The ray from the camera through a screen point, starting on the near plane.
     CameraRay screenPointToRay(Vec2 screenPoint, Vec2 screenSize) const;

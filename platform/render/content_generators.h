@@ -17,6 +17,7 @@
 //   carbon[/#a/#b]                   carbon-fibre weave (dark greys by default)
 //   flames[/#base/#flame]            flames rising from the bottom edge (orange on black by default)
 //   neon/#c                          a glow fading from the centre to transparent (neon projectors)
+//   shadow                           a soft-edged black rounded rectangle (contact shadows)
 //   atlas/<cells>/<seed>             cells x cells tiles of distinct colours, 1-32, for atlas offsets
 //   columns/#a/#b[/#c...]            2-16 equal columns of the colours, left to right (kerb variants)
 //   badge                            the game's badge: a car against a setting sun (its icon)

@@ -18,4 +18,15 @@ public:
     static void bind(engine::TypeBuilder<Light>& t);
 };
 
+// A soft dark patch on the ground under an object with no wheels to find the ground by (a
+// pickup), so it sits in the street rather than floating over it: `size` metres across, centred
+// on the object's origin. Cars get theirs from their wheels.
+class ContactShadow : public Component {
+public:
+    float size = 1.5f;
+    float strength = 0.5f; // how much of the light beneath it takes away at its middle, 0 to 1
+
+    static void bind(engine::TypeBuilder<ContactShadow>& t);
+};
+
 } // namespace engine

@@ -15,7 +15,7 @@
 
 namespace engine {
 
-// MeshFilter, Renderer, MeshRenderer, SkinnedMeshRenderer, Light, ParticleEffect, Animator, StatePose,
+// MeshFilter, Renderer, MeshRenderer, SkinnedMeshRenderer, Light, ContactShadow, ParticleEffect, Animator, StatePose,
 // AudioSource, Camera.
 void registerRenderTypes(TypeRegistry& registry);
 

@@ -9,6 +9,7 @@ void registerRenderTypes(TypeRegistry& registry) {
     registerType<MeshRenderer, Renderer>(registry, "MeshRenderer");
     registerType<SkinnedMeshRenderer, Renderer>(registry, "SkinnedMeshRenderer");
     registerType<Light>(registry, "Light");
+    registerType<ContactShadow>(registry, "ContactShadow");
     registerType<ParticleEffect>(registry, "ParticleEffect");
     registerType<Animator>(registry, "Animator");
     registerType<StatePose>(registry, "StatePose");
@@ -19,6 +20,10 @@ void registerRenderTypes(TypeRegistry& registry) {
 void Light::bind(engine::TypeBuilder<Light>& t) {
     t.field("type", &Light::type).field("color", &Light::color).field("intensity", &Light::intensity)
      .field("range", &Light::range).field("spotAngle", &Light::spotAngle);
+}
+
+void ContactShadow::bind(engine::TypeBuilder<ContactShadow>& t) {
+    t.field("size", &ContactShadow::size).field("strength", &ContactShadow::strength);
 }
 
 } // namespace engine

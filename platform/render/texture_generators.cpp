@@ -3,6 +3,7 @@
 #include "platform/render/name_grammar.h"
 #include "platform/render/pixel_canvas.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -100,6 +101,17 @@ Painter stripes(const Parts& p) {
     return [a = *a, b = *b, n = float(*count), d](float u, float v) {
         const float t = d == 'h' ? v : d == 'v' ? u : fract((u + v) * 0.5f) * 2.f;
         return int(t * n * 2.f) % 2 ? b : a;
+    };
+}
+
+// A soft-edged rounded rectangle of black, for the shadow a car or a pickup lays on the ground.
+Painter shadow(const Parts& p) {
+    if (p.size() != 1) return {};
+    return [](float u, float v) {
+        const float x = std::abs(u * 2.f - 1.f), y = std::abs(v * 2.f - 1.f);
+        const float r = std::sqrt(std::sqrt(x * x * x * x + y * y * y * y));
+        const float t = std::clamp((1.f - r) / 0.45f, 0.f, 1.f);
+        return Color{0, 0, 0, t * t * (3.f - 2.f * t)};
     };
 }
 
@@ -267,6 +279,7 @@ Painter painterFor(const Parts& p) {
     if (kind == "carbon") return carbon(p);
     if (kind == "flames") return flames(p);
     if (kind == "neon") return neon(p);
+    if (kind == "shadow") return shadow(p);
     if (kind == "atlas") return atlas(p);
     if (kind == "columns") return columns(p);
     if (kind == "badge") return badge(p);
@@ -287,11 +300,16 @@ std::shared_ptr<Texture> makeTexture(const std::string& name) {
     const Parts parts = splitName(pattern);
     Painter painter = painterFor(parts);
     if (!painter) return nullptr;
-    PixelCanvas canvas(name, size);
+    auto texture = std::make_shared<Texture>(name);
+    texture->width = texture->height = size;
     // The badge has hard-edged shapes and is shown small: its edges are smoothed.
-    if (parts[0] == "badge") canvas.paintSmooth(*painter);
-    else canvas.paint(*painter);
-    return canvas.take();
+    texture->paintOnFirstUse([paint = std::move(*painter), smooth = parts[0] == "badge", size](Texture& t) {
+        PixelCanvas canvas(t.name(), size);
+        if (smooth) canvas.paintSmooth(paint);
+        else canvas.paint(paint);
+        t.rgba = std::move(canvas.take()->rgba);
+    });
+    return texture;
 }
 
 } // namespace engine::content

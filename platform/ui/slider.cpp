@@ -20,7 +20,12 @@ void Slider::setValue(float v) {
     }
     const float before = value();
     value_ = constrain(v);
+    showValue();
     if (value_ != before) onValueChanged.fire(value_);
+}
+
+void Slider::showValue() {
+    if (Text* text = valueText.get()) text->text = std::to_string(std::lround(value() * valueScale)) + valueSuffix;
 }
 
 float Slider::normalizedValue() const {
@@ -32,7 +37,9 @@ void Slider::setNormalizedValue(float t) { setValue(minValue + (maxValue - minVa
 
 void Slider::bind(engine::TypeBuilder<Slider>& t) {
     t.field("minValue", &Slider::minValue).field("maxValue", &Slider::maxValue)
-     .field("wholeNumbers", &Slider::wholeNumbers).field("onValueChanged", &Slider::onValueChanged);
+     .field("wholeNumbers", &Slider::wholeNumbers).field("onValueChanged", &Slider::onValueChanged)
+     .field("valueText", &Slider::valueText).field("valueScale", &Slider::valueScale)
+     .field("valueSuffix", &Slider::valueSuffix);
     propertyField(t, "value", &Slider::value, &Slider::setValue);
 }
 

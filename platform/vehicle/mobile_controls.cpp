@@ -41,7 +41,7 @@ void MobileControls::bind(engine::TypeBuilder<MobileControls>& t) {
 
 void MobileControls::showSchemeViews() {
     const auto& s = settingsOf(world());
-    const bool mobile = s.controllerType == ControllerType::Mobile;
+    const bool mobile = s.controllerType == ControllerType::Mobile && world().services().touchScreen;
     for (size_t i = 0; i < schemeViews.size(); ++i)
         if (engine::SceneObject* view = schemeViews[i].get()) {
             const bool shown = mobile && int(i) == int(s.mobileScheme);
@@ -170,7 +170,7 @@ DriverControls readPlayerControls(engine::World& world) {
     c.handbrake = input.getKey("space");
     c.boost = input.getKey("left shift");
     auto& settings = settingsOf(world);
-    if (settings.controllerType == ControllerType::Mobile) {
+    if (settings.controllerType == ControllerType::Mobile && world.services().touchScreen) {
         if (MobileControls* touch = settings.mobileControls.get(); touch && touch->isActiveAndEnabled()) {
             const DriverControls& t = touch->controls();
             c.vertical = std::clamp(c.vertical + t.vertical, -1.0f, 1.0f);

@@ -8,6 +8,8 @@
 //   joystick        one stick for steering (x) and pedals (y); handbrake and boost buttons
 // Areas are in screen fractions, origin bottom-left, as [x0, y0, x1, y1]; the wheel and the
 // stick are a centre and a radius (a fraction of the screen height).
+// A desktop without a touch screen neither shows nor reads them until a finger touches it
+// (Services::touchScreen).
 #include "platform/engine/engine.h"
 #include "platform/vehicle/vehicle_settings.h"
 #include "platform/engine/reflect.h"

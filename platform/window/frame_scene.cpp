@@ -6,6 +6,7 @@
 #include <optional>
 
 #ifdef CARCITY_WINDOW_TYRE_SMOKE
+#include "platform/physics/wheel_collider.h"
 #include "platform/vehicle/tyre_smoke.h"
 #endif
 #ifdef CARCITY_WINDOW_MINIMAP
@@ -25,6 +26,7 @@ void FrameScene::clear() {
     worldCanvases.clear();
     audio.clear();
     maps.clear();
+    shadows.clear();
 }
 
 namespace {
@@ -76,13 +78,79 @@ public:
             else if (auto* s = dynamic_cast<vehicle::TyreSmoke*>(p)) {
                 smoke = SmokeSource{s, s->emitting, s->emissionRate, s->color, s->emitPoint};
             }
+            else if (auto* w = dynamic_cast<engine::WheelCollider*>(p)) addWheel(*w);
 #endif
+            else if (auto* cs = dynamic_cast<engine::ContactShadow*>(p)) {
+                const float half = cs->size * 0.5f;
+                out_.shadows.push_back({engine::Vec3(model[3]) + engine::Vec3(0, 0.03f, 0), {half, 0, 0}, {0, 0, half},
+                                        std::clamp(cs->strength, 0.f, 1.f)});
+            }
         }
         // Smoke with a particle effect of its own is drawn as that effect.
         if (smoke && !hasParticles) out_.smoke.push_back(*smoke);
         if (renderer) out_.meshes.push_back({renderer, filter, model});
         for (engine::SceneObject* child : o.children()) visit(*child, insideCanvas);
     }
+
+#ifdef CARCITY_WINDOW_TYRE_SMOKE
+    // Each car's shadow spans its wheels' contact points, turned with the car.
+    void addWheel(const engine::WheelCollider& w) {
+        const engine::Rigidbody* body = w.attachedRigidbody();
+        if (!body) return;
+        engine::Vec3 point;
+        engine::Quat turn;
+        w.getWorldPose(point, turn);
+        engine::WheelHit hit;
+        const bool grounded = w.getGroundHit(hit);
+        point = grounded ? hit.point : point - engine::Vec3(0, w.radius, 0);
+        auto it = std::find_if(cars_.begin(), cars_.end(), [&](const Car& c) { return c.body == body; });
+        if (it == cars_.end()) it = cars_.insert(cars_.end(), Car{body, {}, 0, 0, 0});
+        it->points[std::min(it->count, 3)] = point;
+        it->count = std::min(it->count + 1, 4);
+        it->grounded += grounded;
+        it->radius = std::max(it->radius, w.radius);
+    }
+
+public:
+    void finishCars() {
+        for (const Car& c : cars_) {
+            if (c.count < 2) continue;
+            engine::Vec3 centre(0);
+            for (int i = 0; i < c.count; ++i) centre += c.points[i];
+            centre /= float(c.count);
+            const engine::Mat4& m = c.body->object().localToWorld();
+            auto flat = [](engine::Vec3 v, engine::Vec3 fallback) {
+                v.y = 0;
+                const float l = glm::length(v);
+                return l > 1e-4f ? v / l : fallback;
+            };
+            const engine::Vec3 right = flat(engine::Vec3(m[0]), {1, 0, 0}), forward = flat(engine::Vec3(m[2]), {0, 0, 1});
+            float halfRight = 0, halfForward = 0;
+            for (int i = 0; i < c.count; ++i) {
+                halfRight = std::max(halfRight, std::abs(glm::dot(c.points[i] - centre, right)));
+                halfForward = std::max(halfForward, std::abs(glm::dot(c.points[i] - centre, forward)));
+            }
+            // A little past the tyres at the sides and past the wheels to the bumpers; fainter
+            // with wheels in the air.
+            halfRight += c.radius * 0.9f;
+            halfForward += c.radius * 2.4f;
+            out_.shadows.push_back({centre + engine::Vec3(0, 0.03f, 0), right * halfRight, forward * halfForward,
+                                    0.25f + 0.4f * float(c.grounded) / float(c.count)});
+        }
+    }
+
+private:
+    struct Car {
+        const engine::Rigidbody* body = nullptr;
+        engine::Vec3 points[4];
+        int count = 0, grounded = 0;
+        float radius = 0;
+    };
+    std::vector<Car> cars_;
+#else
+public:
+    void finishCars() {}
+#endif
 
 private:
     FrameScene& out_;
@@ -95,6 +163,7 @@ void gatherFrame(engine::World& world, FrameScene& out) {
     Gatherer g(out);
     for (const auto& o : world.objects())
         if (!o->parent()) g.visit(*o, false);
+    g.finishCars();
     std::stable_sort(out.cameras.begin(), out.cameras.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
     std::stable_sort(out.screenCanvases.begin(), out.screenCanvases.end(),
                      [](const CanvasItem& a, const CanvasItem& b) { return a.canvas->sortOrder < b.canvas->sortOrder; });

@@ -28,6 +28,14 @@ struct TextItem {
     engine::Mat4 model{1};
 };
 
+// A soft shadow on the ground: a rectangle round `centre` spanned by `halfRight` and
+// `halfForward` (horizontal half extents), darkening by up to `strength`.
+struct ShadowItem {
+    engine::Vec3 centre{0};
+    engine::Vec3 halfRight{0.5f, 0, 0}, halfForward{0, 0, 0.5f};
+    float strength = 0.5f;
+};
+
 // Tyre smoke as the vehicle package reports it; the renderer turns it into puffs.
 struct SmokeSource {
     const void* key = nullptr; // stable for the life of its component
@@ -63,6 +71,7 @@ struct FrameScene {
     std::vector<CanvasItem> worldCanvases;
     std::vector<const engine::AudioSource*> audio;
     std::vector<MapItem> maps;
+    std::vector<ShadowItem> shadows;             // under cars (from their wheels) and pickups
     // Where the first camera looks from instead of its own pose (a replay's free camera).
     struct ViewPose {
         engine::Vec3 position{0};

@@ -25,7 +25,8 @@ namespace {
 void setBadgeIcon(SDL_Window* window) {
     const std::shared_ptr<engine::Texture> badge = engine::content::makeTexture("badge@64");
     if (!badge) return;
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(badge->rgba.data(), badge->width, badge->height, 32, badge->width * 4,
+    // SDL only reads the pixels it is lent.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(badge->pixels().data()), badge->width, badge->height, 32, badge->width * 4,
                                                            SDL_PIXELFORMAT_RGBA32);
     if (!icon) return;
     SDL_SetWindowIcon(window, icon);
@@ -98,6 +99,7 @@ struct GameWindow::Parts {
     std::chrono::steady_clock::time_point nextFrame = std::chrono::steady_clock::now();
     double lastGarbageCollection = 0;
     bool textInputOn = false;
+    bool touched = false; // a finger has touched the screen: it is a touch screen from then on
     bool softwareRenderer = false;
     SceneTarget scene;
     WindowLayer* layer = nullptr;
@@ -203,6 +205,8 @@ void GameWindow::attach(engine::World& world) {
         SDL_SetWindowFullscreen(w, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         if (!full) SDL_SetWindowSize(w, width, height);
     };
+    // A desktop shows no on-screen driving controls until a touch screen is used.
+    world.services().touchScreen = p.touched || SDL_GetNumTouchDevices() > 0;
     if (options_.openUrls) world.services().urlOpener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
 }
 
@@ -214,6 +218,7 @@ bool GameWindow::pollEvents(engine::World& world) {
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) open = false;
         else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) syncScreen(world);
+        else if (e.type == SDL_FINGERDOWN) p.touched = world.services().touchScreen = true;
         if (p.layer && p.layer->handle(e, drawableSize())) continue;
         // Adverts and the calendar lie over the game and take what lands on them first.
         if (p.overlays.handle(e, world, g)) continue;

@@ -113,8 +113,8 @@ GLuint GpuCache::texture(const std::shared_ptr<engine::Texture>& texture) {
     }
     if (it == textures_.end()) {
         const engine::Texture& t = *texture;
-        const bool valid = t.width > 0 && t.height > 0 && t.rgba.size() >= size_t(t.width) * size_t(t.height) * 4;
-        const GLuint id = valid ? uploadTexture(t.width, t.height, t.rgba.data()) : 0;
+        const bool valid = t.width > 0 && t.height > 0 && t.pixels().size() >= size_t(t.width) * size_t(t.height) * 4;
+        const GLuint id = valid ? uploadTexture(t.width, t.height, t.pixels().data()) : 0;
         it = textures_.emplace(texture.get(), TextureEntry{texture, id}).first;
         if (valid) ++textureUploads_;
     }

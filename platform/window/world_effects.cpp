@@ -43,6 +43,37 @@ void WorldRenderer::drawGlows(const Mat4& viewProjection) {
     glEnable(GL_CULL_FACE);
 }
 
+void WorldRenderer::drawShadows(const FrameScene& frame, const Mat4& viewProjection) {
+    if (frame.shadows.empty()) return;
+    const GpuMesh* quad = cache_.mesh(glowQuad_);
+    if (!quad) return;
+    shadow_.use();
+    glUniformMatrix4fv(shadowViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cache_.texture(shadowPatch_));
+    glBindVertexArray(quad->vao);
+    const detail::Frustum frustum(viewProjection);
+    for (const ShadowItem& s : frame.shadows) {
+        if (!frustum.sees(s.centre, glm::length(s.halfRight) + glm::length(s.halfForward))) continue;
+        // The unit plane, stretched over the patch.
+        const Mat4 model(Vec4(s.halfRight * 2.f, 0), Vec4(0, 1, 0, 0), Vec4(s.halfForward * 2.f, 0), Vec4(s.centre, 1));
+        glUniformMatrix4fv(shadowModel_, 1, GL_FALSE, glm::value_ptr(model));
+        glUniform1f(shadowStrength_, s.strength);
+        glDrawElements(GL_TRIANGLES, quad->indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+}
+
 void WorldRenderer::drawBillboards(const FrameScene& frame, const Mat4& view, const Mat4& viewProjection) {
     billboardData_.clear();
     // The camera's right and up in world space: rows of the view matrix.

@@ -40,18 +40,25 @@ WorldRenderer::LitProgram& WorldRenderer::litProgram(int suns, int lamps, bool c
 WorldRenderer::WorldRenderer(GpuCache& cache, UiRenderer& ui, UiBuilder& builder)
     : cache_(cache), ui_(ui), builder_(builder), lights_(std::make_unique<LightSet>()),
       glow_("glow", shaders::kGlowVertex, shaders::kGlowFragment),
-      billboard_("billboard", shaders::kBillboardVertex, shaders::kBillboardFragment) {
+      billboard_("billboard", shaders::kBillboardVertex, shaders::kBillboardFragment),
+      shadow_("shadow", shaders::kGlowVertex, shaders::kShadowFragment) {
     glowModel_ = glow_.uniform("uModel");
     glowViewProjection_ = glow_.uniform("uViewProjection");
     glowColor_ = glow_.uniform("uColor");
     glow_.use();
     glUniform1i(glow_.uniform("uTexture"), 0);
+    shadowModel_ = shadow_.uniform("uModel");
+    shadowViewProjection_ = shadow_.uniform("uViewProjection");
+    shadowStrength_ = shadow_.uniform("uStrength");
+    shadow_.use();
+    glUniform1i(shadow_.uniform("uTexture"), 0);
     billboardViewProjection_ = billboard_.uniform("uViewProjection");
     billboard_.use();
     glUniform1i(billboard_.uniform("uTexture"), 0);
 
     glowQuad_ = engine::content::makeMesh("plane");
     softDot_ = engine::content::makeTexture("neon/#ffffff");
+    shadowPatch_ = engine::content::makeTexture("shadow");
 
     glGenVertexArrays(1, &billboardVao_);
     glBindVertexArray(billboardVao_);
@@ -104,7 +111,8 @@ void WorldRenderer::draw(const FrameScene& frame, engine::Vec2 screen, double ga
         first = false;
         const bool moved = frame.view && camera == frame.cameras.front();
         const Mat4 view = moved ? engine::Camera::viewMatrixAt(frame.view->position, frame.view->rotation) : camera->viewMatrix();
-        const Mat4 viewProjection = camera->projectionMatrix(aspect) * view;
+        const Mat4 projection = camera->projectionMatrix(aspect);
+        const Mat4 viewProjection = projection * view;
         const Vec3 eye = moved ? frame.view->position : camera->object().position();
         chooseLights(frame, eye, *lights_);
         collect(frame, viewProjection, eye, *lights_);
@@ -115,8 +123,14 @@ void WorldRenderer::draw(const FrameScene& frame, engine::Vec2 screen, double ga
         glDepthMask(GL_TRUE);
         glEnable(GL_CULL_FACE);
         glDisable(GL_BLEND);
-        const PassLook look = lookOfCamera(*camera);
+        const SkyLook sky = camera->sky ? skyOf(frame) : SkyLook{};
+        const PassLook look = lookOfCamera(*camera, camera->sky ? &sky : nullptr);
         drawSurfaces(opaque_, viewProjection, eye, lights, look);
+        drawShadows(frame, viewProjection);
+        if (camera->sky) {
+            if (!sky_) sky_ = std::make_unique<SkyPainter>();
+            sky_->draw(sky, view, projection);
+        }
         drawGlows(viewProjection);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -214,10 +228,19 @@ void WorldRenderer::chooseLights(const FrameScene& frame, Vec3 eye, LightSet& se
     for (auto& [d, l] : lamps_) add(*l);
 }
 
-WorldRenderer::PassLook WorldRenderer::lookOfCamera(const engine::Camera& camera) {
+WorldRenderer::PassLook WorldRenderer::lookOfCamera(const engine::Camera& camera, const SkyLook* sky) {
     // The ambient light takes the colour of the sky the camera shows; far things fade into it.
+    // Under a sky the haze is thick enough that a city a few hundred metres across fades out at
+    // its edge.
+    if (sky) return {sky->ambientSky, sky->ambientGround, sky->horizon, 1.f / 260.f};
     return {rgb(camera.backgroundColor) * 0.45f + Vec3(0.22f), Vec3(0.20f, 0.19f, 0.18f), rgb(camera.backgroundColor),
-            1.2f / std::max(camera.farClipPlane, 1.f)};
+            0.6f / std::max(camera.farClipPlane, 1.f)};
+}
+
+SkyLook WorldRenderer::skyOf(const FrameScene& frame) {
+    for (const LightItem& l : frame.lights)
+        if (l.light->type == engine::LightType::Directional) return skyFor(l.direction);
+    return skyFor(glm::normalize(Vec3(0.35f, -1.f, 0.45f))); // no sun: a day sky
 }
 
 void WorldRenderer::drawSurfaces(const std::vector<DrawItem>& items, const Mat4& viewProjection, Vec3 eye, const LightSet& lights,

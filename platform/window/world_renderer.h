@@ -8,6 +8,7 @@
 #include "platform/window/gpu_cache.h"
 #include "platform/window/material_look.h"
 #include "platform/window/render_stats.h"
+#include "platform/window/sky.h"
 #include "platform/window/smoke_puffs.h"
 #include "platform/window/ui_builder.h"
 #include "platform/window/ui_renderer.h"
@@ -58,11 +59,14 @@ private:
         engine::Vec3 sky{0}, ground{0}, fog{0};
         float fogDensity = 0;
     };
-    static PassLook lookOfCamera(const engine::Camera& camera);
+    // The pass's light and haze; `sky` is the sky it shows, if any.
+    static PassLook lookOfCamera(const engine::Camera& camera, const SkyLook* sky);
+    static SkyLook skyOf(const FrameScene& frame);
     void collect(const FrameScene& frame, const engine::Mat4& viewProjection, engine::Vec3 eye, const LightSet& lights);
     void drawSurfaces(const std::vector<DrawItem>& items, const engine::Mat4& viewProjection, engine::Vec3 eye,
                       const LightSet& lights, const PassLook& look);
     void drawGlows(const engine::Mat4& viewProjection);
+    void drawShadows(const FrameScene& frame, const engine::Mat4& viewProjection);
     void drawBillboards(const FrameScene& frame, const engine::Mat4& view, const engine::Mat4& viewProjection);
     void drawTexts(const FrameScene& frame, const engine::Mat4& viewProjection, engine::Vec3 eye, engine::Vec2 screen,
                    const UiState& ui);
@@ -76,11 +80,13 @@ private:
     std::array<std::unique_ptr<LitProgram>, 3 * (kMaxLightsPerDraw + 1) * 2> lit_;
     uint64_t cameraPass_ = 0;
     std::unique_ptr<LightSet> lights_;
-    GlProgram glow_, billboard_;
+    GlProgram glow_, billboard_, shadow_;
+    std::unique_ptr<SkyPainter> sky_; // made for the first camera that shows a sky
     GLint glowModel_ = -1, glowViewProjection_ = -1, glowColor_ = -1, billboardViewProjection_ = -1;
+    GLint shadowModel_ = -1, shadowViewProjection_ = -1, shadowStrength_ = -1;
     GLuint billboardVao_ = 0, billboardVertices_ = 0, billboardIndices_ = 0;
     std::shared_ptr<engine::Mesh> glowQuad_;
-    std::shared_ptr<engine::Texture> softDot_;
+    std::shared_ptr<engine::Texture> softDot_, shadowPatch_;
 
     std::vector<DrawItem> opaque_, transparent_, glows_;
     mutable std::vector<std::pair<float, const LightItem*>> lamps_;

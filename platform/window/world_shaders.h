@@ -41,7 +41,9 @@ void main() {
     vAmbient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
     vReflection = environment(reflect(-v, n));
     vGrazing = pow(1.0 - abs(dot(n, v)), 5.0);
-    vFog = 1.0 - exp(-uFogDensity * length(toEye));
+    // Clear nearby, thickening with distance, so the city's edge fades into the sky.
+    float haze = uFogDensity * length(toEye);
+    vFog = 1.0 - exp(-haze * haze);
     gl_Position = uViewProjection * world;
 }
 )";
@@ -137,6 +139,17 @@ out vec4 outColor;
 void main() {
     vec4 t = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
     outColor = vec4(t.rgb * uColor.rgb * t.a * uColor.a * 2.0, 1.0);
+}
+)";
+
+// Takes light away from what is beneath, as a shadow does.
+inline const char* const kShadowFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform float uStrength;
+out vec4 outColor;
+void main() {
+    outColor = vec4(0.0, 0.0, 0.0, texture(uTexture, vUv).a * uStrength);
 }
 )";
 

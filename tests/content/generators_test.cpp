@@ -29,18 +29,18 @@ TEST_F(Generators, TexturesParseWithTheirSizes) {
         ASSERT_NE(t, nullptr) << c.name;
         EXPECT_EQ(t->width, c.size) << c.name;
         EXPECT_EQ(t->height, c.size) << c.name;
-        EXPECT_EQ(t->rgba.size(), size_t(c.size * c.size * 4)) << c.name;
+        EXPECT_EQ(t->pixels().size(), size_t(c.size * c.size * 4)) << c.name;
     }
     auto red = world.assets().get<Texture>("solid/#FF000080");
-    EXPECT_EQ((std::vector<uint8_t>(red->rgba.begin(), red->rgba.begin() + 4)), (std::vector<uint8_t>{255, 0, 0, 128}));
+    EXPECT_EQ((std::vector<uint8_t>(red->pixels().begin(), red->pixels().begin() + 4)), (std::vector<uint8_t>{255, 0, 0, 128}));
     auto checker = world.assets().get<Texture>("checker/#ffffff/#000000/2@4");
-    EXPECT_EQ(checker->rgba[0], 255) << "top-left cell is the first colour";
-    EXPECT_EQ(checker->rgba[2 * 4], 0) << "the next cell is the second";
+    EXPECT_EQ(checker->pixels()[0], 255) << "top-left cell is the first colour";
+    EXPECT_EQ(checker->pixels()[2 * 4], 0) << "the next cell is the second";
     auto columns = world.assets().get<Texture>("columns/#808080/#f0d000/#d01010@10");
-    EXPECT_EQ(columns->rgba[0], 0x80) << "first column";
-    EXPECT_EQ(columns->rgba[5 * 4 + 1], 0xd0) << "middle column, green of the yellow";
-    EXPECT_EQ(columns->rgba[9 * 4], 0xd0) << "last column";
-    EXPECT_EQ(columns->rgba[9 * 4 + 1], 0x10);
+    EXPECT_EQ(columns->pixels()[0], 0x80) << "first column";
+    EXPECT_EQ(columns->pixels()[5 * 4 + 1], 0xd0) << "middle column, green of the yellow";
+    EXPECT_EQ(columns->pixels()[9 * 4], 0xd0) << "last column";
+    EXPECT_EQ(columns->pixels()[9 * 4 + 1], 0x10);
 }
 
 TEST_F(Generators, NamesOutsideTheGrammarGiveNothing) {
@@ -66,12 +66,12 @@ TEST_F(Generators, SameNameSameContentInAnyLibrary) {
     AssetLibrary other;
     installContentGenerators(other);
     for (const char* n : {"camo/77", "noise/3", "flames", "atlas/15/2"})
-        EXPECT_EQ(world.assets().get<Texture>(n)->rgba, other.get<Texture>(n)->rgba) << n;
+        EXPECT_EQ(world.assets().get<Texture>(n)->pixels(), other.get<Texture>(n)->pixels()) << n;
     for (const char* n : {"icon/avatar/9", "icon/fuel/2"})
-        EXPECT_EQ(world.assets().get<Sprite>(n)->texture->rgba, other.get<Sprite>(n)->texture->rgba) << n;
+        EXPECT_EQ(world.assets().get<Sprite>(n)->texture->pixels(), other.get<Sprite>(n)->texture->pixels()) << n;
     for (const char* n : {"boom", "click"})
         EXPECT_EQ(world.assets().get<AudioClip>(n)->samples, other.get<AudioClip>(n)->samples) << n;
-    EXPECT_NE(world.assets().get<Texture>("camo/1")->rgba, world.assets().get<Texture>("camo/2")->rgba) << "seeds matter";
+    EXPECT_NE(world.assets().get<Texture>("camo/1")->pixels(), world.assets().get<Texture>("camo/2")->pixels()) << "seeds matter";
     EXPECT_EQ(world.assets().get<Texture>("carbon"), world.assets().get<Texture>("carbon")) << "made once, then kept";
 }
 
@@ -95,12 +95,12 @@ TEST_F(Generators, LookTablesCanBeToldApart) {
         for (const std::string& n : *table) {
             auto t = world.assets().get<Texture>(n);
             ASSERT_NE(t, nullptr) << n;
-            pictures.insert(t->rgba);
+            pictures.insert(t->pixels());
         }
         EXPECT_EQ(pictures.size(), table->size());
     }
     std::set<std::vector<uint8_t>> avatars;
-    for (int i = 0; i < 64; ++i) avatars.insert(world.assets().get<Sprite>("icon/avatar/" + std::to_string(i))->texture->rgba);
+    for (int i = 0; i < 64; ++i) avatars.insert(world.assets().get<Sprite>("icon/avatar/" + std::to_string(i))->texture->pixels());
     EXPECT_EQ(avatars.size(), 64u);
 }
 
@@ -178,7 +178,7 @@ TEST_F(Generators, SpritesSetsAndMaterialsBuildOnOtherAssets) {
 
     auto icon = world.assets().get<Sprite>("icon/selected");
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(icon->texture->rgba[3], 0) << "icons have a transparent background";
+    EXPECT_EQ(icon->texture->pixels()[3], 0) << "icons have a transparent background";
 
     auto set = world.assets().get<SpriteSet>("sprites/icon/coin+icon/gold+icon/avatar/0");
     ASSERT_NE(set, nullptr);

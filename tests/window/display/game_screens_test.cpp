@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,11 +54,11 @@ protected:
     void TearDown() override {
         if (!std::getenv("CARCITY_KEEP_PICTURES")) fs::remove_all(dir.parent_path());
     }
-    GameRun play(const std::string& script, const std::string& options = "") {
+    GameRun play(const std::string& script, const std::string& options = "", const std::string& size = "--width 1280 --height 720") {
         std::ofstream(dir / "script.txt") << script;
         fs::remove(dir / "profile.db");
         const std::string command = "'" CARCITY_EXECUTABLE "' --profile '" + (dir / "profile.db").string() +
-                                    "' --width 1280 --height 720 " + options + " --script '" + (dir / "script.txt").string() + "' 2>'" +
+                                    "' " + size + " " + options + " --script '" + (dir / "script.txt").string() + "' 2>'" +
                                     (dir / "stderr.txt").string() + "'";
         GameRun r;
         FILE* pipe = popen(command.c_str(), "r");
@@ -222,6 +223,111 @@ screenshot )" + d + "city-" + label + R"(.png
                 same += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) <= 6;
             }
         EXPECT_GT(double(same) / all, 0.97) << screen.name << ": the UI";
+    }
+}
+
+// Looking straight up from above the city: a bright blue sky at midday and a dark one at
+// midnight, when the sun has gone round under the city.
+TEST_F(GameScreens, TheSkyIsBrightAtMiddayAndDarkAtMidnight) {
+    const std::string d = dir.string() + "/";
+    const GameRun run = play(kNamedInTheMenu + R"(
+click #PlayButton
+click #City1Button
+await scene FreeCityMode1 20
+# past the advert shown on the way in
+wait 6
+set "#Main Camera:CarSmoothFollow".enabled false
+set "#Main Camera".position [15,60,-170]
+set "#Main Camera".eulerAngles [-70,0,0]
+frames 2
+screenshot )" + d + R"(midday.png
+# from 50 degrees above the horizon round to 270, straight under the city
+set SunCycle.dayLength 4
+wait 2.45
+set SunCycle.dayLength 0
+frames 2
+screenshot )" + d + R"(midnight.png
+get SunCycle.angle
+)");
+    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_EQ(run.answers.size(), 1u) << run.out;
+    EXPECT_NEAR(run.answers[0]["value"].get<double>(), 274.5, 3);
+    // The middle of the screen, clear of the HUD and the task panel (above the city, so no
+    // lamp reaches it).
+    const Rgb day = picture("midday").mean(320, 260, 960, 460), night = picture("midnight").mean(320, 260, 960, 460);
+    EXPECT_GT(day.r + day.g + day.b, 3 * 100) << day.r << " " << day.g << " " << day.b;
+    EXPECT_GT(day.b, day.r + 80) << "a blue sky";
+    EXPECT_LT(night.r + night.g + night.b, 3 * 25) << night.r << " " << night.g << " " << night.b;
+}
+
+// What lies where on the screen at the three common window sizes of one shape: the panels and
+// buttons a player reads must not lie over one another or off the screen.
+TEST_F(GameScreens, NoControlLiesOverAnotherAtAnyWindowSize) {
+    struct Box {
+        double x0, y0, x1, y1;
+        bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+        bool within(const Box& o) const { return x0 >= o.x0 && y0 >= o.y0 && x1 <= o.x1 && y1 <= o.y1; }
+    };
+    const std::vector<std::string> names = {
+        "NamePanel", "Title",                                                   // a new player's name dialog
+        "SettingsPanel", "MissionPanel", "TopBar",                              // the menu's panels
+        "SuspensionPanel", "CloseGarageButton", "CategoryDone", "CustomizeCategories", "FrontSuspensionValue",
+        "CarSelectPanel", "BodyPanel",
+        "TouchButtons",                                                         // before any touch
+        "TouchButtons", "SirenButton", "Nitro", "ResetButton", "MiniMap",       // the police car's HUD after one
+        "CurrentPoint_Text", "MissionCanvas", "RpmText", "Revs"};
+    auto gets = [&](size_t from, size_t to) {
+        std::string out;
+        for (size_t i = from; i < to; ++i) out += "get #" + names[i] + "\n";
+        return out;
+    };
+    const std::string script = "await scene Garage_Scene\nframes 1\n" + gets(0, 2) + R"(type UIScripts.InputUserName "Ace Driver"
+click #NameSaveButton
+click #SettingsButton
+)" + gets(2, 3) + "click #SettingsBack\nclick #MissionButton\n" + gets(3, 5) + R"(click #MissionClose
+click #GarageButton
+click #CustomiseButton
+click #CategorySuspension
+)" + gets(5, 12) + R"(click #SuspensionBack
+click #CategoryDone
+click #CloseGarageButton
+pref set int CurrentCar 12
+click #PlayButton
+click #City2Button
+await scene FreeCityMode2 20
+wait 1
+)" + gets(12, 13) + "touch down 0 2 2\nframes 2\ntouch up 0\nframes 1\n" + gets(13, names.size());
+    for (auto [width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{960, 540}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const GameRun run = play(script, "", "--width " + std::to_string(width) + " --height " + std::to_string(height));
+        ASSERT_EQ(run.status, 0) << run.out;
+        ASSERT_EQ(run.answers.size(), names.size()) << run.out;
+        std::map<std::string, Box> at;
+        std::map<std::string, engine::Json> state;
+        for (size_t i = 0; i < names.size(); ++i) {
+            const engine::Json& v = run.answers[i]["value"];
+            state[names[i]] = v;
+            ASSERT_TRUE(v.contains("rect")) << names[i];
+            const auto& r = v["rect"];
+            at[names[i]] = {r[0].get<double>(), r[1].get<double>(), r[0].get<double>() + r[2].get<double>(), r[1].get<double>() + r[3].get<double>()};
+        }
+        const Box screen{0, 0, double(width), double(height)};
+        EXPECT_TRUE(at["Title"].within(at["NamePanel"])) << "the name dialog hides the title behind it";
+        for (const char* panel : {"SettingsPanel", "MissionPanel"}) {
+            EXPECT_FALSE(at[panel].overlaps(at["TopBar"])) << panel;
+            EXPECT_EQ(state[panel]["color"][3], 1.0) << panel << " is opaque";
+        }
+        for (const char* panel : {"SuspensionPanel", "BodyPanel", "CarSelectPanel"})
+            EXPECT_FALSE(at[panel].overlaps(at["CloseGarageButton"])) << panel << " over the garage's BACK";
+        EXPECT_TRUE(at["CategoryDone"].within(at["CustomizeCategories"]));
+        EXPECT_TRUE(at["CustomizeCategories"].within(screen));
+        EXPECT_EQ(state["FrontSuspensionValue"]["text"], "5 cm") << "the slider's value beside it";
+        EXPECT_FALSE(run.answers[12]["value"]["active"].get<bool>()) << "no touch controls on a desktop before a touch";
+        EXPECT_TRUE(run.answers[13]["value"]["active"].get<bool>()) << "the touch controls once a finger touches";
+        for (const char* other : {"Nitro", "ResetButton", "MiniMap"})
+            EXPECT_FALSE(at["SirenButton"].overlaps(at[other])) << "SIREN over " << other;
+        EXPECT_FALSE(at["CurrentPoint_Text"].overlaps(at["MissionCanvas"])) << "the drift label under the task panel";
+        EXPECT_FALSE(at["RpmText"].overlaps(at["Revs"])) << "the revs figure on its bar";
     }
 }
 
