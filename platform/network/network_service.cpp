@@ -137,6 +137,7 @@ bool NetworkService::startConnect(const std::string& region) {
         o.appId = settings_.appId;
         o.gameVersion = settings_.gameVersion;
         o.logLevel = 0;
+        o.refuseWhenBusy = false; // it runs inside this game's frames
         o.keys = hostKeys;
         o.vocabulary = gameVocabulary();
         try {

@@ -421,7 +421,8 @@ void RoomServer::State::checkLoad(TimePoint now) {
     }
     const bool behind = turnMaxMicros > 25'000;
     turnMaxMicros = 0;
-    if (loadAverage >= options.busyLoad || piling || dropped > 0 || behind) busyUntil = now + std::chrono::seconds(2);
+    if (options.refuseWhenBusy && (loadAverage >= options.busyLoad || piling || dropped > 0 || behind))
+        busyUntil = now + std::chrono::seconds(2);
     const bool nowBusy = now < busyUntil;
     if (nowBusy != busy) {
         busy = nowBusy;

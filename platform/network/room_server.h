@@ -66,6 +66,9 @@ struct ServerOptions {
     // kernel, takes no new rooms or players for a while ("server busy"), so its seated players
     // keep their updates.
     double busyLoad = 0.85;
+    // Off for a server that shares its thread's time with other work (the one a game hosts
+    // itself): that time is not the server's load, and its few players are never turned away.
+    bool refuseWhenBusy = true;
     // Replies wait at most this long before the socket sees them, so what goes to one peer
     // within it leaves in one datagram.
     int flushMicros = 1000;

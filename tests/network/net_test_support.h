@@ -78,7 +78,14 @@ struct Peers {
 // A room server in this process, and its clients.
 class Network : public Peers {
 public:
-    explicit Network(network::ServerOptions o = {}) {
+    // A server that turns nobody away for load unless a test asks it to: under the sanitizers a
+    // big room's turn is slow enough to look busy.
+    static network::ServerOptions calm() {
+        network::ServerOptions o;
+        o.refuseWhenBusy = false;
+        return o;
+    }
+    explicit Network(network::ServerOptions o = calm()) {
         o.port = 0;
         o.logLevel = 0;
         server = std::make_unique<network::ServerThread>(o);

@@ -70,6 +70,7 @@ protected:
         o.port = 0;
         o.logLevel = 0;
         o.vocabulary = game::online::vocabulary(); // as carcity-server checks
+        o.refuseWhenBusy = false;                    // the sanitizers' slow turns are not load
         return o;
     }()};
     std::vector<std::unique_ptr<Player>> players;
