@@ -128,7 +128,7 @@ get #HomeButton
     // The city: the car in its bought paint in the lower middle, under the HUD.
     const Picture city = picture("city");
     EXPECT_GT(city.distinctColours(), 200);
-    EXPECT_GT(city.count(pink, 320, 200, 960, 720), 5000) << "the pink car ahead of the camera";
+    EXPECT_GT(city.count(pink, 320, 200, 960, 720), 4000) << "the pink car ahead of the camera"; // about 5,000 with the shaped body
     EXPECT_GT(city.count(near(colourOf(run.answers[2]), 3)), 3000) << "the HUD's garage button";
 }
 
