@@ -1,6 +1,7 @@
 // The real programs: carcity-server on a free port and three headless carcity players that meet
 // in one room, driven by scripts that wait for one another.
 #include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,8 +15,10 @@ namespace {
 
 using testsupport::Child;
 
+// The players' scripts, in a folder removed when the test program ends.
 std::string writeScript(const std::string& name, const std::string& text) {
-    const auto path = std::filesystem::temp_directory_path() / ("carcity-net-" + std::to_string(getpid()) + "-" + name + ".txt");
+    static const testsupport::TempDir scripts("net-scripts");
+    const auto path = scripts / (name + ".txt");
     std::ofstream(path) << text;
     return path.string();
 }

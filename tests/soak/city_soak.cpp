@@ -83,6 +83,14 @@ int main(int argc, char** argv) {
     std::string pattern = (std::filesystem::temp_directory_path() / "carcity-soak-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     const std::filesystem::path dir = pattern;
+    // Removed however the run ends.
+    struct RemoveAtEnd {
+        std::filesystem::path dir;
+        ~RemoveAtEnd() {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
+    } removeAtEnd{dir};
     int status = 0;
     {
         runtime::GameOptions options;

@@ -1,5 +1,6 @@
 // The base car as data: assets/templates/BaseCar.json builds the same car as buildCar, and a
 // derived template that changes only the parameters gets a car of that size, weight and speed.
+#include "tests/support/temp_dir.h"
 #include "car_world.h"
 #include "platform/scene/scene_loader.h"
 
@@ -68,7 +69,8 @@ TEST(BaseCarTemplate, BuildsTheSameCarAsTheCodeDoes) {
 }
 
 TEST(BaseCarTemplate, ADerivedTemplateChangesSizeMassPowerAndTopSpeed) {
-    const fs::path assets = fs::temp_directory_path() / ("carcity_vehicle_assets_" + std::to_string(::getpid()));
+    const testsupport::TempDir folder("vehicle-assets");
+    const fs::path assets = folder.path();
     fs::create_directories(assets / "templates" / "Vehicles");
     fs::copy_file(fs::path(CARCITY_ASSETS_DIR) / "templates" / "BaseCar.json", assets / "templates" / "BaseCar.json",
                   fs::copy_options::overwrite_existing);
@@ -96,5 +98,4 @@ TEST(BaseCarTemplate, ADerivedTemplateChangesSizeMassPowerAndTopSpeed) {
     EXPECT_GT(car.speed, 95.0f);
     EXPECT_LT(car.speed, 114.0f) << "held at its own top speed";
     EXPECT_GT(van->up().y, 0.95f) << "a tall van still stands on its wheels";
-    fs::remove_all(assets);
 }
