@@ -172,7 +172,10 @@ void RoomServer::State::clusterTick(TimePoint now) {
     if (!cluster) return;
     if (!directorySync) {
         // In memory: beats and reads cost a lock, not a round trip.
-        if ((directoryDirty && now - lastHandedRooms >= std::chrono::milliseconds(50)) || now - lastHandedRooms >= std::chrono::seconds(1)) {
+        // A room just made is told at once: its creator's friends ask the other workers for it.
+        if (roomMade || (directoryDirty && now - lastHandedRooms >= std::chrono::milliseconds(50)) ||
+            now - lastHandedRooms >= std::chrono::seconds(1)) {
+            roomMade = false;
             cluster->publish(greetedCount(), localRooms(), busy);
             lastHandedRooms = now;
             directoryDirty = false;
@@ -261,9 +264,10 @@ void RoomServer::State::handOver(Session& s, MsgType op, const std::string& name
         return fail(s, op, kServerBusy, "server busy: room \"" + name + "\" takes no new players for now; try again shortly");
     }
     const Bytes token = randomToken();
+    const std::string text = tokenText(token);
     ClusterDirectory::Reservation r;
     try {
-        r = cluster->reserve(s.region, name, room.players, room.maxPlayers, tokenText(token));
+        r = cluster->reserve(s.region, name, room.players, room.maxPlayers, text);
     } catch (const DirectoryError& e) {
         directoryFailed(e);
         return fail(s, op, kDirectoryDown, "the room directory does not answer; try again");
@@ -271,8 +275,8 @@ void RoomServer::State::handOver(Session& s, MsgType op, const std::string& name
     if (r == ClusterDirectory::Reservation::Full) return fail(s, op, kRoomFull, "room \"" + name + "\" is full");
     if (r == ClusterDirectory::Reservation::Gone) return fail(s, op, kRoomNotFound, "no room named \"" + name + "\"");
     log(2, "connection " + std::to_string(s.id) + " handed over to node " + room.node + " for room \"" + name + "\"");
+    reservationMade(s, text);
     redirect(s, name, node->second, token);
-    reservationMade(s);
 }
 
 void RoomServer::State::redirect(Session& s, const std::string& name, const NodeInfo& node, const Bytes& token) {
@@ -329,12 +333,14 @@ void RoomServer::State::joinReserved(Session& s, const Message& m) {
     if (!cluster) return fail(s, m.type, kBadToken, "this server is not part of a cluster");
     if (!directoryUsable()) return fail(s, m.type, kDirectoryDown, "the room directory does not answer; try again");
     std::optional<Seat> seat;
+    const std::string text = tokenText(m[0].bytes());
     try {
-        seat = cluster->takeReservation(tokenText(m[0].bytes()));
+        seat = cluster->takeReservation(text);
     } catch (const DirectoryError& e) {
         directoryFailed(e);
         return fail(s, m.type, kDirectoryDown, "the room directory does not answer; try again");
     }
+    if (seat) reservationTaken(text);
     if (!seat || seat->region != s.region) return fail(s, m.type, kBadToken, "no seat is reserved for this token (a seat is kept 15 s)");
     Room* room = findRoom(seat->region, seat->name);
     if (seat->create) {

@@ -81,14 +81,19 @@ void RoomServer::State::roomGone(const Room& room) {
 bool RoomServer::State::mayReserve(const Session& s, TimePoint now) {
     std::lock_guard lock(process->limits);
     auto& made = process->reservationsMade;
-    while (!made.empty() && made.front().first <= now) made.pop_front();
-    const auto held = std::count_if(made.begin(), made.end(), [&](const auto& r) { return r.second == s.address; });
+    while (!made.empty() && made.front().until <= now) made.pop_front();
+    const auto held = std::count_if(made.begin(), made.end(), [&](const Process::HeldSeat& r) { return r.address == s.address; });
     return held < options.maxReservationsPerAddress;
 }
 
-void RoomServer::State::reservationMade(const Session& s) {
+void RoomServer::State::reservationMade(const Session& s, const std::string& token) {
     std::lock_guard lock(process->limits);
-    process->reservationsMade.emplace_back(Clock::now() + std::chrono::seconds(RoomDirectory::kReservationSeconds), s.address);
+    process->reservationsMade.push_back({Clock::now() + std::chrono::seconds(RoomDirectory::kReservationSeconds), s.address, token});
+}
+
+void RoomServer::State::reservationTaken(const std::string& token) {
+    std::lock_guard lock(process->limits);
+    std::erase_if(process->reservationsMade, [&](const Process::HeldSeat& r) { return r.token == token; });
 }
 
 int32_t RoomServer::State::nextPlayerNumber(Room& room) {
