@@ -42,7 +42,9 @@ void RoomServer::State::sweepUnfinished(TimePoint now) {
         enet_peer_disconnect_now(peer, 0);
     }
     // ENet holds a slot for every connect until it completes or times out: a burst of connects
-    // that never complete would keep honest ones out for half a minute.
+    // that never complete would keep honest ones out for half a minute. The peer is told, so an
+    // honest client whose connect was slowed by a storm of others tries again at once rather
+    // than waiting out its own timeout.
     if (now - lastHalfOpenSweep < std::chrono::milliseconds(250)) return;
     lastHalfOpenSweep = now;
     halfOpenSince.resize(host->peerCount);
@@ -54,7 +56,7 @@ void RoomServer::State::sweepUnfinished(TimePoint now) {
         else if (halfOpenSince[i] == TimePoint{}) halfOpenSince[i] = now;
         else if (now - halfOpenSince[i] >= kHalfOpenLimit) {
             halfOpenSince[i] = {};
-            enet_peer_reset(&peer);
+            enet_peer_disconnect_now(&peer, 0);
         }
     }
 }
