@@ -1,6 +1,7 @@
 #include "platform/replay/replay_player.h"
 
 #include "platform/replay/replay_recorder.h"
+#include "platform/ui_input/apply_action.h"
 
 #include <ostream>
 #include <sstream>
@@ -70,6 +71,7 @@ void Player::apply(const Event& e) {
         break;
     case EventKind::Traffic: traffic_.push_back(&e); break;
     case EventKind::FrameTime: nextSeconds_ = e.seconds; break;
+    case EventKind::Ui: ui_input::applyAction(w, ui_, overlays_, e.ui); break;
     case EventKind::Checkpoint: {
         const Checkpoint now = takeCheckpoint(w, replay_.header.balanceKeys);
         if (!(now == e.checkpoint))

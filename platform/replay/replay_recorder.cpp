@@ -138,6 +138,11 @@ void Recorder::releaseAll() {
     keep();
 }
 
+void Recorder::uiAction(const ui_input::UiAction& action) {
+    add(EventKind::Ui).ui = action;
+    keep();
+}
+
 void Recorder::traffic(uint64_t serviceCall, const network::TrafficItem& item) {
     Event& e = add(EventKind::Traffic);
     e.id = generation_;
