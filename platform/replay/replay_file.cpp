@@ -233,6 +233,7 @@ void decodeEvents(BodyReader& in, std::vector<Event>& out) {
             if (!(e.seconds >= 0) || e.seconds > 3600) in.fail("a frame time of " + std::to_string(e.seconds) + " s");
             break;
         }
+        case EventKind::TouchScreen: e.down = in.byte() != 0; break;
         case EventKind::Ui: {
             const uint8_t action = in.byte();
             if (action < 1 || action > ui_input::kLastUiActionKind) in.fail("unknown UI action " + std::to_string(action));
@@ -352,6 +353,7 @@ void ChunkWriter::add(const Event& e) {
         putU32(raw, uint32_t(bits >> 32));
         break;
     }
+    case EventKind::TouchScreen: raw.push_back(e.down); break;
     case EventKind::Ui:
         raw.push_back(uint8_t(e.ui.kind));
         if (e.ui.pointed()) {

@@ -61,6 +61,7 @@ enum class EventKind : uint8_t {
     Screen,     // the screen's size changed (the window was resized)
     FrameTime,  // the next frame is not 1/fps seconds long (the window plays at the wall clock's pace)
     Ui,         // what the window handed to the game's widgets or the advert and calendar screens
+    TouchScreen, // whether the device has a touch screen changed (a window on a desktop has none)
 };
 
 struct Event {

@@ -50,6 +50,11 @@ public:
 
 private:
     void apply(const Event& e);
+    // A new world of the run starts with the recorded screen and a touch screen, as it did.
+    void startWorld();
+    // What the recorded world's screen was, put back before each frame: a window watching the
+    // replay would otherwise lend the world its own.
+    void holdScreen();
 
     const Replay& replay_;
     std::ostream& out_;
@@ -63,6 +68,10 @@ private:
     std::deque<const Event*> traffic_;
     uint64_t missed_ = 0;
     std::optional<Mismatch> mismatch_;
+    struct Screen {
+        int width = 0, height = 0;
+        bool full = false, touch = true;
+    } screen_;
     ui_input::UiInteraction ui_;
     ui_input::OverlayPresses overlays_;
 };

@@ -76,7 +76,7 @@ private:
     int32_t generation_ = -1;
     uint64_t frames_ = 0;
     int lastWidth_ = 0, lastHeight_ = 0;
-    bool lastFull_ = false;
+    bool lastFull_ = false, lastTouch_ = true;
     Event scratch_;
     ChunkWriter chunk_; // this second's events
     Bytes body_; // every chunk after the header, as written

@@ -64,7 +64,9 @@ TEST(ReplayFile, EveryEventAndTheHeaderReadBackAsWritten) {
     Event escape = event(31, EventKind::Ui);
     escape.ui.kind = ui_input::UiActionKind::OverlayEscape;
     first = {key, axis, touch, traffic, lost, check};
-    second = {screen, slide, typed, escape, line, event(1u << 20, EventKind::ReleaseAll)};
+    Event touchless = event(31, EventKind::TouchScreen);
+    touchless.down = false;
+    second = {screen, slide, typed, escape, touchless, line, event(1u << 20, EventKind::ReleaseAll)};
 
     const Replay r = parseReplay(fileOf(someHeader(), {first, second}));
     EXPECT_EQ(r.header.seed, 77u);
@@ -76,7 +78,7 @@ TEST(ReplayFile, EveryEventAndTheHeaderReadBackAsWritten) {
     ASSERT_TRUE(r.ending);
     EXPECT_EQ(r.ending->frames, 90u);
     EXPECT_EQ(r.ending->status, 2);
-    ASSERT_EQ(r.events.size(), 12u);
+    ASSERT_EQ(r.events.size(), 13u);
     EXPECT_EQ(r.events[0].text, "left shift");
     EXPECT_TRUE(r.events[0].down);
     EXPECT_TRUE(std::signbit(r.events[1].v[0]));
@@ -96,9 +98,11 @@ TEST(ReplayFile, EveryEventAndTheHeaderReadBackAsWritten) {
     EXPECT_EQ(moved.screen, engine::Vec2(1280, 720));
     EXPECT_EQ(r.events[8].ui.text, "\xc3\xa9 Ace");
     EXPECT_EQ(r.events[9].ui.kind, ui_input::UiActionKind::OverlayEscape);
-    EXPECT_EQ(r.events[10].frame, 1u << 20);
-    EXPECT_EQ(r.events[10].text, "click #PresetDrift");
-    EXPECT_EQ(r.events[11].kind, EventKind::ReleaseAll);
+    EXPECT_EQ(r.events[10].kind, EventKind::TouchScreen);
+    EXPECT_FALSE(r.events[10].down);
+    EXPECT_EQ(r.events[11].frame, 1u << 20);
+    EXPECT_EQ(r.events[11].text, "click #PresetDrift");
+    EXPECT_EQ(r.events[12].kind, EventKind::ReleaseAll);
 }
 
 TEST(ReplayFile, AFileOfTheFirstFormatVersionStillReads) {

@@ -1,6 +1,6 @@
 // Presses the window hands straight to the game's widgets and to the calendar's screen, recorded as
-// a player makes them and played back without a window: the same name, suspension, claim and
-// checkpoints, also by the headless executable.
+// a player makes them and played back without a window: the same name, suspension, claim,
+// touch-screen-less device and checkpoints, also by the headless executable.
 #include "app/runtime/replay_session.h"
 #include "game/profile/profile_keys.h"
 #include "platform/calendar/daily_reward_calendar.h"
@@ -180,6 +180,7 @@ TEST(UiReplay, WidgetAndCalendarPressesInTheWindowReplayHeadlessToTheBit) {
                                     << player.mismatch()->replayed;
     EXPECT_EQ(player.frame(), player.lastFrame());
     EXPECT_EQ(outcomeOf(player.world()), played);
+    EXPECT_FALSE(player.world().services().touchScreen) << "the desktop's window had no touch screen, so no on-screen pedals";
 
     // The headless executable plays it as well: every checkpoint equal.
     const std::string command = "env -u DISPLAY '" CARCITY_EXECUTABLE "' --headless --replay '" + (dir / "ui.replay").string() +
