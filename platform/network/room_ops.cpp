@@ -367,6 +367,8 @@ void RoomServer::State::joinRoom(Session& s, Room& room, bool creating) {
     s.room = &room;
     s.number = p.number;
     s.inLobby = false;
+    ++seated;
+    if (full()) setBusy(true);
     if (room.master == 0) room.master = p.number;
     sendRoomState(s, room, p);
     broadcast(room, MsgType::PlayerEntered, playerWire(room.players[p.number]), p.number);
@@ -389,6 +391,7 @@ void RoomServer::State::rejoin(Session& s, const Message& m) {
         enet_peer_disconnect_now(peer, 0);
     } else {
         broadcast(*room, MsgType::PlayerEntered, {p.number, s.nickname, true, propsToWire(p.props)}, p.number);
+        ++seated; // a seated player's seat is never refused, even past the cap
     }
     p.session = &s;
     p.nickname = s.nickname;
@@ -432,6 +435,7 @@ void RoomServer::State::leaveRoom(Session& s, bool inactive) {
     const int32_t number = s.number;
     s.room = nullptr;
     s.number = 0;
+    --seated;
     if (s.peer && s.peer->state == ENET_PEER_STATE_CONNECTED) send(s, MsgType::LeftRoom, {});
     Player& p = room.players[number];
     if (inactive && room.ttlMs > 0) {

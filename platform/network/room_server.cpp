@@ -433,18 +433,20 @@ void RoomServer::State::checkLoad(TimePoint now) {
     turnMaxMicros = 0;
     if (options.refuseWhenBusy && (loadAverage >= options.busyLoad || piling || dropped > 0 || behind))
         busyUntil = now + std::chrono::seconds(2);
-    const bool nowBusy = now < busyUntil;
-    if (nowBusy != busy) {
-        busy = nowBusy;
-        process->load[size_t(worker)]->busy = busy;
-        directoryDirty = true;
-        log(1, "worker " + std::to_string(worker) + (busy ? " is busy: it takes no new rooms or players" : " takes new rooms and players again"));
-    }
+    setBusy(now < busyUntil || full());
     if (now - lagSince >= std::chrono::seconds(1)) {
         lagSince = now;
         lagMicros = lagWindowMicros;
         lagWindowMicros = 0;
     }
+}
+
+void RoomServer::State::setBusy(bool nowBusy) {
+    if (nowBusy == busy) return;
+    busy = nowBusy;
+    process->load[size_t(worker)]->busy = busy;
+    directoryDirty = true;
+    log(1, "worker " + std::to_string(worker) + (busy ? " is busy: it takes no new rooms or players" : " takes new rooms and players again"));
 }
 
 void RoomServer::State::publishFigures() {

@@ -182,6 +182,10 @@ struct RoomServer::State {
     uint32_t datagramsInSeen = 0, datagramsOutSeen = 0;
     bool busy = false;
     TimePoint busyUntil{};
+    int seated = 0; // players in a room on this worker, with a connection
+    bool full() const { return options.busyPlayers > 0 && seated >= options.busyPlayers; }
+    // Busy from now on (the load, or the seats), told to the siblings at once.
+    void setBusy(bool nowBusy);
     void pollFor(int timeoutMs);
     uint16_t boundPort() const;
     void shutdown();
