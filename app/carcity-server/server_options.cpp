@@ -24,6 +24,7 @@ const char* const kServerUsage =
     "  --max-rooms N     rooms on the whole server (default 1000)\n"
     "  --max-players N   connections on the whole server (default 4000)\n"
     "  --max-per-address N  connections from one address (default 32); it may keep half as many rooms\n"
+    "                    and an eighth as many seats reserved on other workers or nodes at a time\n"
     "  --log-level L     quiet, info or debug: what goes to standard error (default info)\n"
     "  --stats SECONDS   one JSON line of figures every so often\n"
     "  --key-file PATH   the server's secret key (64 hex digits); made if missing. Without it the\n"
@@ -117,6 +118,7 @@ void parseInto(ServerLaunch& out, const std::vector<std::string>& args) {
         else if (flag == "--max-per-address") {
             out.server.maxConnectionsPerAddress = int(number(flag, value, 1, 1'000'000));
             out.server.maxRoomsPerAddress = std::max(1, out.server.maxConnectionsPerAddress / 2);
+            out.server.maxReservationsPerAddress = std::max(1, out.server.maxConnectionsPerAddress / 8);
         }
         else if (flag == "--redis") {
             network::parseRedisUrl(value); // refused here, with the reason, rather than at start

@@ -5,6 +5,7 @@
 
 #include <sodium.h>
 
+#include <climits>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -294,16 +295,22 @@ bool RoomServer::State::nodeBusy(const std::string& node) const {
 
 std::optional<std::string> RoomServer::State::nodeForNewRoom() {
     if (!cluster) return busy ? std::nullopt : std::optional<std::string>("");
-    // The least loaded worker of this process, this one when it is as good as any.
+    // The least loaded worker of this process that is not busy, this one when it is as good as
+    // any; but never one far ahead of a busy one: a worker busy for a moment (the first one
+    // greets every player) would otherwise see every new room of a storm go to its siblings,
+    // which then carry more than they can. Past that, the creator is asked to try again.
     std::optional<std::string> best;
-    int bestRooms = 0;
+    int bestRooms = 0, fewest = INT_MAX;
     for (size_t w = 0; w < process->workerIds.size(); ++w) {
         const Process::Load& l = *process->load[w];
-        if (l.busy.load() || !clusterView.nodes.count(process->workerIds[w])) continue;
+        if (!clusterView.nodes.count(process->workerIds[w])) continue;
         const int rooms = l.rooms.load() + l.promised.load();
+        fewest = std::min(fewest, rooms);
+        if (l.busy.load()) continue;
         if (!best || rooms < bestRooms || (rooms == bestRooms && int(w) == worker)) best = process->workerIds[w], bestRooms = rooms;
     }
-    if (best) return *best == cluster->self().id ? std::string() : *best;
+    if (best && bestRooms <= fewest + std::max(8, fewest / 8)) return *best == cluster->self().id ? std::string() : *best;
+    best.reset();
     // Every worker here is busy: another node of the cluster with room takes it.
     for (const auto& [id, node] : clusterView.nodes) {
         if (process->workerOf(id) >= 0 || node.busy) continue;
