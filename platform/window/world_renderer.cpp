@@ -94,7 +94,7 @@ WorldRenderer::~WorldRenderer() {
     glDeleteVertexArrays(1, &billboardVao_);
 }
 
-void WorldRenderer::draw(const FrameScene& frame, engine::Vec2 screen, double gameTime, const UiState& ui) {
+void WorldRenderer::draw(const FrameScene& frame, engine::Vec2 screen, double gameTime, const ui_input::UiState& ui) {
     stats_ = {};
     // Smoke moves with game time: nothing while the game is paused or between frames.
     const float dt = lastGameTime_ < 0 ? 0.f : float(std::clamp(gameTime - lastGameTime_, 0.0, 0.25));
