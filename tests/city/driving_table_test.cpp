@@ -1,13 +1,21 @@
 // The cars as a player drives them, every car of the garage on a long flat straight, in game
 // time: launch, top speed, braking, the body's clearance at top speed on the slider's lowest and
-// highest suspension, hard cornering at 140 km/h, a lane change in every handling preset, and a
-// wall hit at 400 km/h.
+// highest suspension, hard cornering at 140 km/h, a lane change in every handling preset, a
+// wall hit at 400 km/h, and the garage's bars against what the cars do.
 #include "driving_track.h"
+#include "game/cars/car_table.h"
+#include "game/city/car_drifting_game.h"
+#include "game/city/get_car_controller.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <numeric>
+#include <regex>
+#include <sstream>
 #include <vector>
 
 using namespace drivetest;
@@ -95,6 +103,63 @@ Ride ride(Track& t, float kmh) {
     }
     out.riseAndFall = high - low;
     return out;
+}
+
+// The standard drift: 80 km/h on the straight, a handbrake turn on full lock for 0.5 s, then
+// full throttle on full lock for 4 s, then let go. The points of every drift it scores.
+float standardDrift(Track& t) {
+    game::CarDriftingGame* drift = t.car->object().getComponent<game::GetCarController>()->cardrift.get();
+    t.car->body()->setVelocity({0, 0, 80 / 3.6f});
+    for (int i = 0; i < 100; ++i) {
+        t.car->drive(std::clamp((80 - t.speed()) * 0.1f + 0.3f, -1.0f, 1.0f), 0, false, false);
+        t.step();
+    }
+    const float before = drift->totalDriftPoint + drift->currentDriftPoint;
+    t.car->drive(0, 1, true, false);
+    t.run(0.5);
+    t.car->drive(1, 1, false, false);
+    t.run(4);
+    t.car->drive(0, 0, false, false);
+    t.run(0.1);
+    return drift->totalDriftPoint + drift->currentDriftPoint - before;
+}
+
+// Spearman's rank correlation, tied values sharing their mean rank.
+double rankCorrelation(const std::vector<double>& a, const std::vector<double>& b) {
+    auto ranks = [](const std::vector<double>& v) {
+        std::vector<size_t> order(v.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return v[x] < v[y]; });
+        std::vector<double> r(v.size());
+        for (size_t i = 0; i < order.size();) {
+            size_t j = i;
+            while (j + 1 < order.size() && v[order[j + 1]] == v[order[i]]) ++j;
+            for (size_t k = i; k <= j; ++k) r[order[k]] = (double(i) + double(j)) / 2;
+            i = j + 1;
+        }
+        return r;
+    };
+    const std::vector<double> ra = ranks(a), rb = ranks(b);
+    const double mean = (double(a.size()) - 1) / 2;
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ab += (ra[i] - mean) * (rb[i] - mean);
+        aa += (ra[i] - mean) * (ra[i] - mean);
+        bb += (rb[i] - mean) * (rb[i] - mean);
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+// CARCITY_RECORD_DRIFT_POINTS=1 writes what the standard drift scored into the car table.
+void recordDriftPoints(const std::vector<double>& points) {
+    const std::string file = std::string(CARCITY_ASSETS_DIR) + "/data/cars.json";
+    std::stringstream text;
+    text << std::ifstream(file, std::ios::binary).rdbuf();
+    std::string column = "\"CarDriftPoints\": [";
+    for (size_t i = 0; i < points.size(); ++i) column += (i ? ", " : "") + std::to_string(std::lround(points[i]));
+    column += "]";
+    const std::string updated = std::regex_replace(text.str(), std::regex(R"("CarDriftPoints": \[[^\]]*\])"), column);
+    std::ofstream(file, std::ios::binary) << updated;
 }
 
 float powerToWeight(const Track& t) {
@@ -338,4 +403,31 @@ TEST(DrivingTable, AStraightJumpLandsStraightUpToTopSpeed) {
             EXPECT_LE(std::abs(headingDelta(heading, t.heading())), 20.0f) << where;
             EXPECT_GT(t.car->object().up().y, 0.9f) << where << ": on its wheels";
         }
+}
+
+// The garage's three bars rank the cars as they drive: speed as the top speed, power as the
+// 0-100 km/h time, drift as the points the standard drift scores.
+TEST(DrivingTable, TheGarageBarsRankTheCarsAsTheyDrive) {
+    const std::vector<float> bars = game::CarTable::read(CARCITY_ASSETS_DIR).garageBars();
+    ASSERT_EQ(bars.size(), game::kStatsPerCar * kCars);
+    std::vector<double> speedBar, powerBar, driftBar, topSpeed, quickness, driftPoints;
+    for (int car = 0; car < kCars; ++car) {
+        Track launched(car);
+        const Launch l = launch(launched);
+        Track drifted(car);
+        const float points = standardDrift(drifted);
+        std::printf("car %2d: top %.0f km/h, 0-100 %.2f s, standard drift %.0f points\n", car, l.topSpeed, l.zeroTo100, points);
+        topSpeed.push_back(l.topSpeed);
+        quickness.push_back(-l.zeroTo100);
+        driftPoints.push_back(points);
+        const float* own = &bars[game::kStatsPerCar * size_t(car)];
+        speedBar.push_back(own[0]);
+        powerBar.push_back(own[1]);
+        driftBar.push_back(own[2]);
+    }
+    if (std::getenv("CARCITY_RECORD_DRIFT_POINTS")) recordDriftPoints(driftPoints);
+    EXPECT_GE(rankCorrelation(speedBar, topSpeed), 0.9);
+    EXPECT_GE(rankCorrelation(powerBar, quickness), 0.9);
+    EXPECT_GE(rankCorrelation(driftBar, driftPoints), 0.9) << "the table's drift points are what the standard drift scores "
+                                                               "(record them again with CARCITY_RECORD_DRIFT_POINTS=1)";
 }
