@@ -58,6 +58,7 @@ private:
     struct PassLook {
         engine::Vec3 sky{0}, ground{0}, fog{0};
         float fogDensity = 0;
+        engine::Vec3 nightWindows{0}; // the light of lit windows, zero by day
     };
     // The pass's light and haze; `sky` is the sky it shows, if any.
     static PassLook lookOfCamera(const engine::Camera& camera, const SkyLook* sky);
