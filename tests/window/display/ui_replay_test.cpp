@@ -7,7 +7,7 @@
 #include "platform/replay/replay_recorder.h"
 #include "platform/ui_input/overlay_presses.h"
 #include "platform/window/game_window.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/run_carcity.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -183,9 +183,9 @@ TEST(UiReplay, WidgetAndCalendarPressesInTheWindowReplayHeadlessToTheBit) {
     EXPECT_FALSE(player.world().services().touchScreen) << "the desktop's window had no touch screen, so no on-screen pedals";
 
     // The headless executable plays it as well: every checkpoint equal.
-    const std::string command = "env -u DISPLAY '" CARCITY_EXECUTABLE "' --headless --replay '" + (dir / "ui.replay").string() +
-                                "' > /dev/null 2>'" + (dir / "stderr.txt").string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    const testsupport::Launch headless = testsupport::runCarcity(CARCITY_EXECUTABLE, dir, "--headless --replay '" + (dir / "ui.replay").string() + "'");
+    EXPECT_EQ(headless.status, 0) << headless.err;
+    EXPECT_NE(headless.err.find("every checkpoint equal"), std::string::npos) << headless.err;
 }
 
 } // namespace
