@@ -1,9 +1,12 @@
 #pragma once
 // Plays a replay back into fresh worlds: before each frame the events recorded before it (input,
-// driver lines, the server's traffic for the network client), after it the checkpoint, which
-// must equal the recorded one to the bit.
+// the window's presses on the UI and the advert and calendar screens, done again through the same
+// widget code, driver lines, the server's traffic for the network client), after it the
+// checkpoint, which must equal the recorded one to the bit.
 #include "platform/driver/driver.h"
 #include "platform/replay/replay_file.h"
+#include "platform/ui_input/overlay_presses.h"
+#include "platform/ui_input/ui_interaction.h"
 
 #include <deque>
 #include <iosfwd>
@@ -47,6 +50,11 @@ public:
 
 private:
     void apply(const Event& e);
+    // A new world of the run starts with the recorded screen and a touch screen, as it did.
+    void startWorld();
+    // What the recorded world's screen was, put back before each frame: a window watching the
+    // replay would otherwise lend the world its own.
+    void holdScreen();
 
     const Replay& replay_;
     std::ostream& out_;
@@ -60,6 +68,12 @@ private:
     std::deque<const Event*> traffic_;
     uint64_t missed_ = 0;
     std::optional<Mismatch> mismatch_;
+    struct Screen {
+        int width = 0, height = 0;
+        bool full = false, touch = true;
+    } screen_;
+    ui_input::UiInteraction ui_;
+    ui_input::OverlayPresses overlays_;
 };
 
 } // namespace replay

@@ -4,7 +4,7 @@
 #include "platform/window/input_bridge.h"
 #include "platform/window/screenshot_file.h"
 #include "platform/window/service_overlays.h"
-#include "platform/window/ui_interaction.h"
+#include "platform/ui_input/ui_interaction.h"
 #include "platform/window/world_renderer.h"
 
 #include "platform/render/content_generators.h"
@@ -91,7 +91,7 @@ struct GameWindow::Parts {
     std::unique_ptr<WorldRenderer> world;
     std::unique_ptr<InputBridge> input;
     std::unique_ptr<AudioDevice> audio;
-    UiInteraction ui;
+    ui_input::UiInteraction ui;
     ServiceOverlays overlays;
     FrameScene frame;
     UiBatch uiBatch;
@@ -234,6 +234,10 @@ bool GameWindow::pollEvents(engine::World& world) {
 }
 
 void GameWindow::setLayer(WindowLayer* layer) { parts_->layer = layer; }
+void GameWindow::setUiObserver(ui_input::UiObserver* observer) {
+    parts_->ui.setObserver(observer);
+    parts_->overlays.setObserver(observer);
+}
 void GameWindow::setViewPose(std::optional<FrameScene::ViewPose> pose) { parts_->view = pose; }
 
 void GameWindow::beforeFrame(engine::World& world) { parts_->input->beforeFrame(world); }

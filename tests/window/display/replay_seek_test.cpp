@@ -3,7 +3,7 @@
 #include "app/runtime/replay_session.h"
 #include "platform/replay/replay_recorder.h"
 #include "platform/window/playback_bar.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/run_carcity.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -38,9 +38,10 @@ TEST(ReplaySeek, TheBarSeeksForwardsAndBackAndLandsOnTheRecordedPose) {
     testsupport::TempDir dir("replay-seek");
     dir.write("drive.txt", "await scene Garage_Scene\ncall UIScripts OpenSceene FreeCityMode1\nawait scene FreeCityMode1\n"
                            "axis Vertical 1\nwait 8\naxis Horizontal 1\nwait 6\n");
-    const std::string record = "env -u DISPLAY '" CARCITY_EXECUTABLE "' --headless --profile :memory: --width 640 --height 360 --script '" +
-                               (dir / "drive.txt").string() + "' --record '" + (dir / "drive.replay").string() + "' > /dev/null";
-    ASSERT_EQ(std::system(record.c_str()), 0);
+    const testsupport::Launch record =
+        testsupport::runCarcity(CARCITY_EXECUTABLE, dir, "--headless --profile :memory: --width 640 --height 360 --script '" +
+                                                             (dir / "drive.txt").string() + "' --record '" + (dir / "drive.replay").string() + "'");
+    ASSERT_EQ(record.status, 0) << record.err;
 
     std::ostringstream printed;
     runtime::ReplaySession session((dir / "drive.replay").string(), {}, printed);
