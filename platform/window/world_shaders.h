@@ -120,7 +120,8 @@ void main() {
     // An opaque surface's texture alpha below one marks a window lit after dark (facades).
     color += uNightWindows * (1.0 - texel.a);
 #endif
-    outColor = vec4(mix(color, uFogColor, vFog), albedo.a);
+    // Glass seen edge-on reflects more and lets less through.
+    outColor = vec4(mix(color, uFogColor, vFog), mix(albedo.a, 1.0, vGrazing * g));
 }
 )";
 
