@@ -58,6 +58,8 @@ public:
     double fps() const { return player().replay().header.fps; }
     bool ended() const { return frame() >= lastFrame(); }
     const std::optional<Mismatch>& mismatch() const { return player().mismatch(); }
+    // Good until the next seek or keepPlaces.
+    const ui_input::UiState& uiState() const { return player().uiState(); }
     engine::World& world() { return source_.player().world(); }
     // Changes whenever world() is another world (a seek back, a restart in the run): a window
     // attaches to the new one. Addresses do not tell, a new world may take the old one's place.
