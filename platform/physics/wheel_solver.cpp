@@ -343,12 +343,12 @@ void WheelSolver::stopAtSteps(btCollisionWorld& world, float dt) {
                 const btVector3 touch = at * closestOnBox(half, toBox * p);
                 if ((p - touch).length2() >= inner * inner || std::abs((touch - p).dot(axle)) > kTyreHalfWidth) continue;
                 const float step = (topAbove(half, toBox, touch, up) - bottom).dot(up);
-                btVector3 normal = wh.centre - touch;
-                normal -= up * normal.dot(up);
-                if (step <= kSmallestStep || normal.length2() < 1e-8f) break; // ground under the wheel
-                normal.normalize();
+                btVector3 level = touch - p; // towards the face, level with the wheel
+                level -= up * level.dot(up);
+                if (step <= kSmallestStep || level.length2() < 1e-8f) break; // ground under the wheel
+                const btVector3 normal = -level.normalized();
                 // The face pushes the tyre, and the tyre the body through its hub.
-                const btVector3 hub = touch + up * (wh.centre - touch).dot(up);
+                const btVector3 hub = wh.centre + level;
                 const float closing = -body.getVelocityInLocalPoint(hub - origin).dot(normal);
                 if (closing <= 0) break;
                 if (step < radius) {
