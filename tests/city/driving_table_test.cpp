@@ -350,6 +350,29 @@ TEST(DrivingTable, NoCarEndsInsideTheBarrierOrUnderTheRoad) {
             }
 }
 
+// Where the city's 4 m barrier meets the road's side wall, a car driven hard into the corner at a
+// steep angle used to end wedged there, sunk into the road.
+TEST(DrivingTable, NoCarSinksIntoTheRoadInABarriersCorner) {
+    struct Case {
+        int car;
+        float kmh;
+    };
+    for (const Case c : {Case{10, 120}, Case{9, 160}, Case{4, 130}}) {
+        Track t(c.car);
+        const float wallZ = kTrackStart + 300;
+        t.world->instantiate("City/Barrier", {0, 2, wallZ}, engine::Quat(1, 0, 0, 0))->setLocalScale({2 * kHalfWidth, 4, 2});
+        const float r = glm::radians(75.0f);
+        t.car->object().setPosition({0, 0.05f, wallZ - 21});
+        t.car->object().setEulerAngles({0, 75, 0});
+        t.car->body()->setVelocity(engine::Vec3(std::sin(r), 0, std::cos(r)) * (c.kmh / 3.6f));
+        t.car->drive(1, 0, false, false);
+        t.run(5);
+        const std::string where = "car " + std::to_string(c.car) + " at " + std::to_string(int(c.kmh)) + " km/h";
+        EXPECT_GE(t.clearance(), 0.0f) << where;
+        EXPECT_GT(t.position().y, -0.05f) << where;
+    }
+}
+
 // The city's kerb (0.18 m) and pavement (0.12 m) are solid: a car driven slowly across lifts
 // over the kerb and rides on the pavement, its body above it.
 TEST(DrivingTable, ACarClimbsTheKerbAndRidesOnThePavement) {
