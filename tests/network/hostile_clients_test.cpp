@@ -194,6 +194,32 @@ TEST(HostileClients, AnAddressHoldsSoManyConnectionsAndRoomsWhileOthersAreServed
     EXPECT_TRUE(b.client.connected() && c.client.connected());
 }
 
+// Loses every answer to a connect, as a storm of others can make the kernel do.
+int loseConnectAnswers(ENetHost* host, ENetEvent*) {
+    const uint8_t* d = host->receivedData;
+    if (host->receivedDataLength < 5) return 0;
+    const size_t at = (d[0] << 8 | d[1]) & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME ? 4 : 2;
+    return (d[at] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_VERIFY_CONNECT ? 1 : 0;
+}
+
+TEST(HostileClients, AConnectThatNeverCompletesIsToldSoItsClientCanTryAgain) {
+    Network net;
+    ENetHost* h = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+    h->intercept = &loseConnectAnswers;
+    ENetAddress to{};
+    enet_address_set_host_ip(&to, "127.0.0.1");
+    to.port = net.server->port();
+    ENetPeer* p = enet_host_connect(h, &to, kChannelCount, 0);
+    enet_peer_timeout(p, 0, 60'000, 60'000); // its own timeout would take a minute
+    bool told = false;
+    for (int i = 0; i < 1000 && !told; ++i) {
+        ENetEvent e;
+        if (enet_host_service(h, &e, 10) > 0) told = e.type == ENET_EVENT_TYPE_DISCONNECT;
+    }
+    EXPECT_TRUE(told) << "the server dropped the half-open connect without a word";
+    enet_host_destroy(h);
+}
+
 TEST(HostileClients, SilentAndHalfOpenConnectionsGoQuickly) {
     ServerOptions options = Network::calm();
     options.maxPlayers = 8; // 32 connection slots
