@@ -33,7 +33,9 @@ class Playback {
 public:
     static constexpr std::array<double, 6> kSpeeds{0.25, 0.5, 1, 2, 4, 8};
     // A run is parked every this many seconds of the replay: a seek simulates at most this long.
+    // A long replay spaces them wider, to keep at most kMaxParks (each is a whole game's memory).
     static constexpr double kParkSeconds = 300;
+    static constexpr uint64_t kMaxParks = 12;
     // Starts paused at the file's first frame to watch (`showFrom`), seeking there first.
     explicit Playback(PlaybackSource& source);
 
