@@ -62,6 +62,7 @@ int replayInWindow(const LaunchOptions& options) {
         }
     }
     win->setLayer(nullptr);
+    win->showUiState(nullptr);
     if (const auto& m = playback.mismatch())
         std::cerr << "carcity: the replay differs from its recording at frame " << m->frame << ": recorded " << m->recorded << "; replayed "
                   << m->replayed << std::endl;
@@ -103,6 +104,8 @@ int playInWindow(const LaunchOptions& options, std::istream* script) {
         session->shutdown();
         return kCannotStart;
     }
+    // The presses the window hands straight to the UI are part of the run as much as its keys.
+    win->setUiObserver(&recording->recorder());
     win->attach(telemetry->attach(session->world()));
     applyNetworkOptions(options, session->world());
     if (!win->audioNotice().empty()) std::cerr << "carcity: " << win->audioNotice() << std::endl;
@@ -139,6 +142,7 @@ int playInWindow(const LaunchOptions& options, std::istream* script) {
             if (status == 0) status = kCannotStart;
         }
     }
+    win->setUiObserver(nullptr);
     recording->finish(status);
     recording->detach();
     session->shutdown();

@@ -3,6 +3,7 @@
 #include "platform/engine/reflect.h"
 #include "platform/scene/data_files.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace game {
@@ -29,6 +30,12 @@ CarOffer offerNamed(const Json& j, const std::string& where) {
     throw DataError(where + ": expected \"starter\", \"money\", \"gold\" or \"none\", got " + engine::describeJson(j));
 }
 
+float positive(const Json& j, const std::string& where) {
+    if (!j.is_number() || !(j.get<double>() > 0) || j.get<double>() > 1e9)
+        throw DataError(where + ": expected a number above 0, got " + engine::describeJson(j));
+    return j.get<float>();
+}
+
 int whole(const Json& j, const std::string& where) {
     if (!j.is_number_integer() || j.get<long long>() < 0 || j.get<long long>() > 1000000000)
         throw DataError(where + ": expected a whole number from 0, got " + engine::describeJson(j));
@@ -48,10 +55,14 @@ CarTable CarTable::read(const std::filesystem::path& assetsDir) {
     const Json& prices = column(files, "CarPrices", n);
     const Json& looks = column(files, "CarFactoryLooks", n);
     const Json& wheels = column(files, "CarWheelMaterials", n);
+    const Json& topSpeeds = column(files, "CarTopSpeeds", n);
+    const Json& powers = column(files, "CarPowers", n);
+    const Json& masses = column(files, "CarMasses", n);
+    const Json& drifts = column(files, "CarDriftPoints", n);
 
     CarTable table;
     for (size_t i = 0; i < n; ++i) {
-        const std::string car = " of car " + std::to_string(i);
+        const auto at = [&](const char* name) { return std::string(kFile) + ": " + name + "[" + std::to_string(i) + "]"; };
         CarEntry e;
         e.offer = offerNamed(offers[i], std::string(kFile) + ": CarOffers[" + std::to_string(i) + "]");
         e.price = whole(prices[i], std::string(kFile) + ": CarPrices[" + std::to_string(i) + "]");
@@ -62,6 +73,9 @@ CarTable CarTable::read(const std::filesystem::path& assetsDir) {
                           whole(looks[i][3], lookWhere), whole(looks[i][4], lookWhere)};
         if (!wheels[i].is_string()) throw DataError(std::string(kFile) + ": CarWheelMaterials[" + std::to_string(i) + "]: expected a material name");
         e.wheelMaterial = wheels[i].get<std::string>();
+        e.topSpeed = positive(topSpeeds[i], at("CarTopSpeeds"));
+        e.powerToWeight = positive(powers[i], at("CarPowers")) / positive(masses[i], at("CarMasses"));
+        e.driftPoints = positive(drifts[i], at("CarDriftPoints"));
         table.cars_.push_back(std::move(e));
     }
     return table;
@@ -77,6 +91,23 @@ std::vector<int> CarTable::starters() const {
     for (int i = 0; i < size(); ++i)
         if (cars_[size_t(i)].offer == CarOffer::Starter) out.push_back(i);
     return out;
+}
+
+std::vector<float> CarTable::garageBars() const {
+    float topSpeed = 0, powerToWeight = 0, driftPoints = 0;
+    for (const CarEntry& e : cars_) {
+        topSpeed = std::max(topSpeed, e.topSpeed);
+        powerToWeight = std::max(powerToWeight, e.powerToWeight);
+        driftPoints = std::max(driftPoints, e.driftPoints);
+    }
+    std::vector<float> bars;
+    bars.reserve(kStatsPerCar * cars_.size());
+    for (const CarEntry& e : cars_) {
+        bars.push_back(e.topSpeed / topSpeed);
+        bars.push_back(e.powerToWeight / powerToWeight);
+        bars.push_back(e.driftPoints / driftPoints);
+    }
+    return bars;
 }
 
 const CarTable& carTable(engine::World& world) {

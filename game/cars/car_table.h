@@ -1,6 +1,6 @@
 #pragma once
 // The one table of the game's cars, assets/data/cars.json: how each car is obtained and at what
-// price, its garage stats, its factory looks and its wheel material. The garage scene and the car
+// price, what it does on the road, its factory looks and its wheel material. The garage scene and the car
 // templates read the same file through {"data": "cars/..."} values, so a car's facts are written
 // once.
 #include "platform/engine/world.h"
@@ -24,7 +24,14 @@ struct CarEntry {
     int price = 0; // in money or gold, by the offer
     Looks factoryLooks{};
     std::string wheelMaterial;
+    float topSpeed = 0;    // km/h
+    float powerToWeight = 0; // kW per kg: the launch order follows it
+    float driftPoints = 0; // what the standard drift scores, as the driving table measures it
 };
+
+// The garage's bars per car, each the car's figure as a share of the best car's: speed from the
+// top speed, power from the power to weight, drift from the points of the standard drift.
+inline constexpr size_t kStatsPerCar = 3;
 
 inline constexpr int kPoliceCar = 12; // keeps its own livery: no customisation
 
@@ -38,6 +45,8 @@ public:
     const CarEntry& car(int index) const;
     CarOffer offer(int index) const { return car(index).offer; }
     std::vector<int> starters() const;
+    // kStatsPerCar entries per car, car N's at kStatsPerCar * N, in the garage sliders' order.
+    std::vector<float> garageBars() const;
 
 private:
     std::vector<CarEntry> cars_;

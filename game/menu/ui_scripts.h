@@ -64,7 +64,7 @@ public:
     Ref<engine::SceneObject> CarSelectPanel;
     Ref<engine::SceneObject> CarFeturePanel;
     std::vector<Ref<engine::Slider>> SpeedDriftSlider; // three stat bars
-    std::vector<float> SpeedDriftDefault;    // 3 per car: entries 3N, 3N+1, 3N+2
+    std::vector<float> SpeedDriftDefault;    // 3 per car: entries 3N, 3N+1, 3N+2; from the car table unless the scene sets them
     std::vector<int> CarPrice;               // per car, in money or gold
     std::vector<Ref<engine::Text>> CarPriceText; // 0: money label, 1: gold label
     Ref<engine::SceneObject> BuyCarMoney;

@@ -16,7 +16,6 @@ constexpr int kRocketPackPrice = 20000; // money
 constexpr int kRocketPackRockets = 10;
 constexpr int kRocketPackGold = 10;
 constexpr int kSixCarGoal = 6;
-constexpr size_t kStatsPerCar = 3;
 constexpr int kLeaveCustomisation = 8; // CustomizeController: back to the car list
 } // namespace
 

@@ -34,6 +34,8 @@ constexpr std::array<SceneOpener, 4> kSceneOpeners{{
 void UIScripts::onStart() {
     auto& prefs = world().prefs();
     profile::writeStarterCars(prefs, carTable(world()));
+    // The bars come from what the cars do, computed from the car table in one place.
+    if (SpeedDriftDefault.empty()) SpeedDriftDefault = carTable(world()).garageBars();
     CarIndex = prefs.getInt(keys::currentCar);
     showCar(CarIndex, true);
 

@@ -534,11 +534,27 @@ void trimParts(BodyBuilder& b) {
     }
     // The belt's seal under the side windows.
     if (!L.open && !L.bed) b.sideLine(L.zRw + 0.25f, L.yTop(L.zRw + 0.25f) - 0.02f, L.zWs - 0.15f, L.yTop(L.zWs - 0.15f) - 0.02f, 0.016f, 0.002f);
-    // The cabin's dark inside, seen through the glass.
-    {
-        auto inner = [&](float z, float phi) { return L.cabin(z, phi); };
-        const float z0 = L.open ? L.zRw + 0.05f : L.zRw + 0.03f, z1 = L.open ? L.zWs - L.windscreenRun() : L.zWs - 0.03f;
-        if (!L.open) b.surface(inner, b.stations(z0, z1, 16), 0, kPi, 12, -0.03f, {0, L.s.height * 0.6f, 0});
+    // The cabin seen through the glass: a dark floor over the belt, a dashboard and a wheel, the
+    // front seats and, with room behind them, a rear bench; all kept under the glass.
+    if (!L.open) {
+        const float zLo = L.zRw + 0.1f, zHi = L.zWs - 0.12f;
+        const float yLo = L.yTop(zLo), yHi = L.yTop(zHi);
+        const glm::mat3 slope = glm::mat3(glm::rotate(glm::mat4(1), std::atan2(yHi - yLo, zHi - zLo), -kRight));
+        const float deck = (yLo + yHi) / 2;
+        b.blob({0, deck + 0.005f, (zLo + zHi) / 2}, {L.halfWidth(L.zB) * L.s.shoulderWidth * 0.88f, 0.02f, (zHi - zLo) / 2}, 0.2f, slope);
+        const float room = L.roofTop - deck; // headroom over the belt
+        const float run = std::max(0.1f, L.zWs - L.zR1);
+        const float dashZ = L.zWs - 0.5f * run;
+        b.blob({0, L.yTop(dashZ) + 0.04f, dashZ}, {L.hw * 0.82f, std::min(0.07f, room * 0.18f), std::min(0.16f, run * 0.3f)}, 0.3f);
+        const float seatZ = std::min(L.zB + 0.05f, dashZ - 0.55f);
+        const float seatX = L.hw * 0.36f, seatY = L.yTop(seatZ);
+        const glm::mat3 recline = glm::mat3(glm::rotate(glm::mat4(1), -0.22f, kRight));
+        b.mirroredBlob({seatX, seatY + room * 0.28f, seatZ}, {0.2f, room * 0.32f, 0.06f}, 0.35f, recline);
+        b.mirroredBlob({seatX, seatY + room * 0.7f, seatZ - 0.05f}, {0.11f, room * 0.1f, 0.05f}, 0.5f, recline);
+        b.arc({seatX, seatY + room * 0.32f, seatZ + 0.38f}, kRight, glm::normalize(Vec3(0, 1, 0.35f)), std::min(0.16f, room * 0.3f), 0.014f, 0, kPi * 2, 16);
+        const float benchZ = seatZ - 0.75f;
+        if (benchZ > L.zRw + 0.2f)
+            b.blob({0, L.yTop(benchZ) + room * 0.25f, benchZ}, {L.hw * 0.62f, room * 0.3f, 0.06f}, 0.35f, recline);
     }
     // B pillars are black glass-like strips.
     if (!L.open) {

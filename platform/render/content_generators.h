@@ -20,6 +20,9 @@
 //   shadow                           a soft-edged black rounded rectangle (contact shadows)
 //   atlas/<cells>/<seed>             cells x cells tiles of distinct colours, 1-32, for atlas offsets
 //   columns/#a/#b[/#c...]            2-16 equal columns of the colours, left to right (kerb variants)
+//   facade/#wall/#glass/<columns>/<rows>/<seed>
+//                                    a wall of columns x rows windows (1-32 each); alpha below one
+//                                    marks the windows lit at night, brighter the lower it is
 //   badge                            the game's badge: a car against a setting sun (its icon)
 //
 // Sprites

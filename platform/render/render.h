@@ -11,11 +11,12 @@
 #include "platform/render/particle_effect.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "platform/render/sprite_set.h"
+#include "platform/render/texture_tiling.h"
 #include "platform/render/state_pose.h"
 
 namespace engine {
 
-// MeshFilter, Renderer, MeshRenderer, SkinnedMeshRenderer, Light, ContactShadow, ParticleEffect, Animator, StatePose,
+// MeshFilter, Renderer, MeshRenderer, SkinnedMeshRenderer, Light, ContactShadow, TextureTiling, ParticleEffect, Animator, StatePose,
 // AudioSource, Camera.
 void registerRenderTypes(TypeRegistry& registry);
 

@@ -10,6 +10,7 @@ void registerRenderTypes(TypeRegistry& registry) {
     registerType<SkinnedMeshRenderer, Renderer>(registry, "SkinnedMeshRenderer");
     registerType<Light>(registry, "Light");
     registerType<ContactShadow>(registry, "ContactShadow");
+    registerType<TextureTiling>(registry, "TextureTiling");
     registerType<ParticleEffect>(registry, "ParticleEffect");
     registerType<Animator>(registry, "Animator");
     registerType<StatePose>(registry, "StatePose");

@@ -207,6 +207,37 @@ Painter neon(const Parts& p) {
     };
 }
 
+// A building's wall: a grid of windows, each floor a row. The alpha channel marks the windows
+// that are lit after dark (lower alpha, brighter light), so the renderer can light them at night
+// without a texture or a pass of its own; by day every window looks alike.
+Painter facade(const Parts& p) {
+    if (p.size() != 6) return {};
+    auto wall = parseHexColor(p[1]), glass = parseHexColor(p[2]);
+    auto columns = parseInt(p[3], 1, 32), rows = parseInt(p[4], 1, 32);
+    auto seed = parseInt(p[5], 0, 2147483647);
+    if (!wall || !glass || !columns || !rows || !seed) return {};
+    return [wall = *wall, glass = *glass, nx = *columns, ny = *rows, s = uint64_t(*seed)](float u, float v) {
+        const float cx = u * float(nx), cy = v * float(ny);
+        const float fx = fract(cx), fy = fract(cy);
+        const uint64_t cell = hashMix(s, uint64_t(int(cy)) * 64 + uint64_t(int(cx)));
+        // Brick-like grain on the wall, a darker sill under each window.
+        const float grain = 0.94f + 0.06f * valueNoise(s, u, v, 32);
+        if (fx < 0.16f || fx > 0.84f || fy < 0.2f || fy > 0.74f)
+            return scaled(wall, fy > 0.74f && fy < 0.82f && fx > 0.12f && fx < 0.88f ? grain * 0.72f : grain);
+        // Glass a little lighter towards the top (the sky in it), each pane its own shade.
+        const float shade = 0.8f + 0.25f * float(cell % 97) / 96.f + 0.2f * (0.74f - fy);
+        Color c = scaled(glass, shade);
+        const bool lit = cell >> 8 & 1 && (cell >> 9) % 5 < 3; // about three windows in ten
+        if (lit) {
+            // A drawn blind shades some lit windows' upper part.
+            const float light = 0.55f + 0.45f * float(cell >> 16 & 255) / 255.f;
+            const bool blind = (cell >> 24) % 3 == 0 && fy < 0.4f;
+            c.a = 1.f - light * (blind ? 0.45f : 1.f);
+        }
+        return c;
+    };
+}
+
 Painter atlas(const Parts& p) {
     if (p.size() != 3) return {};
     auto cells = parseInt(p[1], 1, 32);
@@ -282,6 +313,7 @@ Painter painterFor(const Parts& p) {
     if (kind == "shadow") return shadow(p);
     if (kind == "atlas") return atlas(p);
     if (kind == "columns") return columns(p);
+    if (kind == "facade") return facade(p);
     if (kind == "badge") return badge(p);
     return {};
 }

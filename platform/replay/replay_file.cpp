@@ -233,6 +233,20 @@ void decodeEvents(BodyReader& in, std::vector<Event>& out) {
             if (!(e.seconds >= 0) || e.seconds > 3600) in.fail("a frame time of " + std::to_string(e.seconds) + " s");
             break;
         }
+        case EventKind::TouchScreen: e.down = in.byte() != 0; break;
+        case EventKind::Ui: {
+            const uint8_t action = in.byte();
+            if (action < 1 || action > ui_input::kLastUiActionKind) in.fail("unknown UI action " + std::to_string(action));
+            e.ui.kind = ui_input::UiActionKind(action);
+            if (e.ui.pointed()) {
+                e.ui.pointer = int32_t(in.signedVarint());
+                e.ui.p.x = in.f32(), e.ui.p.y = in.f32();
+                e.ui.screen.x = in.f32(), e.ui.screen.y = in.f32();
+            } else if (e.ui.kind == ui_input::UiActionKind::Type) {
+                e.ui.text = in.text();
+            }
+            break;
+        }
         default: in.fail("unknown event kind " + std::to_string(kind));
         }
         out.push_back(std::move(e));
@@ -339,6 +353,17 @@ void ChunkWriter::add(const Event& e) {
         putU32(raw, uint32_t(bits >> 32));
         break;
     }
+    case EventKind::TouchScreen: raw.push_back(e.down); break;
+    case EventKind::Ui:
+        raw.push_back(uint8_t(e.ui.kind));
+        if (e.ui.pointed()) {
+            putSigned(raw, e.ui.pointer);
+            putFloat(raw, e.ui.p.x), putFloat(raw, e.ui.p.y);
+            putFloat(raw, e.ui.screen.x), putFloat(raw, e.ui.screen.y);
+        } else if (e.ui.kind == ui_input::UiActionKind::Type) {
+            putText(raw, e.ui.text);
+        }
+        break;
     }
 }
 
@@ -371,9 +396,9 @@ Replay parseReplay(const Bytes& file) {
     if (file.size() < kStartBytes || std::memcmp(file.data(), kMark, sizeof kMark) != 0)
         throw ReplayFileError("not a carcity replay: the file does not start with the replay mark");
     const uint16_t version = uint16_t(file[8] | file[9] << 8);
-    if (version != kFormatVersion)
-        throw ReplayFileError("the replay is in format version " + std::to_string(version) + "; this game reads version " +
-                              std::to_string(kFormatVersion));
+    if (version < kOldestFormatVersion || version > kFormatVersion)
+        throw ReplayFileError("the replay is in format version " + std::to_string(version) + "; this game reads versions " +
+                              std::to_string(kOldestFormatVersion) + " to " + std::to_string(kFormatVersion));
     Replay out;
     bool haveHeader = false;
     size_t pos = kStartBytes;

@@ -5,6 +5,7 @@
 #include "platform/engine/math.h"
 #include "platform/network/net_client.h"
 #include "platform/store/profile_store.h"
+#include "platform/ui_input/ui_action.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +15,9 @@
 
 namespace replay {
 
-inline constexpr uint16_t kFormatVersion = 1;
+// Version 2 added the UI's own presses; a version 1 file reads as it is (it has none).
+inline constexpr uint16_t kFormatVersion = 2;
+inline constexpr uint16_t kOldestFormatVersion = 1;
 // This build of the game: a replay of another one is refused, its physics may differ.
 const std::string& gameVersion();
 
@@ -57,6 +60,8 @@ enum class EventKind : uint8_t {
     Checkpoint,
     Screen,     // the screen's size changed (the window was resized)
     FrameTime,  // the next frame is not 1/fps seconds long (the window plays at the wall clock's pace)
+    Ui,         // what the window handed to the game's widgets or the advert and calendar screens
+    TouchScreen, // whether the device has a touch screen changed (a window on a desktop has none)
 };
 
 struct Event {
@@ -72,6 +77,7 @@ struct Event {
     float v[3]{};       // axis value, positions, acceleration
     double seconds = 0; // frame time
     Checkpoint checkpoint;
+    ui_input::UiAction ui;
 };
 
 // How a run ended, when it did in order.

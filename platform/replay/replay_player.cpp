@@ -1,6 +1,7 @@
 #include "platform/replay/replay_player.h"
 
 #include "platform/replay/replay_recorder.h"
+#include "platform/ui_input/apply_action.h"
 
 #include <ostream>
 #include <sstream>
@@ -17,7 +18,22 @@ std::ostringstream& discarded() {
 } // namespace
 
 Player::Player(const Replay& replay, engine::World& first, const driver::DriverOptions& lines, std::ostream& out)
-    : replay_(replay), out_(out), lines_(std::make_unique<driver::LineRunner>(first, discarded(), lines)), watched_(&first) {}
+    : replay_(replay), out_(&out), lines_(std::make_unique<driver::LineRunner>(first, discarded(), lines)), watched_(&first) {
+    startWorld();
+}
+
+void Player::startWorld() {
+    const Header& h = replay_.header;
+    screen_ = {h.width, h.height, h.fullscreen, true};
+}
+
+void Player::holdScreen() {
+    engine::Services& s = world().services();
+    s.screenWidth = screen_.width;
+    s.screenHeight = screen_.height;
+    s.fullScreen = screen_.full;
+    s.touchScreen = screen_.touch;
+}
 
 Player::~Player() = default;
 
@@ -28,6 +44,7 @@ bool Player::runTo(uint64_t target) {
         while (next_ < replay_.events.size() && replay_.events[next_].frame <= done_ && !mismatch_) apply(replay_.events[next_++]);
         if (mismatch_ || done_ >= last) return false;
         if (done_ >= target) return true;
+        holdScreen();
         world().frame(nextSeconds_.value_or(seconds));
         nextSeconds_.reset();
         ++done_;
@@ -49,9 +66,12 @@ void Player::apply(const Event& e) {
     case EventKind::Acceleration: in.setAcceleration({e.v[0], e.v[1], e.v[2]}); break;
     case EventKind::ReleaseAll: in.releaseAll(); break;
     case EventKind::Screen:
-        w.services().screenWidth = e.id;
-        w.services().screenHeight = e.id2;
-        w.services().fullScreen = e.down;
+        screen_.width = e.id, screen_.height = e.id2, screen_.full = e.down;
+        holdScreen();
+        break;
+    case EventKind::TouchScreen:
+        screen_.touch = e.down;
+        holdScreen();
         break;
     case EventKind::Line:
         try {
@@ -63,13 +83,15 @@ void Player::apply(const Event& e) {
             // A restart: the next world of the run, and its client's traffic.
             ++generation_;
             watched_ = &world();
+            startWorld();
         }
         break;
     case EventKind::Output:
-        if (printing_) out_ << e.text << '\n' << std::flush;
+        if (printing_) *out_ << e.text << '\n' << std::flush;
         break;
     case EventKind::Traffic: traffic_.push_back(&e); break;
     case EventKind::FrameTime: nextSeconds_ = e.seconds; break;
+    case EventKind::Ui: ui_input::applyAction(w, ui_, overlays_, e.ui); break;
     case EventKind::Checkpoint: {
         const Checkpoint now = takeCheckpoint(w, replay_.header.balanceKeys);
         if (!(now == e.checkpoint))

@@ -58,6 +58,7 @@ void Recorder::attach(engine::World& world) {
     lastWidth_ = world.services().screenWidth;
     lastHeight_ = world.services().screenHeight;
     lastFull_ = world.services().fullScreen;
+    lastTouch_ = world.services().touchScreen;
 }
 
 void Recorder::detach() {
@@ -138,6 +139,11 @@ void Recorder::releaseAll() {
     keep();
 }
 
+void Recorder::uiAction(const ui_input::UiAction& action) {
+    add(EventKind::Ui).ui = action;
+    keep();
+}
+
 void Recorder::traffic(uint64_t serviceCall, const network::TrafficItem& item) {
     Event& e = add(EventKind::Traffic);
     e.id = generation_;
@@ -157,6 +163,11 @@ void Recorder::frameDone(engine::World& world) {
         e.id = lastWidth_ = s.screenWidth;
         e.id2 = lastHeight_ = s.screenHeight;
         e.down = lastFull_ = s.fullScreen;
+        keep();
+    }
+    // The on-screen driving controls show, and take touches, only on a touch screen.
+    if (s.touchScreen != lastTouch_) {
+        add(EventKind::TouchScreen).down = lastTouch_ = s.touchScreen;
         keep();
     }
     // A frame of another length than the script's (the window's wall-clock frames).

@@ -1,5 +1,6 @@
 #pragma once
-// Records a run as it goes: every input the world takes, every driver line that changes the game,
+// Records a run as it goes: every input the world takes (and what the window hands to the UI's
+// widgets and the advert and calendar screens), every driver line that changes the game,
 // every line the driver prints, what the server's traffic does to the client, and a checkpoint
 // of the player's car and balances once a second, when a chunk of the file is written out.
 #include "platform/engine/world.h"
@@ -17,7 +18,7 @@ namespace replay {
 // The player's car (the object tagged "Player") and the balances, as a checkpoint holds them.
 Checkpoint takeCheckpoint(engine::World& world, const std::vector<std::string>& balanceKeys);
 
-class Recorder final : public engine::InputObserver, public engine::FrameObserver, public network::TrafficTap {
+class Recorder final : public engine::InputObserver, public engine::FrameObserver, public network::TrafficTap, public ui_input::UiObserver {
 public:
     // The header's profile is taken from the first world attached.
     explicit Recorder(Header header);
@@ -59,6 +60,8 @@ public:
     void frameDone(engine::World& world) override;
     // network::TrafficTap
     void traffic(uint64_t serviceCall, const network::TrafficItem& item) override;
+    // ui_input::UiObserver: the window's presses on the widgets and the advert and calendar screens
+    void uiAction(const ui_input::UiAction& action) override;
 
 private:
     // The event being made, then kept: one scratch event, so recording allocates nothing.
@@ -73,7 +76,7 @@ private:
     int32_t generation_ = -1;
     uint64_t frames_ = 0;
     int lastWidth_ = 0, lastHeight_ = 0;
-    bool lastFull_ = false;
+    bool lastFull_ = false, lastTouch_ = true;
     Event scratch_;
     ChunkWriter chunk_; // this second's events
     Bytes body_; // every chunk after the header, as written

@@ -20,6 +20,8 @@ class MaterialIndex {
 public:
     explicit MaterialIndex(std::shared_ptr<DataFiles> files) : files_(std::move(files)) {}
 
+    DataFiles& files() { return *files_; }
+
     const Definition* find(const std::string& name) {
         if (!built_) build();
         auto it = definitions_.find(name);
@@ -67,7 +69,8 @@ const Json& properties(const Json& body, const char* key) {
     return *it;
 }
 
-std::shared_ptr<engine::Material> makeMaterial(const std::string& name, const Definition& d, engine::AssetLibrary& assets) {
+std::shared_ptr<engine::Material> makeMaterial(const std::string& name, const Definition& d, engine::AssetLibrary& assets,
+                                               DataFiles& files) {
     const std::string where = d.file + ": material \"" + name + "\"";
     const Json& body = *d.body;
     if (!body.is_object()) throw DataError(where + ": expected an object, got " + engine::describeJson(body));
@@ -91,8 +94,11 @@ std::shared_ptr<engine::Material> makeMaterial(const std::string& name, const De
             }
         }
         field = "floats";
-        for (auto& [prop, v] : properties(body, "floats").items()) {
+        for (auto& [prop, given] : properties(body, "floats").items()) {
             field = "floats." + prop;
+            // {"data": "looks/GlassTransparency[0]"}: a number kept in one of the data tables.
+            const bool ref = given.is_object() && given.size() == 1 && given.contains("data") && given["data"].is_string();
+            const Json& v = ref ? dataValue(files, given["data"].get<std::string>()) : given;
             if (!engine::isFloatNumber(v)) throw DataError("expected a number, got " + engine::describeJson(v));
             m->floats[prop] = v.get<float>();
         }
@@ -118,7 +124,7 @@ engine::AssetLibrary::Generator<engine::Material> dataMaterialGenerator(std::sha
     auto index = std::make_shared<MaterialIndex>(std::move(files));
     return [index](const std::string& name, engine::AssetLibrary& assets) -> std::shared_ptr<engine::Material> {
         const Definition* d = index->find(name);
-        return d ? makeMaterial(name, *d, assets) : nullptr;
+        return d ? makeMaterial(name, *d, assets, index->files()) : nullptr;
     };
 }
 

@@ -39,22 +39,22 @@ int InputBridge::freeTouchId() const {
     }
 }
 
-void InputBridge::pointerDown(engine::World& w, UiInteraction& ui, int id, Vec2 p, Vec2 screen) {
+void InputBridge::pointerDown(engine::World& w, ui_input::UiInteraction& ui, int id, Vec2 p, Vec2 screen) {
     w.input().touchDown(id, p);
     ui.pointerDown(w, id, p, screen);
 }
 
-void InputBridge::pointerMove(engine::World& w, UiInteraction& ui, int id, Vec2 p, Vec2 screen) {
+void InputBridge::pointerMove(engine::World& w, ui_input::UiInteraction& ui, int id, Vec2 p, Vec2 screen) {
     w.input().touchMove(id, p);
     ui.pointerMove(w, id, p, screen);
 }
 
-void InputBridge::pointerUp(engine::World& w, UiInteraction& ui, int id, Vec2 p, Vec2 screen) {
+void InputBridge::pointerUp(engine::World& w, ui_input::UiInteraction& ui, int id, Vec2 p, Vec2 screen) {
     w.input().touchUp(id);
     ui.pointerUp(w, id, p, screen);
 }
 
-void InputBridge::handle(const SDL_Event& e, engine::World& world, UiInteraction& ui, const ScreenGeometry& geometry) {
+void InputBridge::handle(const SDL_Event& e, engine::World& world, ui_input::UiInteraction& ui, const ScreenGeometry& geometry) {
     engine::Input& input = world.input();
     const Vec2 screen = geometry.drawableSize;
     if (gamepad_.handle(e)) return;
@@ -175,7 +175,7 @@ void InputBridge::beforeFrame(engine::World& world) {
     scroll_ = 0;
 }
 
-void InputBridge::releaseHeld(engine::World& world, UiInteraction& ui, const ScreenGeometry& geometry) {
+void InputBridge::releaseHeld(engine::World& world, ui_input::UiInteraction& ui, const ScreenGeometry& geometry) {
     for (const std::string& k : keysHeld_) world.input().setKey(k, false);
     for (const std::string& k : gamepad_.releaseAll()) world.input().setKey(k, false);
     keysHeld_.clear();

@@ -9,7 +9,7 @@
 #include "platform/engine/world.h"
 #include "platform/window/gamepad_bridge.h"
 #include "platform/window/screen_geometry.h"
-#include "platform/window/ui_interaction.h"
+#include "platform/ui_input/ui_interaction.h"
 
 #include <SDL.h>
 
@@ -26,12 +26,12 @@ public:
     InputBridge(const InputBridge&) = delete;
     InputBridge& operator=(const InputBridge&) = delete;
 
-    void handle(const SDL_Event& e, engine::World& world, UiInteraction& ui, const ScreenGeometry& screen);
+    void handle(const SDL_Event& e, engine::World& world, ui_input::UiInteraction& ui, const ScreenGeometry& screen);
     // Before each game frame: this frame's mouse movement and scrolling as axes, and the game
     // controllers' sticks, triggers and buttons.
     void beforeFrame(engine::World& world);
     // Lets go of every key, button and finger this bridge holds (focus lost, a new world).
-    void releaseHeld(engine::World& world, UiInteraction& ui, const ScreenGeometry& screen);
+    void releaseHeld(engine::World& world, ui_input::UiInteraction& ui, const ScreenGeometry& screen);
 
     // The game's name of a key: SDL's name in lower case, keypad keys as "[1]", "[+]" ...
     static std::string keyName(SDL_Keycode key);
@@ -43,9 +43,9 @@ public:
 
 private:
     int freeTouchId() const;
-    void pointerDown(engine::World& w, UiInteraction& ui, int id, engine::Vec2 p, engine::Vec2 screen);
-    void pointerMove(engine::World& w, UiInteraction& ui, int id, engine::Vec2 p, engine::Vec2 screen);
-    void pointerUp(engine::World& w, UiInteraction& ui, int id, engine::Vec2 p, engine::Vec2 screen);
+    void pointerDown(engine::World& w, ui_input::UiInteraction& ui, int id, engine::Vec2 p, engine::Vec2 screen);
+    void pointerMove(engine::World& w, ui_input::UiInteraction& ui, int id, engine::Vec2 p, engine::Vec2 screen);
+    void pointerUp(engine::World& w, ui_input::UiInteraction& ui, int id, engine::Vec2 p, engine::Vec2 screen);
     void readGamepads(engine::World& world);
 
     std::set<std::string> keysHeld_;

@@ -35,6 +35,9 @@ MaterialLook lookOf(const engine::Material& m, const engine::MaterialPropertyBlo
         auto it = m.floats.find("_Cutoff");
         look.alphaCutoff = it == m.floats.end() ? 0.5f : it->second;
     }
+    // See-through glass keeps the colour its scripts give it (opaque, from a shared colour table)
+    // and lets this much of what lies behind show through.
+    if (auto it = m.floats.find("_Transparency"); it != m.floats.end()) look.color.a *= 1.f - std::clamp(it->second, 0.f, 1.f);
     look.transparent = look.color.a < 0.999f || contains(m.shader, "Transparent") || contains(m.shader, "Fade");
     return look;
 }

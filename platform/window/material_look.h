@@ -2,7 +2,8 @@
 // How a material slot looks when drawn: the material's values with the renderer's property
 // block laid over them. "_Tiling" and "_Offset" (first two components) replace the material's
 // texture scale and offset, as the city's kerb and pavement scripts expect; "_Color",
-// "_MainTex", "_Metallic", "_Glossiness" and "_EmissionColor" may be overridden as well.
+// "_MainTex", "_Metallic", "_Glossiness" and "_EmissionColor" may be overridden as well. A
+// material's "_Transparency" (0 to 1) takes that share off its colour's opacity.
 #include "platform/engine/asset.h"
 #include "platform/render/material_property_block.h"
 

@@ -14,6 +14,8 @@ using engine::Color;
 using engine::Rect2D;
 using engine::TextAlignment;
 using engine::Vec2;
+using ui_input::DayState;
+using ui_input::OverlayLayout;
 namespace colours = overlay_colours;
 
 namespace {
@@ -60,7 +62,7 @@ std::string secondsText(double seconds) { return std::to_string(int(std::ceil(st
 } // namespace
 
 void ServiceOverlays::build(engine::World& world, Vec2 screen, UiBuilder& builder, UiBatch& out) {
-    const OverlayLayout l = layoutOverlays(world, screen);
+    const OverlayLayout l = ui_input::layoutOverlays(world, screen);
     const float scale = l.scale;
     // Bottom to top: the banner, the calendar, a full-screen advert.
     if (l.banner.size.x > 0) buildBanner(world, l, scale, builder, out);
@@ -129,7 +131,7 @@ void ServiceOverlays::buildCalendar(engine::World& world, const OverlayLayout& l
     }
     for (int day = 1; day <= calendar::kCalendarDays; ++day) {
         const Rect2D& tile = l.days[size_t(day - 1)];
-        const DayState state = dayState(cal, day);
+        const DayState state = ui_input::dayState(cal, day);
         const bool today = state == DayState::Today;
         const Color fill = today ? colours::dayToday : state == DayState::Later ? colours::dayLater : colours::dayClaimed;
         const Color ink = today ? kInk : kWhite;

@@ -50,35 +50,20 @@ void spriteUvs(const engine::Sprite& s, Vec2& uvMin, Vec2& uvMax) {
 
 } // namespace
 
-std::vector<Rect2D> dropdownRows(const engine::Dropdown& d, Vec2 screen) {
-    std::vector<Rect2D> rows;
-    const engine::UiRect* ui = d.object().getComponent<engine::UiRect>();
-    if (!ui) return rows;
-    const Rect2D box = ui->screenRect(screen);
-    const float h = box.size.y;
-    const float listHeight = h * float(d.options.size());
-    const bool above = box.min.y - listHeight < 0 && box.max().y + listHeight <= screen.y;
-    for (size_t i = 0; i < d.options.size(); ++i) {
-        const float top = above ? box.max().y + listHeight - h * float(i) : box.min.y - h * float(i);
-        rows.push_back({{box.min.x, top - h}, {box.size.x, h}});
-    }
-    return rows;
-}
-
 Rect2D UiBuilder::rectOf(const engine::UiRect& r) const { return r.screenRect(screen_); }
 
 void UiBuilder::solid(const Rect2D& r, const Color& c, UiBatch& out) {
     out.rect(nullptr, r.min, r.max(), font_.whiteUv(), font_.whiteUv(), c);
 }
 
-void UiBuilder::build(const engine::Canvas& canvas, Vec2 screen, const UiState& state, UiBatch& out) {
+void UiBuilder::build(const engine::Canvas& canvas, Vec2 screen, const ui_input::UiState& state, UiBatch& out) {
     screen_ = screen;
     scale_ = canvas.scaleFor(screen);
     tints_.clear();
     visit(canvas.object(), state, out);
 }
 
-void UiBuilder::visit(const engine::SceneObject& o, const UiState& state, UiBatch& out) {
+void UiBuilder::visit(const engine::SceneObject& o, const ui_input::UiState& state, UiBatch& out) {
     if (o.removed() || !o.activeSelf()) return;
     const engine::UiRect* ui = liveComponent<engine::UiRect>(o);
     if (ui) {
@@ -90,7 +75,7 @@ void UiBuilder::visit(const engine::SceneObject& o, const UiState& state, UiBatc
         if (selectable)
             if (const engine::Image* target = selectable->targetGraphic.get()) {
                 const bool held = state.pressed.get() == selectable && selectable->isInteractive();
-                tints_[target] = held ? shade(selectable->tint(), kPressedShade) : selectable->tint();
+                tints_[target] = held ? shade(selectable->tint(), ui_input::kPressedShade) : selectable->tint();
             }
         const engine::Image* background = liveComponent<engine::Image>(o);
         if (background) {
@@ -262,11 +247,11 @@ void UiBuilder::inputField(const engine::InputField& f, const Rect2D& r, bool ha
     }
 }
 
-void UiBuilder::buildOverlay(Vec2 screen, const UiState& state, UiBatch& out) {
+void UiBuilder::buildOverlay(Vec2 screen, const ui_input::UiState& state, UiBatch& out) {
     const engine::Dropdown* d = state.openDropdown.get();
     if (!d || !d->isActiveAndEnabled()) return;
     screen_ = screen;
-    const auto rows = dropdownRows(*d, screen);
+    const auto rows = ui_input::dropdownRows(*d, screen);
     for (size_t i = 0; i < rows.size(); ++i) {
         const bool chosen = int(i) == d->value();
         solid(rows[i], chosen ? Color{0.80f, 0.88f, 1.f, 0.98f} : Color{0.98f, 0.98f, 0.98f, 0.98f}, out);

@@ -5,7 +5,7 @@
 // in screen pixels, world-space ones in the canvas's own units.
 #include "platform/window/text_layout.h"
 #include "platform/window/ui_batch.h"
-#include "platform/window/ui_state.h"
+#include "platform/ui_input/ui_state.h"
 
 #include <unordered_map>
 
@@ -18,16 +18,16 @@ public:
     // The top-down pictures of this frame's minimaps (GL textures), by minimap component.
     std::unordered_map<const void*, uint32_t> mapPictures;
 
-    void build(const engine::Canvas& canvas, engine::Vec2 screen, const UiState& state, UiBatch& out);
+    void build(const engine::Canvas& canvas, engine::Vec2 screen, const ui_input::UiState& state, UiBatch& out);
     // The open drop-down's list, drawn over every canvas.
-    void buildOverlay(engine::Vec2 screen, const UiState& state, UiBatch& out);
+    void buildOverlay(engine::Vec2 screen, const ui_input::UiState& state, UiBatch& out);
 
     // Text in a rectangle (y up), aligned and wrapped to its width.
     void text(std::string_view s, const engine::Rect2D& rect, float size, engine::TextAlignment alignment,
               const engine::Color& color, UiBatch& out);
 
 private:
-    void visit(const engine::SceneObject& o, const UiState& state, UiBatch& out);
+    void visit(const engine::SceneObject& o, const ui_input::UiState& state, UiBatch& out);
     void image(const engine::Image& image, const engine::Rect2D& r, const engine::Color& color, UiBatch& out);
     void slider(const engine::Slider& s, const engine::Rect2D& r, bool hasBackground, UiBatch& out);
     void dropdown(const engine::Dropdown& d, const engine::Rect2D& r, bool hasBackground, UiBatch& out);

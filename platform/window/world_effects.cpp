@@ -114,7 +114,7 @@ void WorldRenderer::drawBillboards(const FrameScene& frame, const Mat4& view, co
     glBindVertexArray(0);
 }
 
-void WorldRenderer::drawTexts(const FrameScene& frame, const Mat4& viewProjection, Vec3 eye, engine::Vec2 screen, const UiState& ui) {
+void WorldRenderer::drawTexts(const FrameScene& frame, const Mat4& viewProjection, Vec3 eye, engine::Vec2 screen, const ui_input::UiState& ui) {
     // Texts and world canvases read the right way round from whichever side they are seen.
     auto facing = [&](const Mat4& model) {
         const Vec3 local = Vec3(glm::inverse(model) * Vec4(eye, 1));

@@ -98,7 +98,7 @@ WorldRenderer::~WorldRenderer() {
     glDeleteVertexArrays(1, &billboardVao_);
 }
 
-void WorldRenderer::draw(const FrameScene& frame, engine::Vec2 screen, double gameTime, const UiState& ui) {
+void WorldRenderer::draw(const FrameScene& frame, engine::Vec2 screen, double gameTime, const ui_input::UiState& ui) {
     stats_ = {};
     // Smoke moves with game time: nothing while the game is paused or between frames.
     const float dt = lastGameTime_ < 0 ? 0.f : float(std::clamp(gameTime - lastGameTime_, 0.0, 0.25));
@@ -142,7 +142,9 @@ void WorldRenderer::draw(const FrameScene& frame, engine::Vec2 screen, double ga
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE); // glass is seen from both sides
-        drawSurfaces(transparent_, viewProjection, eye, lights, look);
+        PassLook blended = look;
+        blended.nightWindows = Vec3(0); // a blended texture's alpha is its opacity, not lit windows
+        drawSurfaces(transparent_, viewProjection, eye, lights, blended);
         drawBillboards(frame, view, viewProjection);
         drawTexts(frame, viewProjection, eye, screen, ui);
         glDepthMask(GL_TRUE);
@@ -252,7 +254,11 @@ WorldRenderer::PassLook WorldRenderer::lookOfCamera(const engine::Camera& camera
     // The ambient light takes the colour of the sky the camera shows; far things fade into it.
     // Under a sky the haze is thick enough that a city a few hundred metres across fades out at
     // its edge.
-    if (sky) return {sky->ambientSky, sky->ambientGround, sky->horizon, 1.f / 260.f};
+    // Windows light up from sunset on; warm, as rooms are.
+    if (sky) {
+        const float night = std::clamp((0.04f - sky->toSun.y) / 0.12f, 0.f, 1.f);
+        return {sky->ambientSky, sky->ambientGround, sky->horizon, 1.f / 260.f, Vec3(1.f, 0.78f, 0.46f) * night};
+    }
     return {rgb(camera.backgroundColor) * 0.45f + Vec3(0.22f), Vec3(0.20f, 0.19f, 0.18f), rgb(camera.backgroundColor),
             0.6f / std::max(camera.farClipPlane, 1.f)};
 }
@@ -287,6 +293,7 @@ void WorldRenderer::drawSurfaces(const std::vector<DrawItem>& items, const Mat4&
                 glUniform3fv(p.groundColor, 1, glm::value_ptr(pass.ground));
                 glUniform3fv(p.fogColor, 1, glm::value_ptr(pass.fog));
                 glUniform1f(p.fogDensity, pass.fogDensity);
+                glUniform3fv(p.nightWindows, 1, glm::value_ptr(pass.nightWindows));
             }
         }
         if (d.texture != boundTexture) glBindTexture(GL_TEXTURE_2D, boundTexture = d.texture);

@@ -29,7 +29,7 @@ public:
 
     // Draws every camera of the frame into the current framebuffer of `screen` pixels. `gameTime`
     // drives the smoke; `ui` is the UI state world-space canvases show.
-    void draw(const FrameScene& frame, engine::Vec2 screen, double gameTime, const UiState& ui);
+    void draw(const FrameScene& frame, engine::Vec2 screen, double gameTime, const ui_input::UiState& ui);
     // A top-down picture of the world's opaque surfaces for a minimap, `size` pixels square,
     // into a texture the renderer keeps for that map (transparent where there is nothing).
     // Leaves the framebuffer unbound: the caller sets its viewport again.
@@ -58,6 +58,7 @@ private:
     struct PassLook {
         engine::Vec3 sky{0}, ground{0}, fog{0};
         float fogDensity = 0;
+        engine::Vec3 nightWindows{0}; // the light of lit windows, zero by day
     };
     // The pass's light and haze; `sky` is the sky it shows, if any.
     static PassLook lookOfCamera(const engine::Camera& camera, const SkyLook* sky);
@@ -71,7 +72,7 @@ private:
     void drawShadows(const FrameScene& frame, const engine::Mat4& viewProjection);
     void drawBillboards(const FrameScene& frame, const engine::Mat4& view, const engine::Mat4& viewProjection);
     void drawTexts(const FrameScene& frame, const engine::Mat4& viewProjection, engine::Vec3 eye, engine::Vec2 screen,
-                   const UiState& ui);
+                   const ui_input::UiState& ui);
     void chooseLights(const FrameScene& frame, engine::Vec3 eye, LightSet& out) const;
 
     GpuCache& cache_;

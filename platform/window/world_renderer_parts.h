@@ -55,7 +55,7 @@ struct WorldRenderer::LightSet {
 struct WorldRenderer::LitProgram {
     GlProgram program;
     GLint model, viewProjection, normalMatrix, uvTransform, color, metallic, glossiness, highlight, emission, cutoff, eye,
-        lightPosition, lightColor, lightDirection, skyColor, groundColor, fogColor, fogDensity;
+        lightPosition, lightColor, lightDirection, skyColor, groundColor, fogColor, fogDensity, nightWindows;
     uint64_t cameraPass = 0; // the pass whose camera values it holds
 
     LitProgram(int suns, int lamps, bool cutout)
@@ -80,6 +80,7 @@ struct WorldRenderer::LitProgram {
         groundColor = p.uniform("uGroundColor");
         fogColor = p.uniform("uFogColor");
         fogDensity = p.uniform("uFogDensity");
+        nightWindows = p.uniform("uNightWindows");
         p.use();
         glUniform1i(p.uniform("uTexture"), 0);
     }

@@ -79,6 +79,7 @@ uniform vec4 uLightPosition[8];  // xyz, range (8: WorldRenderer::kMaxLightsPerD
 uniform vec4 uLightColor[8];     // rgb times intensity
 uniform vec4 uLightDirection[8]; // where it shines, cosine of the half cone (-2 for a point light)
 uniform vec3 uFogColor;
+uniform vec3 uNightWindows;      // zero by day and for blended surfaces
 out vec4 outColor;
 
 vec3 shade(vec3 n, vec3 v, vec3 l, vec3 radiance, vec3 diffuse, vec3 f0) {
@@ -88,7 +89,8 @@ vec3 shade(vec3 n, vec3 v, vec3 l, vec3 radiance, vec3 diffuse, vec3 f0) {
 }
 
 void main() {
-    vec4 albedo = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y)) * uColor;
+    vec4 texel = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+    vec4 albedo = texel * uColor;
 #ifdef CUTOUT
     // Only cut-out materials discard: a shader that may discard loses the early depth test.
     if (albedo.a < uCutoff) discard;
@@ -114,7 +116,12 @@ void main() {
         color += uLightColor[i].rgb * (reach * reach * cone * max(dot(n, l), 0.0)) * diffuse;
     }
     color += uEmission;
-    outColor = vec4(mix(color, uFogColor, vFog), albedo.a);
+#ifndef CUTOUT
+    // An opaque surface's texture alpha below one marks a window lit after dark (facades).
+    color += uNightWindows * (1.0 - texel.a);
+#endif
+    // Glass seen edge-on reflects more and lets less through.
+    outColor = vec4(mix(color, uFogColor, vFog), mix(albedo.a, 1.0, vGrazing * g));
 }
 )";
 

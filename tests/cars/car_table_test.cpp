@@ -28,12 +28,16 @@ TEST(CarTable, ABrokenTableNamesTheColumnAndTheCar) {
         const char* values;
         const char* message;
     };
-    const std::string good = R"("CarPrices": [0, 10], "CarStats": [], "CarFactoryLooks": [[0,0,0,0,0],[1,1,1,1,1]], "CarWheelMaterials": ["A", "B"])";
+    const std::string driving = R"("CarTopSpeeds": [200, 100], "CarPowers": [100, 100], "CarMasses": [1000, 2000], )";
+    const std::string good = R"("CarPrices": [0, 10], "CarFactoryLooks": [[0,0,0,0,0],[1,1,1,1,1]], "CarWheelMaterials": ["A", "B"], )" +
+                             driving + R"("CarDriftPoints": [50, 100])";
     const Case cases[] = {
         {R"("CarOffers": ["starter", "cheap"], )", "data/cars.json: CarOffers[1]: expected \"starter\", \"money\", \"gold\" or \"none\", got \"cheap\""},
         {R"("CarOffers": ["starter"], )", "data/cars.json: \"CarPrices\" must be an array with one entry per car of \"CarOffers\""},
-        {R"("CarOffers": ["starter", "money"], "CarPrices": [0, -5], "CarStats": [], "CarFactoryLooks": [[0,0,0,0,0],[1,1,1,1,1]], "CarWheelMaterials": ["A", "B"]})",
+        {R"("CarOffers": ["starter", "money"], "CarPrices": [0, -5], "CarFactoryLooks": [[0,0,0,0,0],[1,1,1,1,1]], "CarWheelMaterials": ["A", "B"], "CarTopSpeeds": [200, 100], "CarPowers": [100, 100], "CarMasses": [1000, 2000], "CarDriftPoints": [50, 100]})",
          "data/cars.json: CarPrices[1]: expected a whole number from 0, got -5"},
+        {R"("CarOffers": ["starter", "money"], "CarPrices": [0, 5], "CarFactoryLooks": [[0,0,0,0,0],[1,1,1,1,1]], "CarWheelMaterials": ["A", "B"], "CarTopSpeeds": [200, 100], "CarPowers": [100, 100], "CarMasses": [1000, 2000], "CarDriftPoints": [50, 0]})",
+         "data/cars.json: CarDriftPoints[1]: expected a number above 0, got 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.values);
@@ -48,6 +52,16 @@ TEST(CarTable, ABrokenTableNamesTheColumnAndTheCar) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
+}
+
+// The bars are the car's figure against the best car's, so the garage shows the order the cars
+// drive in: the faster, the stronger for its weight, the longer in the standard drift.
+TEST(CarTable, TheGarageBarsAreEachCarsShareOfTheBestCarsFigure) {
+    testsupport::TempDir assets("cars");
+    assets.write("data/cars.json", R"({"format": 1, "values": {"CarOffers": ["starter", "money"], "CarPrices": [0, 5],
+        "CarFactoryLooks": [[0,0,0,0,0],[1,1,1,1,1]], "CarWheelMaterials": ["A", "B"], "CarTopSpeeds": [300, 150],
+        "CarPowers": [100, 300], "CarMasses": [1000, 1500], "CarDriftPoints": [50, 200]}})");
+    EXPECT_EQ(CarTable::read(assets.path()).garageBars(), (std::vector<float>{1.0f, 0.5f, 0.25f, 0.5f, 1.0f, 1.0f}));
 }
 
 } // namespace

@@ -1,15 +1,15 @@
 // examples/city_road.txt played by the real executable: what a player sees on the way from the
 // garage through the city and back. The garage road that carcity plays without a display
 // ends with the same city road.
+#include "tests/support/run_carcity.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -34,15 +34,11 @@ struct Road {
 };
 
 Road play(const std::string& script) {
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" CARCITY_EXECUTABLE "' --headless --seed 1 --profile :memory: --script '" +
-                                script + "' 2>/dev/null";
+    const testsupport::TempDir dir("city-road");
+    const testsupport::Launch l = testsupport::runCarcity(CARCITY_EXECUTABLE, dir, "--headless --seed 1 --profile :memory: --script '" + script + "'");
     Road r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) throw std::runtime_error("popen failed");
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.text.append(buffer, n);
-    const int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.status = l.status;
+    r.text = l.out;
     std::istringstream lines(r.text);
     for (std::string line; std::getline(lines, line);) r.answers.push_back(Json::parse(line));
     return r;

@@ -1,13 +1,21 @@
 // The cars as a player drives them, every car of the garage on a long flat straight, in game
 // time: launch, top speed, braking, the body's clearance at top speed on the slider's lowest and
-// highest suspension, hard cornering at 140 km/h, a lane change in every handling preset, and a
-// wall hit at 400 km/h.
+// highest suspension, hard cornering at 140 km/h, a lane change in every handling preset, a
+// wall hit at 400 km/h, and the garage's bars against what the cars do.
 #include "driving_track.h"
+#include "game/cars/car_table.h"
+#include "game/city/car_drifting_game.h"
+#include "game/city/get_car_controller.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <numeric>
+#include <regex>
+#include <sstream>
 #include <vector>
 
 using namespace drivetest;
@@ -95,6 +103,63 @@ Ride ride(Track& t, float kmh) {
     }
     out.riseAndFall = high - low;
     return out;
+}
+
+// The standard drift: 80 km/h on the straight, a handbrake turn on full lock for 0.5 s, then
+// full throttle on full lock for 4 s, then let go. The points of every drift it scores.
+float standardDrift(Track& t) {
+    game::CarDriftingGame* drift = t.car->object().getComponent<game::GetCarController>()->cardrift.get();
+    t.car->body()->setVelocity({0, 0, 80 / 3.6f});
+    for (int i = 0; i < 100; ++i) {
+        t.car->drive(std::clamp((80 - t.speed()) * 0.1f + 0.3f, -1.0f, 1.0f), 0, false, false);
+        t.step();
+    }
+    const float before = drift->totalDriftPoint + drift->currentDriftPoint;
+    t.car->drive(0, 1, true, false);
+    t.run(0.5);
+    t.car->drive(1, 1, false, false);
+    t.run(4);
+    t.car->drive(0, 0, false, false);
+    t.run(0.1);
+    return drift->totalDriftPoint + drift->currentDriftPoint - before;
+}
+
+// Spearman's rank correlation, tied values sharing their mean rank.
+double rankCorrelation(const std::vector<double>& a, const std::vector<double>& b) {
+    auto ranks = [](const std::vector<double>& v) {
+        std::vector<size_t> order(v.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return v[x] < v[y]; });
+        std::vector<double> r(v.size());
+        for (size_t i = 0; i < order.size();) {
+            size_t j = i;
+            while (j + 1 < order.size() && v[order[j + 1]] == v[order[i]]) ++j;
+            for (size_t k = i; k <= j; ++k) r[order[k]] = (double(i) + double(j)) / 2;
+            i = j + 1;
+        }
+        return r;
+    };
+    const std::vector<double> ra = ranks(a), rb = ranks(b);
+    const double mean = (double(a.size()) - 1) / 2;
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ab += (ra[i] - mean) * (rb[i] - mean);
+        aa += (ra[i] - mean) * (ra[i] - mean);
+        bb += (rb[i] - mean) * (rb[i] - mean);
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+// CARCITY_RECORD_DRIFT_POINTS=1 writes what the standard drift scored into the car table.
+void recordDriftPoints(const std::vector<double>& points) {
+    const std::string file = std::string(CARCITY_ASSETS_DIR) + "/data/cars.json";
+    std::stringstream text;
+    text << std::ifstream(file, std::ios::binary).rdbuf();
+    std::string column = "\"CarDriftPoints\": [";
+    for (size_t i = 0; i < points.size(); ++i) column += (i ? ", " : "") + std::to_string(std::lround(points[i]));
+    column += "]";
+    const std::string updated = std::regex_replace(text.str(), std::regex(R"("CarDriftPoints": \[[^\]]*\])"), column);
+    std::ofstream(file, std::ios::binary) << updated;
 }
 
 float powerToWeight(const Track& t) {
@@ -285,6 +350,29 @@ TEST(DrivingTable, NoCarEndsInsideTheBarrierOrUnderTheRoad) {
             }
 }
 
+// Where the city's 4 m barrier meets the road's side wall, a car driven hard into the corner at a
+// steep angle used to end wedged there, sunk into the road.
+TEST(DrivingTable, NoCarSinksIntoTheRoadInABarriersCorner) {
+    struct Case {
+        int car;
+        float kmh;
+    };
+    for (const Case c : {Case{10, 120}, Case{9, 160}, Case{4, 130}}) {
+        Track t(c.car);
+        const float wallZ = kTrackStart + 300;
+        t.world->instantiate("City/Barrier", {0, 2, wallZ}, engine::Quat(1, 0, 0, 0))->setLocalScale({2 * kHalfWidth, 4, 2});
+        const float r = glm::radians(75.0f);
+        t.car->object().setPosition({0, 0.05f, wallZ - 21});
+        t.car->object().setEulerAngles({0, 75, 0});
+        t.car->body()->setVelocity(engine::Vec3(std::sin(r), 0, std::cos(r)) * (c.kmh / 3.6f));
+        t.car->drive(1, 0, false, false);
+        t.run(5);
+        const std::string where = "car " + std::to_string(c.car) + " at " + std::to_string(int(c.kmh)) + " km/h";
+        EXPECT_GE(t.clearance(), 0.0f) << where;
+        EXPECT_GT(t.position().y, -0.05f) << where;
+    }
+}
+
 // The city's kerb (0.18 m) and pavement (0.12 m) are solid: a car driven slowly across lifts
 // over the kerb and rides on the pavement, its body above it.
 TEST(DrivingTable, ACarClimbsTheKerbAndRidesOnThePavement) {
@@ -313,6 +401,40 @@ TEST(DrivingTable, ACarClimbsTheKerbAndRidesOnThePavement) {
         }
 }
 
+// Coasting fast and square into the same kerb: the kerb's face stops the wheels, so a wheel gets
+// onto the kerb only once the car comes at it at a climbing pace (it may still slide along it),
+// and the car is not thrown up.
+TEST(DrivingTable, AFastCarsWheelsAreStoppedByTheKerbFace) {
+    constexpr float kKerbFace = 8.0f, kKerbTop = 0.18f;
+    for (int car : {0, 3, 9, 13})
+        for (float kmh : {50.0f, 80.0f})
+            for (float yaw : {60.0f, 90.0f}) {
+                Track t(car);
+                t.world->instantiate("CityDressing", {0, 0, kTrackStart + 100}, engine::Quat(1, 0, 0, 0));
+                const float r = glm::radians(yaw);
+                const float back = 1.5f + 5 * std::sin(r); // metres from the kerb, across it
+                t.car->object().setPosition({kKerbFace - back, 0.05f, kTrackStart + 110 - back * std::cos(r) / std::sin(r)});
+                t.car->object().setEulerAngles({0, yaw, 0});
+                t.car->body()->setVelocity(engine::Vec3(std::sin(r), 0, std::cos(r)) * (kmh / 3.6f));
+                float highest = 0, acrossOntoTheKerb = 0; // km/h towards the kerb as a wheel gets onto it
+                for (int i = 0; i < 100; ++i) {
+                    t.car->drive(0, 0, false, false);
+                    t.step();
+                    highest = std::max(highest, t.position().y);
+                    for (int w = 0; w < 4 && acrossOntoTheKerb == 0; ++w) {
+                        engine::WheelHit hit;
+                        if (t.car->wheel(vehicle::WheelSlot(w))->getGroundHit(hit) && hit.point.y > kKerbTop - 0.02f)
+                            acrossOntoTheKerb = std::max(std::abs(t.car->body()->velocity().x) * 3.6f, 0.01f);
+                    }
+                }
+                const std::string where = "car " + std::to_string(car) + " at " + std::to_string(int(kmh)) + " km/h, " +
+                                          std::to_string(int(yaw)) + " degrees";
+                EXPECT_LT(acrossOntoTheKerb, 25.0f) << where << ": a wheel got onto the kerb at speed";
+                EXPECT_LT(highest, 0.25f) << where << ": thrown up";
+                EXPECT_GT(t.car->object().up().y, 0.9f) << where << ": on its wheels";
+            }
+}
+
 // Straight off the city's jump ramp at speed: the car comes down on its wheels, facing the way it
 // flew.
 TEST(DrivingTable, AStraightJumpLandsStraightUpToTopSpeed) {
@@ -338,4 +460,31 @@ TEST(DrivingTable, AStraightJumpLandsStraightUpToTopSpeed) {
             EXPECT_LE(std::abs(headingDelta(heading, t.heading())), 20.0f) << where;
             EXPECT_GT(t.car->object().up().y, 0.9f) << where << ": on its wheels";
         }
+}
+
+// The garage's three bars rank the cars as they drive: speed as the top speed, power as the
+// 0-100 km/h time, drift as the points the standard drift scores.
+TEST(DrivingTable, TheGarageBarsRankTheCarsAsTheyDrive) {
+    const std::vector<float> bars = game::CarTable::read(CARCITY_ASSETS_DIR).garageBars();
+    ASSERT_EQ(bars.size(), game::kStatsPerCar * kCars);
+    std::vector<double> speedBar, powerBar, driftBar, topSpeed, quickness, driftPoints;
+    for (int car = 0; car < kCars; ++car) {
+        Track launched(car);
+        const Launch l = launch(launched);
+        Track drifted(car);
+        const float points = standardDrift(drifted);
+        std::printf("car %2d: top %.0f km/h, 0-100 %.2f s, standard drift %.0f points\n", car, l.topSpeed, l.zeroTo100, points);
+        topSpeed.push_back(l.topSpeed);
+        quickness.push_back(-l.zeroTo100);
+        driftPoints.push_back(points);
+        const float* own = &bars[game::kStatsPerCar * size_t(car)];
+        speedBar.push_back(own[0]);
+        powerBar.push_back(own[1]);
+        driftBar.push_back(own[2]);
+    }
+    if (std::getenv("CARCITY_RECORD_DRIFT_POINTS")) recordDriftPoints(driftPoints);
+    EXPECT_GE(rankCorrelation(speedBar, topSpeed), 0.9);
+    EXPECT_GE(rankCorrelation(powerBar, quickness), 0.9);
+    EXPECT_GE(rankCorrelation(driftBar, driftPoints), 0.9) << "the table's drift points are what the standard drift scores "
+                                                               "(record them again with CARCITY_RECORD_DRIFT_POINTS=1)";
 }

@@ -22,7 +22,7 @@ TEST_F(Generators, TexturesParseWithTheirSizes) {
         {"camo/5", 64},                  {"carbon", 64},                {"carbon/#000000/#444444", 64},
         {"flames", 64},                  {"flames/#001040/#00c0ff", 64}, {"neon/#00ffcc", 64},
         {"atlas/15/7", 64},              {"carbon@256", 256},           {"checker/#ffffff/#000000/2@4", 4},
-        {"columns/#808080/#f0d000/#d01010@10", 10},
+        {"columns/#808080/#f0d000/#d01010@10", 10}, {"facade/#8d939b/#2b3a4a/8/8/11@128", 128},
     };
     for (const Case& c : cases) {
         auto t = world.assets().get<Texture>(c.name);
@@ -41,6 +41,14 @@ TEST_F(Generators, TexturesParseWithTheirSizes) {
     EXPECT_EQ(columns->pixels()[5 * 4 + 1], 0xd0) << "middle column, green of the yellow";
     EXPECT_EQ(columns->pixels()[9 * 4], 0xd0) << "last column";
     EXPECT_EQ(columns->pixels()[9 * 4 + 1], 0x10);
+    // The windows lit after dark are marked in alpha: some of the glass, none of the wall.
+    const auto& facade = world.assets().get<Texture>("facade/#8d939b/#2b3a4a/8/8/11@128")->pixels();
+    size_t lit = 0;
+    for (size_t i = 3; i < facade.size(); i += 4) lit += facade[i] < 255;
+    const size_t pixels = facade.size() / 4;
+    EXPECT_GT(lit, pixels / 20);
+    EXPECT_LT(lit, pixels / 4);
+    EXPECT_EQ(facade[3], 255) << "the wall at the corner";
 }
 
 TEST_F(Generators, NamesOutsideTheGrammarGiveNothing) {
@@ -49,7 +57,8 @@ TEST_F(Generators, NamesOutsideTheGrammarGiveNothing) {
                               "checker/#ffffff/#000000/-2", "checker/#ffffff/#000000/ 8", "stripes/#ffffff/#000000/4/x",
                               "gradient/#ffffff/#000000", "noise/abc", "noise/1/#ffffff", "carbon/#ffffff",
                               "carbon@3", "carbon@2048", "carbon@", "marble", "Solid/#ff0000",
-                              "columns/#ffffff", "columns/#ffffff/red"};
+                              "columns/#ffffff", "columns/#ffffff/red",
+                              "facade/#ffffff/#000000/8/8", "facade/#ffffff/#000000/0/8/1", "facade/#ffffff/#000000/8/33/1"};
     for (const char* n : textures) EXPECT_EQ(world.assets().get<Texture>(n), nullptr) << "texture " << n;
     const char* sprites[] = {"sprite/", "sprite/nothing", "icon/avatar/64", "icon/avatar", "icon/fuel/4", "icon/coin/1", "icon/moon"};
     for (const char* n : sprites) EXPECT_EQ(world.assets().get<Sprite>(n), nullptr) << "sprite " << n;

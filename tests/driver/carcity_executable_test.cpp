@@ -1,41 +1,23 @@
 // The real executable: its command line, standard input scripts, exit status and relaunching
 // on a profile file.
 #include "tests/driver/driver_fixture.h"
+#include "tests/support/run_carcity.h"
 
-#include <cstdio>
 #include <fstream>
 #include <sys/wait.h>
 
 namespace driver::testing {
 namespace {
 
-struct Launch {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::Launch;
+using testsupport::slurp;
 
 class Executable : public ::testing::Test {
 protected:
     // Runs carcity with `args` (shell words) and `input` on its standard input, without a display.
     // `environment` holds NAME=value words for the run.
     Launch carcity(const std::string& args, const std::string& input = "", const std::string& environment = "") {
-        std::ofstream(dir / "stdin.txt") << input;
-        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " '" CARCITY_EXECUTABLE "' " + args + " < '" +
-                                    (dir / "stdin.txt").string() + "' 2> '" + (dir / "stderr.txt").string() + "'";
-        Launch l;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) throw std::runtime_error("popen failed");
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) l.out.append(buffer, n);
-        const int raw = pclose(pipe);
-        l.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        l.err = slurp(dir / "stderr.txt");
-        return l;
+        return testsupport::runCarcity(CARCITY_EXECUTABLE, dir, args, input, environment);
     }
     std::string profile() const { return "--profile '" + (dir / "profile.db").string() + "'"; }
 

@@ -58,8 +58,12 @@ TEST(Workers, RoomsSpreadOverWorkersAndJoinsReachTheWorkerThatHoldsTheRoom) {
     const int32_t view = host2Number * kViewBlock + 1;
     host2.client.instantiate({view, "Netlyn Vehicles/Car3", host2.client.room()->localNumber, host2.client.room()->localNumber, false, {}, {}});
     ASSERT_TRUE(net.until([&] { return guest.rec.saw("created " + std::to_string(view)); }));
-    host2.client.sendState(view, 1, {glm::vec3(1, 2, 3)});
-    ASSERT_TRUE(net.until([&] { return guest.rec.states > 0; }));
+    // A stream is unreliable (a loaded machine's throttle drops some): a state about every frame.
+    int turn = 0;
+    ASSERT_TRUE(net.until([&] {
+        if (turn++ % 16 == 0) host2.client.sendState(view, turn, {glm::vec3(1, 2, 3)});
+        return guest.rec.states > 0;
+    }));
 
     // The master's seat passes on within the worker; a dropped player rejoins on the same worker.
     host2.client.leaveRoom(false);
@@ -108,4 +112,24 @@ TEST(Workers, ABusyServerRefusesNewRoomsWithItsOwnCode) {
     const ServerStats stats = net.server->stats();
     EXPECT_EQ(stats.refusedBusy, 2u);
     EXPECT_EQ(stats.busyWorkers, 2);
+}
+
+TEST(Workers, SeatsTakenOnASiblingWorkerNoLongerCountAgainstTheAddress) {
+    // Friends behind one address join a room on the second worker one after another: each hand-over
+    // reserves a seat there, and a seat once taken is not held any more.
+    Network net(workers(2));
+    Peer& first = net.connected("First");
+    first.client.createRoom("Here", {});
+    ASSERT_TRUE(net.until([&] { return first.client.inRoom(); }));
+    Peer& host = net.connected("Host");
+    host.client.createRoom("There", {16, 0, true, true});
+    ASSERT_TRUE(net.until([&] { return host.client.inRoom(); }));
+    ASSERT_NE(host.client.settings().port, first.client.settings().port) << "the second room is on the other worker";
+    const int friends = ServerOptions{}.maxReservationsPerAddress + 2;
+    for (int i = 0; i < friends; ++i) {
+        // Each asks the moment the last one is seated, before the lobby's worker reads the directory again.
+        Peer& p = net.connected("Friend" + std::to_string(i));
+        p.client.joinRoom("There");
+        ASSERT_TRUE(net.until([&] { return p.client.inRoom(); })) << "friend " << i << ": " << p.rec.lastFailMessage;
+    }
 }

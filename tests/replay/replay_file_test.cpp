@@ -57,8 +57,16 @@ TEST(ReplayFile, EveryEventAndTheHeaderReadBackAsWritten) {
     screen.id = 800, screen.id2 = 600, screen.down = true;
     Event line = event(1u << 20, EventKind::Line);
     line.text = "click #PresetDrift";
+    Event slide = event(31, EventKind::Ui);
+    slide.ui = {ui_input::UiActionKind::PointerMove, -1, {12.5f, -0.0f}, {1280, 720}, {}};
+    Event typed = event(31, EventKind::Ui);
+    typed.ui = {ui_input::UiActionKind::Type, 0, {}, {}, "\xc3\xa9 Ace"};
+    Event escape = event(31, EventKind::Ui);
+    escape.ui.kind = ui_input::UiActionKind::OverlayEscape;
     first = {key, axis, touch, traffic, lost, check};
-    second = {screen, line, event(1u << 20, EventKind::ReleaseAll)};
+    Event touchless = event(31, EventKind::TouchScreen);
+    touchless.down = false;
+    second = {screen, slide, typed, escape, touchless, line, event(1u << 20, EventKind::ReleaseAll)};
 
     const Replay r = parseReplay(fileOf(someHeader(), {first, second}));
     EXPECT_EQ(r.header.seed, 77u);
@@ -70,7 +78,7 @@ TEST(ReplayFile, EveryEventAndTheHeaderReadBackAsWritten) {
     ASSERT_TRUE(r.ending);
     EXPECT_EQ(r.ending->frames, 90u);
     EXPECT_EQ(r.ending->status, 2);
-    ASSERT_EQ(r.events.size(), 9u);
+    ASSERT_EQ(r.events.size(), 13u);
     EXPECT_EQ(r.events[0].text, "left shift");
     EXPECT_TRUE(r.events[0].down);
     EXPECT_TRUE(std::signbit(r.events[1].v[0]));
@@ -82,9 +90,26 @@ TEST(ReplayFile, EveryEventAndTheHeaderReadBackAsWritten) {
     EXPECT_EQ(r.events[4].extra, "refused");
     EXPECT_EQ(r.events[5].checkpoint, check.checkpoint);
     EXPECT_EQ(r.events[6].id2, 600);
-    EXPECT_EQ(r.events[7].frame, 1u << 20);
-    EXPECT_EQ(r.events[7].text, "click #PresetDrift");
-    EXPECT_EQ(r.events[8].kind, EventKind::ReleaseAll);
+    const ui_input::UiAction& moved = r.events[7].ui;
+    EXPECT_EQ(moved.kind, ui_input::UiActionKind::PointerMove);
+    EXPECT_EQ(moved.pointer, -1);
+    EXPECT_EQ(moved.p.x, 12.5f);
+    EXPECT_TRUE(std::signbit(moved.p.y));
+    EXPECT_EQ(moved.screen, engine::Vec2(1280, 720));
+    EXPECT_EQ(r.events[8].ui.text, "\xc3\xa9 Ace");
+    EXPECT_EQ(r.events[9].ui.kind, ui_input::UiActionKind::OverlayEscape);
+    EXPECT_EQ(r.events[10].kind, EventKind::TouchScreen);
+    EXPECT_FALSE(r.events[10].down);
+    EXPECT_EQ(r.events[11].frame, 1u << 20);
+    EXPECT_EQ(r.events[11].text, "click #PresetDrift");
+    EXPECT_EQ(r.events[12].kind, EventKind::ReleaseAll);
+}
+
+TEST(ReplayFile, AFileOfTheFirstFormatVersionStillReads) {
+    Event check = event(30, EventKind::Checkpoint);
+    Bytes file = fileOf(someHeader(), {{check}});
+    file[8] = 1, file[9] = 0;
+    EXPECT_EQ(parseReplay(file).lastFrame(), 90u);
 }
 
 TEST(ReplayFile, ACrashedRunWithoutItsEndStillReads) {
@@ -118,7 +143,12 @@ TEST(ReplayFile, ADamagedCutOffOrForeignFileIsRefusedSayingWhere) {
          "cut off at byte " + std::to_string(secondEvents + 5) + ": the chunk at byte " + std::to_string(secondEvents)},
         {"cut off after the mark", Bytes(good.begin(), good.begin() + 10), "cut off at byte 10: it has no header"},
         {"not a replay", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, "not a carcity replay"},
-        {"another format version", [&] { Bytes b = good; b[8] = 9; return b; }(), "format version 9; this game reads version 1"},
+        {"another format version", [&] { Bytes b = good; b[8] = 9; return b; }(), "format version 9; this game reads versions 1 to 2"},
+        {"an unknown UI action", [&] {
+             Event bad = event(31, EventKind::Ui);
+             bad.ui.kind = ui_input::UiActionKind(ui_input::kLastUiActionKind + 1);
+             return fileOf(someHeader(), {{bad}});
+         }(), "damaged at byte " + std::to_string(firstEvents) + ": unknown UI action 12"},
         {"another game version", fileOf(other, {{check}}), "recorded by carcity 0.0-other and this is carcity " + gameVersion()},
     };
     for (const Case& c : cases) {

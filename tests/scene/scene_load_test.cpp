@@ -12,12 +12,13 @@ namespace {
 constexpr const char* kLooks = R"({
   "format": 1,
   "materials": {
-    "Car3Body": {"mainTexture": "color/red", "color": [0.5, 0.5, 1], "floats": {"_Metallic": 0.25},
+    "Car3Body": {"mainTexture": "color/red", "color": [0.5, 0.5, 1], "floats": {"_Metallic": 0.25, "_Glossiness": {"data": "looks/Shine[1]"}},
                  "colors": {"_EmissionColor": "#00ff00"}}
   },
   "values": {
     "BodyTextures": ["color/red", "color/blue", "color/gold"],
-    "GlassColors": [[1, 0, 0, 1], "#0000ff80"]
+    "GlassColors": [[1, 0, 0, 1], "#0000ff80"],
+    "Shine": [0.5, 0.75]
   }
 })";
 
@@ -140,6 +141,7 @@ TEST_F(SceneLoadTest, AssetsAndSharedTablesAreOneLookEverywhere) {
     EXPECT_EQ(g.material->mainTexture, world->assets().get<Texture>("color/red"));
     EXPECT_EQ(g.material->color, (Color{0.5f, 0.5f, 1, 1}));
     EXPECT_FLOAT_EQ(g.material->getFloat("_Metallic"), 0.25f);
+    EXPECT_FLOAT_EQ(g.material->getFloat("_Glossiness"), 0.75f) << "a float read from a data table";
     EXPECT_EQ(g.material->getColor("_EmissionColor"), Color::green());
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 struct Gamepad : WindowWorld, ::testing::Test {
     InputBridge bridge;
-    UiInteraction ui;
+    ui_input::UiInteraction ui;
     ScreenGeometry screen{{1280, 720}, {1280, 720}};
     int device = -1;
     SDL_Joystick* stick = nullptr;

@@ -10,7 +10,7 @@ using engine::Vec2;
 
 struct Bridge : WindowWorld, ::testing::Test {
     InputBridge bridge;
-    UiInteraction ui;
+    ui_input::UiInteraction ui;
     // A window of 640 x 360 points drawn at twice the pixels, as on a high-density screen.
     ScreenGeometry screen{{640, 360}, {1280, 720}};
 

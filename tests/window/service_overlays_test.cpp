@@ -11,6 +11,10 @@ namespace {
 
 using engine::Vec2;
 using std::chrono::days;
+using ui_input::DayState;
+using ui_input::dayState;
+using ui_input::layoutOverlays;
+using ui_input::OverlayLayout;
 
 constexpr Vec2 kScreen{1280, 720};
 

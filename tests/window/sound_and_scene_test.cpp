@@ -133,6 +133,15 @@ TEST(Materials, PropertyBlocksReplaceTheTextureWindowAndOverrideWhatTheyName) {
     EXPECT_LT(glass.alphaCutoff, 0);
     m.shader = "Legacy Shaders/Transparent/Cutout/Diffuse";
     EXPECT_FLOAT_EQ(lookOf(m, nullptr).alphaCutoff, 0.5f);
+
+    // Car glass: its scripts give it an opaque colour from a table; its transparency still shows.
+    engine::Material tinted("Car3/Glass");
+    tinted.color = {0.1f, 0.1f, 0.1f, 1};
+    tinted.floats["_Transparency"] = 0.45f;
+    const MaterialLook window = lookOf(tinted, nullptr);
+    EXPECT_TRUE(window.transparent);
+    EXPECT_NEAR(window.color.a, 0.55f, 1e-6);
+    EXPECT_FLOAT_EQ(window.color.r, 0.1f) << "the chosen colour stays";
 }
 
 struct Gather : WindowWorld, ::testing::Test {

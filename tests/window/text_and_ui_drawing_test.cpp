@@ -96,7 +96,7 @@ struct Drawing : WindowWorld, ::testing::Test {
         for (size_t i = firstVertex; i < b.vertices.size(); ++i) lo = glm::min(lo, b.vertices[i].position), hi = glm::max(hi, b.vertices[i].position);
         return {lo, hi - lo};
     }
-    void build(const UiState& state = {}) {
+    void build(const ui_input::UiState& state = {}) {
         batch.clear();
         builder.build(*root.getComponent<engine::Canvas>(), screen, state, batch);
     }
@@ -164,10 +164,10 @@ TEST_F(Drawing, AHeldOrLockedButtonTintsItsPicture) {
     auto red = [&] { return batch.vertices.at(0).rgba & 0xFF; };
     build();
     EXPECT_EQ(red(), 255u);
-    UiState held;
+    ui_input::UiState held;
     held.pressed = &button;
     build(held);
-    EXPECT_EQ(red(), uint32_t(std::lround(255 * kPressedShade)));
+    EXPECT_EQ(red(), uint32_t(std::lround(255 * ui_input::kPressedShade)));
     button.interactable = false;
     build(held);
     EXPECT_EQ(red(), uint32_t(std::lround(255 * button.disabledColor.r))) << "locked: the disabled colour, pressed or not";
@@ -210,7 +210,7 @@ TEST_F(Drawing, TypedTextAndAChosenOptionStandOutFromTheirBox) {
 TEST_F(Drawing, AnOpenDropDownListsItsOptionsOverEverything) {
     auto& d = widget<engine::Dropdown>("Quality", root, {0, 0}, {200, 40});
     d.options = {"Low", "High"};
-    UiState state;
+    ui_input::UiState state;
     builder.buildOverlay(screen, state, batch);
     EXPECT_TRUE(batch.empty());
     state.openDropdown = &d;

@@ -1,6 +1,6 @@
 // The player's presses on the UI: what a point lands on and what pressing, dragging and letting
 // go do to buttons, toggles, sliders, drop-downs and text inputs.
-#include "platform/window/ui_interaction.h"
+#include "platform/ui_input/ui_interaction.h"
 #include "tests/window/window_world.h"
 
 namespace window::testing {
@@ -15,7 +15,7 @@ Vec2 at(Vec2 units) { return Vec2(800, 600) + units * 2.f; }
 
 struct Interaction : WindowWorld, ::testing::Test {
     engine::SceneObject& root = canvas();
-    UiInteraction ui;
+    ui_input::UiInteraction ui;
     void tap(Vec2 units, int pointer = 0) {
         ui.pointerDown(world, pointer, at(units), kScreen);
         ui.pointerUp(world, pointer, at(units), kScreen);
@@ -129,7 +129,7 @@ TEST_F(Interaction, ADropDownOpensOnATapAndTakesTheOptionTappedNext) {
     ASSERT_EQ(ui.state().openDropdown.get(), &regions);
 
     // The rows lie below the box, one box high each: the second is 80 units below its centre.
-    const auto rows = dropdownRows(regions, kScreen);
+    const auto rows = ui_input::dropdownRows(regions, kScreen);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_TRUE(rows[1].contains(at({0, 20})));
     ui.pointerDown(world, 0, at({0, 20}), kScreen);

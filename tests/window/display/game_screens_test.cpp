@@ -227,9 +227,13 @@ screenshot )" + d + "city-" + label + R"(.png
 }
 
 // Looking straight up from above the city: a bright blue sky at midday and a dark one at
-// midnight, when the sun has gone round under the city.
-TEST_F(GameScreens, TheSkyIsBrightAtMiddayAndDarkAtMidnight) {
+// midnight, when the sun has gone round under the city. And a building's side seen from the
+// street: some of its windows lit at midnight, none at midday.
+TEST_F(GameScreens, TheSkyDarkensAndWindowsLightUpAtMidnight) {
     const std::string d = dir.string() + "/";
+    const std::string sky = "set \"#Main Camera\".position [15,60,-170]\nset \"#Main Camera\".eulerAngles [-70,0,0]\nframes 2\n";
+    // Across the street from the tower block west of the start, above the street lamps.
+    const std::string facade = "set \"#Main Camera\".position [15,14,-147.5]\nset \"#Main Camera\".eulerAngles [-10,-90,0]\nframes 2\n";
     const GameRun run = play(kNamedInTheMenu + R"(
 click #PlayButton
 click #City1Button
@@ -237,16 +241,12 @@ await scene FreeCityMode1 20
 # past the advert shown on the way in
 wait 6
 set "#Main Camera:CarSmoothFollow".enabled false
-set "#Main Camera".position [15,60,-170]
-set "#Main Camera".eulerAngles [-70,0,0]
-frames 2
-screenshot )" + d + R"(midday.png
+)" + sky + "screenshot " + d + "midday.png\n" + facade + "screenshot " + d + "midday-facade.png\n" + R"(
 # from 50 degrees above the horizon round to 270, straight under the city
 set SunCycle.dayLength 4
 wait 2.45
 set SunCycle.dayLength 0
-frames 2
-screenshot )" + d + R"(midnight.png
+)" + facade + "screenshot " + d + "midnight-facade.png\n" + sky + "screenshot " + d + R"(midnight.png
 get SunCycle.angle
 )");
     ASSERT_EQ(run.status, 0) << run.out;
@@ -258,6 +258,13 @@ get SunCycle.angle
     EXPECT_GT(day.r + day.g + day.b, 3 * 100) << day.r << " " << day.g << " " << day.b;
     EXPECT_GT(day.b, day.r + 80) << "a blue sky";
     EXPECT_LT(night.r + night.g + night.b, 3 * 25) << night.r << " " << night.g << " " << night.b;
+    // Warm light in the windows, between the HUD's panels.
+    auto litWindows = [&](const char* name) {
+        return picture(name).count([](Rgb c) { return c.r > 170 && c.g > 120 && c.b < c.r - 50; }, 160, 120, 1040, 540);
+    };
+    const int region = (1040 - 160) * (540 - 120);
+    EXPECT_GT(litWindows("midnight-facade"), region / 30);
+    EXPECT_LT(litWindows("midday-facade"), region / 1000);
 }
 
 // What lies where on the screen at the three common window sizes of one shape: the panels and

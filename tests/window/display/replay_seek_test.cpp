@@ -3,9 +3,9 @@
 #include "app/runtime/replay_session.h"
 #include "platform/replay/replay_recorder.h"
 #include "platform/window/playback_bar.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/run_carcity.h"
+#include "tests/window/display/sdl_events.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,33 +14,22 @@
 namespace window::testing {
 namespace {
 
-void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-
 void clickAt(float x, float y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = int(x), e.button.y = int(y);
-    push(e);
-    e.type = SDL_MOUSEBUTTONUP;
-    push(e);
+    pushMouse(SDL_MOUSEBUTTONDOWN, int(x), int(y));
+    pushMouse(SDL_MOUSEBUTTONUP, int(x), int(y));
 }
 
-void press(SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = key;
-    push(e);
-}
+void press(SDL_Keycode key) { pushKey(SDL_KEYDOWN, key); }
 
 TEST(ReplaySeek, TheBarSeeksForwardsAndBackAndLandsOnTheRecordedPose) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under tests/window/with_xvfb.sh";
     testsupport::TempDir dir("replay-seek");
     dir.write("drive.txt", "await scene Garage_Scene\ncall UIScripts OpenSceene FreeCityMode1\nawait scene FreeCityMode1\n"
                            "axis Vertical 1\nwait 8\naxis Horizontal 1\nwait 6\n");
-    const std::string record = "env -u DISPLAY '" CARCITY_EXECUTABLE "' --headless --profile :memory: --width 640 --height 360 --script '" +
-                               (dir / "drive.txt").string() + "' --record '" + (dir / "drive.replay").string() + "' > /dev/null";
-    ASSERT_EQ(std::system(record.c_str()), 0);
+    const testsupport::Launch record =
+        testsupport::runCarcity(CARCITY_EXECUTABLE, dir, "--headless --profile :memory: --width 640 --height 360 --script '" +
+                                                             (dir / "drive.txt").string() + "' --record '" + (dir / "drive.replay").string() + "'");
+    ASSERT_EQ(record.status, 0) << record.err;
 
     std::ostringstream printed;
     runtime::ReplaySession session((dir / "drive.replay").string(), {}, printed);

@@ -1,9 +1,9 @@
-#include "platform/window/ui_interaction.h"
+#include "platform/ui_input/ui_interaction.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace window {
+namespace ui_input {
 
 using engine::Vec2;
 
@@ -80,7 +80,12 @@ engine::Selectable* UiInteraction::widgetAt(engine::World& world, Vec2 p, Vec2 s
     return nullptr;
 }
 
+void UiInteraction::tell(UiActionKind kind, int pointer, Vec2 p, Vec2 screen, const std::string& text) {
+    if (observer_) observer_->uiAction({kind, pointer, p, screen, text});
+}
+
 void UiInteraction::pointerDown(engine::World& world, int pointer, Vec2 p, Vec2 screen) {
+    tell(UiActionKind::PointerDown, pointer, p, screen);
     if (engine::Dropdown* open = state_.openDropdown.get()) {
         // An open list takes the next press whatever it lands on: a row chooses, elsewhere closes.
         const auto rows = dropdownRows(*open, screen);
@@ -98,12 +103,14 @@ void UiInteraction::pointerDown(engine::World& world, int pointer, Vec2 p, Vec2 
 }
 
 void UiInteraction::pointerMove(engine::World&, int pointer, Vec2 p, Vec2 screen) {
+    tell(UiActionKind::PointerMove, pointer, p, screen);
     auto it = held_.find(pointer);
     if (it == held_.end()) return;
     if (auto* s = dynamic_cast<engine::Slider*>(it->second.get())) dragSlider(*s, p, screen);
 }
 
 void UiInteraction::pointerUp(engine::World& world, int pointer, Vec2 p, Vec2 screen) {
+    tell(UiActionKind::PointerUp, pointer, p, screen);
     auto it = held_.find(pointer);
     if (it == held_.end()) return;
     engine::Selectable* widget = it->second.get();
@@ -127,10 +134,12 @@ void UiInteraction::dragSlider(engine::Slider& s, Vec2 p, Vec2 screen) {
 }
 
 void UiInteraction::typeText(const std::string& utf8) {
+    tell(UiActionKind::Type, 0, Vec2(0), Vec2(0), utf8);
     if (engine::InputField* f = state_.editing.get()) f->type(utf8);
 }
 
 void UiInteraction::backspace() {
+    tell(UiActionKind::Backspace);
     engine::InputField* f = state_.editing.get();
     if (!f || !f->isInteractive() || f->text().empty()) return;
     std::string t = f->text();
@@ -140,7 +149,10 @@ void UiInteraction::backspace() {
     f->setText(std::move(t));
 }
 
-void UiInteraction::submit() { stopEditing(); }
+void UiInteraction::submit() {
+    tell(UiActionKind::Submit);
+    stopEditing();
+}
 
 void UiInteraction::stopEditing() {
     if (engine::InputField* f = state_.editing.get()) f->endEdit();
@@ -155,8 +167,9 @@ void UiInteraction::heldChanged() {
 }
 
 void UiInteraction::reset() {
+    tell(UiActionKind::Release);
     held_.clear();
     state_ = {};
 }
 
-} // namespace window
+} // namespace ui_input

@@ -4,12 +4,13 @@
 // dragging and letting go there does: a button clicks when released over itself, a toggle
 // flips, a slider follows the finger, a drop-down opens its list and takes a choice, a text
 // input takes the typed text until Return or a press elsewhere.
-#include "platform/window/ui_state.h"
+#include "platform/ui_input/ui_action.h"
+#include "platform/ui_input/ui_state.h"
 
 #include <string>
 #include <unordered_map>
 
-namespace window {
+namespace ui_input {
 
 class UiInteraction {
 public:
@@ -31,14 +32,19 @@ public:
     void reset();
     void setCaretVisible(bool on) { state_.caretVisible = on; }
     const UiState& state() const { return state_; }
+    // Unset: none. Told of each press, move, text and release before it is handled.
+    void setObserver(UiObserver* observer) { observer_ = observer; }
 
 private:
     void dragSlider(engine::Slider& s, engine::Vec2 p, engine::Vec2 screen);
     void stopEditing();
     void heldChanged();
+    void tell(UiActionKind kind, int pointer = 0, engine::Vec2 p = engine::Vec2(0), engine::Vec2 screen = engine::Vec2(0),
+              const std::string& text = {});
 
     UiState state_;
     std::unordered_map<int, engine::Ref<engine::Selectable>> held_;
+    UiObserver* observer_ = nullptr;
 };
 
-} // namespace window
+} // namespace ui_input

@@ -3,7 +3,9 @@
 // held down, the open drop-down, the text input being typed into.
 #include "platform/ui/ui.h"
 
-namespace window {
+#include <vector>
+
+namespace ui_input {
 
 struct UiState {
     engine::Ref<engine::Selectable> pressed;
@@ -19,4 +21,4 @@ inline constexpr float kPressedShade = 0.78f;
 // it when the screen ends first.
 std::vector<engine::Rect2D> dropdownRows(const engine::Dropdown& dropdown, engine::Vec2 screen);
 
-} // namespace window
+} // namespace ui_input
