@@ -16,7 +16,7 @@ const char* const kServerUsage =
     "                      [--max-per-address N]\n"
     "                      [--log-level quiet|info|debug] [--stats SECONDS] [--key-file PATH]\n"
     "                      [--redis URL [--advertise HOST]] [--metrics-port N] [--threads N]\n"
-    "                      [--busy-load PERCENT] [--flush-micros N]\n"
+    "                      [--busy-load PERCENT] [--busy-players N] [--flush-micros N]\n"
     "  --help            prints these options and ends\n"
     "  --version         prints the version and ends\n"
     "  --port N          UDP port (default 7777; 0 picks a free one)\n"
@@ -24,6 +24,7 @@ const char* const kServerUsage =
     "  --max-rooms N     rooms on the whole server (default 1000)\n"
     "  --max-players N   connections on the whole server (default 4000)\n"
     "  --max-per-address N  connections from one address (default 32); it may keep half as many rooms\n"
+    "                    and an eighth as many seats reserved on other workers or nodes at a time\n"
     "  --log-level L     quiet, info or debug: what goes to standard error (default info)\n"
     "  --stats SECONDS   one JSON line of figures every so often\n"
     "  --key-file PATH   the server's secret key (64 hex digits); made if missing. Without it the\n"
@@ -35,6 +36,8 @@ const char* const kServerUsage =
     "                    after it; any free ports with --port 0); default: the cores this process may use\n"
     "  --busy-load PERCENT  a worker busier than this share of a core takes no new rooms or players\n"
     "                    (\"server busy\") until it has caught up; default 85\n"
+    "  --busy-players N  a worker with this many seated players takes no new ones (\"server busy\");\n"
+    "                    default 0: no such cap, only the load decides\n"
     "  --flush-micros N  replies wait at most this long, so those for one player share a datagram;\n"
     "                    default 1000\n"
     "Defaults may also come from the environment (a service's environment file): CARCITY_SERVER_PORT,\n"
@@ -110,10 +113,12 @@ void parseInto(ServerLaunch& out, const std::vector<std::string>& args) {
         else if (flag == "--max-players") out.server.maxPlayers = int(number(flag, value, 1, 1'000'000));
         else if (flag == "--threads") out.server.threads = int(number(flag, value, 1, 256));
         else if (flag == "--busy-load") out.server.busyLoad = double(number(flag, value, 0, 1000)) / 100.0;
+        else if (flag == "--busy-players") out.server.busyPlayers = int(number(flag, value, 0, 1'000'000));
         else if (flag == "--flush-micros") out.server.flushMicros = int(number(flag, value, 0, 20'000));
         else if (flag == "--max-per-address") {
             out.server.maxConnectionsPerAddress = int(number(flag, value, 1, 1'000'000));
             out.server.maxRoomsPerAddress = std::max(1, out.server.maxConnectionsPerAddress / 2);
+            out.server.maxReservationsPerAddress = std::max(1, out.server.maxConnectionsPerAddress / 8);
         }
         else if (flag == "--redis") {
             network::parseRedisUrl(value); // refused here, with the reason, rather than at start

@@ -16,6 +16,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <map>
 #include <sched.h>
 #include <unordered_map>
 #include <arpa/inet.h>
@@ -208,11 +209,13 @@ struct Seen {
     LatencyHistogram latency;
     uint64_t expected = 0, delivered = 0; // receipts owed and made for states sent in the window
     int seated = 0, refused = 0, dropped = 0; // refused: told "server busy" and never seated
-    uint64_t busyRefusals = 0;
+    uint64_t busyRefusals = 0, otherRefusals = 0; // other: any other code (a join too early, a limit)
+    std::map<std::string, uint64_t> otherReasons;  // shown with CARCITY_BENCH_VERBOSE
     void merge(const Seen& o) {
         latency.merge(o.latency);
+        for (const auto& [why, n] : o.otherReasons) otherReasons[why] += n;
         expected += o.expected, delivered += o.delivered;
-        seated += o.seated, refused += o.refused, dropped += o.dropped, busyRefusals += o.busyRefusals;
+        seated += o.seated, refused += o.refused, dropped += o.dropped, busyRefusals += o.busyRefusals, otherRefusals += o.otherRefusals;
     }
 };
 
@@ -387,7 +390,16 @@ public:
         } else if (t == MsgType::OpFailed) {
             Decoded d = decode(plain.data(), plain.size());
             if (d.message->fields[1].i() == kServerBusy) refuse(p);
-            else p.asked = false; // a join that came too early: asked again
+            else {
+                // A join that came too early, or a limit: asked again shortly, as a player would,
+                // never in a loop that would itself be the load.
+                p.asked = false;
+                p.retryAt = Clock::now() + std::chrono::milliseconds(100);
+                ++seen_.otherRefusals;
+                std::string why = d.message->fields[2].s();
+                std::replace_if(why.begin(), why.end(), [](char c) { return c >= '0' && c <= '9'; }, '#');
+                ++seen_.otherReasons[why];
+            }
         } else if (t == MsgType::RoomJoined) {
             Decoded d = decode(plain.data(), plain.size());
             const int32_t number = d.message->fields[7].i();
@@ -534,6 +546,9 @@ void report(benchmark::State& state, const std::string& prefix, const Seen& seen
     state.counters[prefix + "refused"] = seen.refused;
     state.counters[prefix + "dropped"] = seen.dropped;
     state.counters[prefix + "busy_refusals"] = double(seen.busyRefusals);
+    state.counters[prefix + "other_refusals"] = double(seen.otherRefusals);
+    if (std::getenv("CARCITY_BENCH_VERBOSE"))
+        for (const auto& [why, n] : seen.otherReasons) std::fprintf(stderr, "%s refused %llu times: %s\n", prefix.c_str(), (unsigned long long)n, why.c_str());
 }
 
 // Full rooms of six streaming at 20 Hz, timed by the players from send call to receipt, through

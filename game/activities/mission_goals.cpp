@@ -5,7 +5,8 @@
 #include "platform/physics/collider.h"
 #include "platform/vehicle/car_controller.h"
 
-#include <charconv>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace game {
@@ -54,11 +55,14 @@ engine::Routine TimedMission::LoseTime() {
 
 void TimedMission::onUpdate() {
     if (auto* label = GorevSuresi.get()) {
+        // The time left as a player reads a clock: minutes and whole seconds ("2:17"), never
+        // below 0:00 once it has run out.
+        const long left = long(std::clamp(timer, 0.f, 1e9f));
         char digits[32];
-        const size_t n = size_t(std::to_chars(digits, digits + sizeof digits, timer).ptr - digits);
+        const int n = std::snprintf(digits, sizeof digits, "%ld:%02ld", left / 60, left % 60);
         // Written in place: the label keeps its buffer from frame to frame.
-        label->text.resize(n);
-        std::memcpy(label->text.data(), digits, n);
+        label->text.resize(size_t(n));
+        std::memcpy(label->text.data(), digits, size_t(n));
     }
     timer -= float(world().time().deltaTime());
     if (timer < 0) {

@@ -26,7 +26,7 @@ const std::vector<Interpreter::Command>& Interpreter::commands() {
         {"quit", &Interpreter::quit, "quit", 0, 0},
         {"frames", &Interpreter::frames, "frames N", 1, 1},
         {"wait", &Interpreter::wait, "wait SECONDS", 1, 1},
-        {"await", &Interpreter::await, "await scene NAME [SECONDS], await net STATE [SECONDS] or await players N [SECONDS] or await room NAME [SECONDS]", 2, 3},
+        {"await", &Interpreter::await, "await scene NAME [SECONDS], await net STATE [SECONDS], await players N [SECONDS], await prop KEY VALUE [SECONDS] or await room NAME [SECONDS]", 2, 4},
         {"until", &Interpreter::until, "until ADDRESS VALUE [SECONDS]", 2, 3},
         {"net", &Interpreter::net, "net [connect [REGION]|disconnect|lobby|create NAME [MAX [TTL_MS]]|join NAME|random|leave [inactive]|rejoin|prop KEY VALUE|load SCENE|spawn PATH|drop|loss PERCENT|lag MS]", 0, 4},
         {"call", &Interpreter::call, "call TYPE|#OBJECT:TYPE METHOD [ARG...]", 2, 64},

@@ -73,6 +73,7 @@ private:
     void until(const Args&);
     void awaitNet(const Args&);
     void awaitPlayers(const Args&);
+    void awaitProp(const Args&);
     void awaitRoom(const Args&);
     void awaitUntil(const std::function<bool()>& done, double limit, const std::function<std::string()>& why);
     // Waits out the rest of a frame's wall-clock time when frames are paced.

@@ -220,6 +220,24 @@ void Interpreter::awaitPlayers(const Args& a) {
     });
 }
 
+void Interpreter::awaitProp(const Args& a) {
+    if (a.size() < 3) throw DriverError("usage: await prop KEY VALUE [SECONDS]");
+    network::NetworkService& n = network::netOf(world());
+    const std::string& key = a[1].text;
+    const engine::Json want = propJson(propValue(a[2]));
+    // Every player in the room, the local one too: a script's way to wait for the others.
+    auto missing = [&]() -> std::string {
+        if (!n.room()) return "not in a room";
+        for (const auto& [number, p] : n.room()->players) {
+            const network::NetValue* v = p.prop(key);
+            if (!v || propJson(*v) != want) return "player " + std::to_string(number) + " (" + p.nickname + ") has " + (v ? propJson(*v).dump() : "none");
+        }
+        return "";
+    };
+    awaitUntil([&] { return missing().empty(); }, secondsArg(a, 3, 30),
+               [&] { return "property \"" + key + "\" not " + want.dump() + " for every player: " + missing(); });
+}
+
 void Interpreter::awaitRoom(const Args& a) {
     network::NetworkService& n = network::netOf(world());
     const std::string& name = a[1].text;

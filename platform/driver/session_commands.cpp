@@ -71,6 +71,8 @@ void Interpreter::wait(const Args& a) {
 }
 
 void Interpreter::await(const Args& a) {
+    if (!a[0].quoted && a[0].text == "prop") return awaitProp(a);
+    if (a.size() > 3) throw DriverError("usage: await scene|net|players|room NAME [SECONDS], or await prop KEY VALUE [SECONDS]");
     if (!a[0].quoted && a[0].text == "net") return awaitNet(a);
     if (!a[0].quoted && a[0].text == "players") return awaitPlayers(a);
     if (!a[0].quoted && a[0].text == "room") return awaitRoom(a);

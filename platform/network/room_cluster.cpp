@@ -5,6 +5,7 @@
 
 #include <sodium.h>
 
+#include <climits>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -172,7 +173,10 @@ void RoomServer::State::clusterTick(TimePoint now) {
     if (!cluster) return;
     if (!directorySync) {
         // In memory: beats and reads cost a lock, not a round trip.
-        if ((directoryDirty && now - lastHandedRooms >= std::chrono::milliseconds(50)) || now - lastHandedRooms >= std::chrono::seconds(1)) {
+        // A room just made is told at once: its creator's friends ask the other workers for it.
+        if (roomMade || (directoryDirty && now - lastHandedRooms >= std::chrono::milliseconds(50)) ||
+            now - lastHandedRooms >= std::chrono::seconds(1)) {
+            roomMade = false;
             cluster->publish(greetedCount(), localRooms(), busy);
             lastHandedRooms = now;
             directoryDirty = false;
@@ -261,9 +265,10 @@ void RoomServer::State::handOver(Session& s, MsgType op, const std::string& name
         return fail(s, op, kServerBusy, "server busy: room \"" + name + "\" takes no new players for now; try again shortly");
     }
     const Bytes token = randomToken();
+    const std::string text = tokenText(token);
     ClusterDirectory::Reservation r;
     try {
-        r = cluster->reserve(s.region, name, room.players, room.maxPlayers, tokenText(token));
+        r = cluster->reserve(s.region, name, room.players, room.maxPlayers, text);
     } catch (const DirectoryError& e) {
         directoryFailed(e);
         return fail(s, op, kDirectoryDown, "the room directory does not answer; try again");
@@ -271,8 +276,8 @@ void RoomServer::State::handOver(Session& s, MsgType op, const std::string& name
     if (r == ClusterDirectory::Reservation::Full) return fail(s, op, kRoomFull, "room \"" + name + "\" is full");
     if (r == ClusterDirectory::Reservation::Gone) return fail(s, op, kRoomNotFound, "no room named \"" + name + "\"");
     log(2, "connection " + std::to_string(s.id) + " handed over to node " + room.node + " for room \"" + name + "\"");
+    reservationMade(s, text);
     redirect(s, name, node->second, token);
-    reservationMade(s);
 }
 
 void RoomServer::State::redirect(Session& s, const std::string& name, const NodeInfo& node, const Bytes& token) {
@@ -290,16 +295,22 @@ bool RoomServer::State::nodeBusy(const std::string& node) const {
 
 std::optional<std::string> RoomServer::State::nodeForNewRoom() {
     if (!cluster) return busy ? std::nullopt : std::optional<std::string>("");
-    // The least loaded worker of this process, this one when it is as good as any.
+    // The least loaded worker of this process that is not busy, this one when it is as good as
+    // any; but never one far ahead of a busy one: a worker busy for a moment (the first one
+    // greets every player) would otherwise see every new room of a storm go to its siblings,
+    // which then carry more than they can. Past that, the creator is asked to try again.
     std::optional<std::string> best;
-    int bestRooms = 0;
+    int bestRooms = 0, fewest = INT_MAX;
     for (size_t w = 0; w < process->workerIds.size(); ++w) {
         const Process::Load& l = *process->load[w];
-        if (l.busy.load() || !clusterView.nodes.count(process->workerIds[w])) continue;
+        if (!clusterView.nodes.count(process->workerIds[w])) continue;
         const int rooms = l.rooms.load() + l.promised.load();
+        fewest = std::min(fewest, rooms);
+        if (l.busy.load()) continue;
         if (!best || rooms < bestRooms || (rooms == bestRooms && int(w) == worker)) best = process->workerIds[w], bestRooms = rooms;
     }
-    if (best) return *best == cluster->self().id ? std::string() : *best;
+    if (best && bestRooms <= fewest + std::max(8, fewest / 8)) return *best == cluster->self().id ? std::string() : *best;
+    best.reset();
     // Every worker here is busy: another node of the cluster with room takes it.
     for (const auto& [id, node] : clusterView.nodes) {
         if (process->workerOf(id) >= 0 || node.busy) continue;
@@ -329,12 +340,14 @@ void RoomServer::State::joinReserved(Session& s, const Message& m) {
     if (!cluster) return fail(s, m.type, kBadToken, "this server is not part of a cluster");
     if (!directoryUsable()) return fail(s, m.type, kDirectoryDown, "the room directory does not answer; try again");
     std::optional<Seat> seat;
+    const std::string text = tokenText(m[0].bytes());
     try {
-        seat = cluster->takeReservation(tokenText(m[0].bytes()));
+        seat = cluster->takeReservation(text);
     } catch (const DirectoryError& e) {
         directoryFailed(e);
         return fail(s, m.type, kDirectoryDown, "the room directory does not answer; try again");
     }
+    if (seat) reservationTaken(text);
     if (!seat || seat->region != s.region) return fail(s, m.type, kBadToken, "no seat is reserved for this token (a seat is kept 15 s)");
     Room* room = findRoom(seat->region, seat->name);
     if (seat->create) {

@@ -42,7 +42,9 @@ void RoomServer::State::sweepUnfinished(TimePoint now) {
         enet_peer_disconnect_now(peer, 0);
     }
     // ENet holds a slot for every connect until it completes or times out: a burst of connects
-    // that never complete would keep honest ones out for half a minute.
+    // that never complete would keep honest ones out for half a minute. The peer is told, so an
+    // honest client whose connect was slowed by a storm of others tries again at once rather
+    // than waiting out its own timeout.
     if (now - lastHalfOpenSweep < std::chrono::milliseconds(250)) return;
     lastHalfOpenSweep = now;
     halfOpenSince.resize(host->peerCount);
@@ -54,7 +56,7 @@ void RoomServer::State::sweepUnfinished(TimePoint now) {
         else if (halfOpenSince[i] == TimePoint{}) halfOpenSince[i] = now;
         else if (now - halfOpenSince[i] >= kHalfOpenLimit) {
             halfOpenSince[i] = {};
-            enet_peer_reset(&peer);
+            enet_peer_disconnect_now(&peer, 0);
         }
     }
 }
@@ -81,14 +83,19 @@ void RoomServer::State::roomGone(const Room& room) {
 bool RoomServer::State::mayReserve(const Session& s, TimePoint now) {
     std::lock_guard lock(process->limits);
     auto& made = process->reservationsMade;
-    while (!made.empty() && made.front().first <= now) made.pop_front();
-    const auto held = std::count_if(made.begin(), made.end(), [&](const auto& r) { return r.second == s.address; });
+    while (!made.empty() && made.front().until <= now) made.pop_front();
+    const auto held = std::count_if(made.begin(), made.end(), [&](const Process::HeldSeat& r) { return r.address == s.address; });
     return held < options.maxReservationsPerAddress;
 }
 
-void RoomServer::State::reservationMade(const Session& s) {
+void RoomServer::State::reservationMade(const Session& s, const std::string& token) {
     std::lock_guard lock(process->limits);
-    process->reservationsMade.emplace_back(Clock::now() + std::chrono::seconds(RoomDirectory::kReservationSeconds), s.address);
+    process->reservationsMade.push_back({Clock::now() + std::chrono::seconds(RoomDirectory::kReservationSeconds), s.address, token});
+}
+
+void RoomServer::State::reservationTaken(const std::string& token) {
+    std::lock_guard lock(process->limits);
+    std::erase_if(process->reservationsMade, [&](const Process::HeldSeat& r) { return r.token == token; });
 }
 
 int32_t RoomServer::State::nextPlayerNumber(Room& room) {

@@ -103,8 +103,17 @@ void RoomServer::State::handle(Session& s, const Message& m) {
     case MsgType::JoinRoom: {
         if (s.room) return fail(s, m.type, kAlreadyInRoom, "already in room \"" + s.room->name + "\"");
         Room* room = findRoom(s.region, m[0].s());
-        if (!room && cluster)
-            if (const DirectoryRoom* remote = remoteRoom(s.region, m[0].s())) return handOver(s, m.type, m[0].s(), *remote);
+        if (!room && cluster) {
+            const DirectoryRoom* remote = remoteRoom(s.region, m[0].s());
+            // A friend told the name the moment the room was made on a sibling worker asks
+            // before the next read: the workers' directory is read again, at most every few ms.
+            if (!remote && !directorySync && Clock::now() - lastRead >= std::chrono::milliseconds(5)) {
+                lastRead = Clock::now();
+                applyDirectory(cluster->read());
+                remote = remoteRoom(s.region, m[0].s());
+            }
+            if (remote) return handOver(s, m.type, m[0].s(), *remote);
+        }
         if (!room) return fail(s, m.type, kRoomNotFound, "no room named \"" + m[0].s() + "\"");
         return joinRoom(s, *room);
     }
@@ -336,6 +345,7 @@ Room& RoomServer::State::makeRoom(const std::string& region, const std::string& 
     room->visible = settings.visible;
     Room& r = *room;
     regions[region].rooms.emplace(name, std::move(room));
+    roomMade = true;
     log(2, "room \"" + name + "\" created in " + region);
     return r;
 }
@@ -357,6 +367,8 @@ void RoomServer::State::joinRoom(Session& s, Room& room, bool creating) {
     s.room = &room;
     s.number = p.number;
     s.inLobby = false;
+    ++seated;
+    if (full()) setBusy(true);
     if (room.master == 0) room.master = p.number;
     sendRoomState(s, room, p);
     broadcast(room, MsgType::PlayerEntered, playerWire(room.players[p.number]), p.number);
@@ -379,6 +391,7 @@ void RoomServer::State::rejoin(Session& s, const Message& m) {
         enet_peer_disconnect_now(peer, 0);
     } else {
         broadcast(*room, MsgType::PlayerEntered, {p.number, s.nickname, true, propsToWire(p.props)}, p.number);
+        ++seated; // a seated player's seat is never refused, even past the cap
     }
     p.session = &s;
     p.nickname = s.nickname;
@@ -422,6 +435,7 @@ void RoomServer::State::leaveRoom(Session& s, bool inactive) {
     const int32_t number = s.number;
     s.room = nullptr;
     s.number = 0;
+    --seated;
     if (s.peer && s.peer->state == ENET_PEER_STATE_CONNECTED) send(s, MsgType::LeftRoom, {});
     Player& p = room.players[number];
     if (inactive && room.ttlMs > 0) {

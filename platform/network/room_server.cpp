@@ -15,6 +15,16 @@ namespace network {
 
 namespace {
 double secondsSince(TimePoint t, TimePoint now) { return std::chrono::duration<double>(now - t).count(); }
+
+// The counters that add up over workers and intervals, into the interval's figures or the totals.
+template <class To>
+void addCounts(To& to, const ServerStats& from) {
+    to.messagesIn += from.messagesIn, to.messagesOut += from.messagesOut, to.bytesIn += from.bytesIn, to.bytesOut += from.bytesOut;
+    to.badMessages += from.badMessages, to.rateLimited += from.rateLimited, to.droppedPackets += from.droppedPackets;
+    to.kernelDrops += from.kernelDrops, to.timedOut += from.timedOut, to.refusedBusy += from.refusedBusy;
+    to.datagramsIn += from.datagramsIn, to.datagramsOut += from.datagramsOut;
+    if constexpr (requires { to.disconnectedForAbuse; }) to.disconnectedForAbuse += from.disconnectedForAbuse;
+}
 } // namespace
 
 int Room::activeCount() const {
@@ -423,18 +433,20 @@ void RoomServer::State::checkLoad(TimePoint now) {
     turnMaxMicros = 0;
     if (options.refuseWhenBusy && (loadAverage >= options.busyLoad || piling || dropped > 0 || behind))
         busyUntil = now + std::chrono::seconds(2);
-    const bool nowBusy = now < busyUntil;
-    if (nowBusy != busy) {
-        busy = nowBusy;
-        process->load[size_t(worker)]->busy = busy;
-        directoryDirty = true;
-        log(1, "worker " + std::to_string(worker) + (busy ? " is busy: it takes no new rooms or players" : " takes new rooms and players again"));
-    }
+    setBusy(now < busyUntil || full());
     if (now - lagSince >= std::chrono::seconds(1)) {
         lagSince = now;
         lagMicros = lagWindowMicros;
         lagWindowMicros = 0;
     }
+}
+
+void RoomServer::State::setBusy(bool nowBusy) {
+    if (nowBusy == busy) return;
+    busy = nowBusy;
+    process->load[size_t(worker)]->busy = busy;
+    directoryDirty = true;
+    log(1, "worker " + std::to_string(worker) + (busy ? " is busy: it takes no new rooms or players" : " takes new rooms and players again"));
 }
 
 void RoomServer::State::publishFigures() {
@@ -447,19 +459,7 @@ void RoomServer::State::publishFigures() {
     process->load[size_t(worker)]->rooms = rooms;
     std::lock_guard lock(figuresMutex);
     for (ServerStats* to : {&figures.interval, &figures.total}) {
-        to->messagesIn += stats.messagesIn;
-        to->messagesOut += stats.messagesOut;
-        to->bytesIn += stats.bytesIn;
-        to->bytesOut += stats.bytesOut;
-        to->badMessages += stats.badMessages;
-        to->rateLimited += stats.rateLimited;
-        to->disconnectedForAbuse += stats.disconnectedForAbuse;
-        to->droppedPackets += stats.droppedPackets;
-        to->kernelDrops += stats.kernelDrops;
-        to->timedOut += stats.timedOut;
-        to->refusedBusy += stats.refusedBusy;
-        to->datagramsIn += stats.datagramsIn;
-        to->datagramsOut += stats.datagramsOut;
+        addCounts(*to, stats);
         to->maxLagMicros = std::max(to->maxLagMicros, lagWindowMicros);
     }
     stats = {};
@@ -498,10 +498,7 @@ ServerStats RoomServer::takeStats() {
         out.players += w->figures.players;
         out.rooms += w->figures.rooms;
         out.busyWorkers += w->figures.busy;
-        out.messagesIn += i.messagesIn, out.messagesOut += i.messagesOut, out.bytesIn += i.bytesIn, out.bytesOut += i.bytesOut;
-        out.badMessages += i.badMessages, out.rateLimited += i.rateLimited, out.disconnectedForAbuse += i.disconnectedForAbuse;
-        out.droppedPackets += i.droppedPackets, out.kernelDrops += i.kernelDrops, out.timedOut += i.timedOut, out.refusedBusy += i.refusedBusy;
-        out.datagramsIn += i.datagramsIn, out.datagramsOut += i.datagramsOut;
+        addCounts(out, i);
         out.maxLagMicros = std::max(out.maxLagMicros, i.maxLagMicros);
         handling.merge(w->figures.handling);
         w->figures.interval = {};
@@ -526,10 +523,7 @@ ServerTotals RoomServer::totals() const {
         t.rooms += w->figures.rooms;
         t.busyWorkers += w->figures.busy;
         t.lagMicros = std::max(t.lagMicros, w->figures.lagMicros);
-        t.messagesIn += a.messagesIn, t.messagesOut += a.messagesOut, t.bytesIn += a.bytesIn, t.bytesOut += a.bytesOut;
-        t.badMessages += a.badMessages, t.rateLimited += a.rateLimited, t.droppedPackets += a.droppedPackets;
-        t.kernelDrops += a.kernelDrops, t.timedOut += a.timedOut, t.refusedBusy += a.refusedBusy;
-        t.datagramsIn += a.datagramsIn, t.datagramsOut += a.datagramsOut;
+        addCounts(t, a);
         handled.merge(w->figures.handlingSinceStart);
     }
     // The first worker runs on the caller's thread: its view of the cluster is safe to read.
@@ -541,40 +535,26 @@ ServerTotals RoomServer::totals() const {
     return t;
 }
 
-int RoomServer::playersOnline() const {
-    int n = 0;
-    for (auto& w : workers_) {
+namespace {
+// One figure summed over the workers, each read under its worker's lock.
+template <class T, class Figure>
+T sumOverWorkers(const std::vector<std::unique_ptr<RoomServer::State>>& workers, Figure figure) {
+    T n{};
+    for (auto& w : workers) {
         std::lock_guard lock(w->figuresMutex);
-        n += w->figures.players;
+        n += figure(w->figures);
     }
     return n;
 }
+} // namespace
 
-int RoomServer::roomsOnline() const {
-    int n = 0;
-    for (auto& w : workers_) {
-        std::lock_guard lock(w->figuresMutex);
-        n += w->figures.rooms;
-    }
-    return n;
-}
-
+int RoomServer::playersOnline() const { return sumOverWorkers<int>(workers_, [](const WorkerFigures& f) { return f.players; }); }
+int RoomServer::roomsOnline() const { return sumOverWorkers<int>(workers_, [](const WorkerFigures& f) { return f.rooms; }); }
 uint64_t RoomServer::badMessagesTotal() const {
-    uint64_t n = 0;
-    for (auto& w : workers_) {
-        std::lock_guard lock(w->figuresMutex);
-        n += w->figures.total.badMessages;
-    }
-    return n;
+    return sumOverWorkers<uint64_t>(workers_, [](const WorkerFigures& f) { return f.total.badMessages; });
 }
-
 uint64_t RoomServer::droppedPacketsTotal() const {
-    uint64_t n = 0;
-    for (auto& w : workers_) {
-        std::lock_guard lock(w->figuresMutex);
-        n += w->figures.total.droppedPackets;
-    }
-    return n;
+    return sumOverWorkers<uint64_t>(workers_, [](const WorkerFigures& f) { return f.total.droppedPackets; });
 }
 
 int RoomServer::State::roomCount() const {

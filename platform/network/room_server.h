@@ -66,6 +66,9 @@ struct ServerOptions {
     // kernel, takes no new rooms or players for a while ("server busy"), so its seated players
     // keep their updates.
     double busyLoad = 0.85;
+    // A worker with this many seated players takes no new ones ("server busy"); 0: no such cap.
+    // The number an operator measured a worker to carry within its latency budget.
+    int busyPlayers = 0;
     // Off for a server that shares its thread's time with other work (the one a game hosts
     // itself): that time is not the server's load, and its few players are never turned away.
     bool refuseWhenBusy = true;

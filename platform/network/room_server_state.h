@@ -91,10 +91,15 @@ struct Region {
 struct RoomServer::Process {
     std::atomic<int> connections{0}; // the --max-players cap is the whole process's
     // What each address holds over every worker (room_limits.cpp): connections, rooms it made
-    // that are still open, seats reserved on other nodes (with when they run out).
+    // that are still open, seats reserved on other nodes and not taken yet.
     std::mutex limits;
     std::unordered_map<uint32_t, int> connectionsOf, roomsOf;
-    std::deque<std::pair<std::chrono::steady_clock::time_point, uint32_t>> reservationsMade;
+    struct HeldSeat {
+        std::chrono::steady_clock::time_point until;
+        uint32_t address = 0;
+        std::string token;
+    };
+    std::deque<HeldSeat> reservationsMade;
     // Each worker's load as it last said: rooms held, rooms handed to it and not made yet, busy.
     struct Load {
         std::atomic<int> rooms{0}, promised{0};
@@ -147,7 +152,9 @@ struct RoomServer::State {
     void sweepUnfinished(TimePoint now);
     bool mayCreateRoom(const Session& s) const;
     bool mayReserve(const Session& s, TimePoint now);
-    void reservationMade(const Session& s);
+    void reservationMade(const Session& s, const std::string& token);
+    // A seat taken on a worker of this process is no longer held by the address that reserved it.
+    void reservationTaken(const std::string& token);
     void roomMadeBy(Room& room, uint32_t address);
     void roomGone(const Room& room);
     // A player number for a newcomer: 0 when every number is held.
@@ -175,6 +182,10 @@ struct RoomServer::State {
     uint32_t datagramsInSeen = 0, datagramsOutSeen = 0;
     bool busy = false;
     TimePoint busyUntil{};
+    int seated = 0; // players in a room on this worker, with a connection
+    bool full() const { return options.busyPlayers > 0 && seated >= options.busyPlayers; }
+    // Busy from now on (the load, or the seats), told to the siblings at once.
+    void setBusy(bool nowBusy);
     void pollFor(int timeoutMs);
     uint16_t boundPort() const;
     void shutdown();
@@ -214,7 +225,7 @@ struct RoomServer::State {
     struct DirectorySync;
     std::unique_ptr<DirectorySync> directorySync;
     TimePoint lastHandedRooms{}, lastRead{};
-    bool directoryDirty = false, directoryDown = false;
+    bool directoryDirty = false, directoryDown = false, roomMade = false;
     // While the directory is down, room operations fail at once and ask Redis again only after
     // this: a stopped Redis costs the relaying one short wait a second, not one per request.
     TimePoint directoryRetryAt{};

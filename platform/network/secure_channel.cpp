@@ -80,15 +80,15 @@ bool ReplayWindow::accept(uint64_t counter) {
     if (!any_ || counter > highest_) {
         // Slots between the old highest and the new one have not been seen yet.
         const uint64_t from = any_ ? highest_ + 1 : 0;
-        if (!any_ || counter - from >= kSize) bits_.fill(0);
+        if (!any_ || counter - from >= size_) std::fill(bits_.begin(), bits_.end(), 0);
         else
-            for (uint64_t c = from; c <= counter; ++c) bits_[(c % kSize) / 64] &= ~(uint64_t(1) << (c % 64));
+            for (uint64_t c = from; c <= counter; ++c) bits_[(c % size_) / 64] &= ~(uint64_t(1) << (c % 64));
         highest_ = counter;
         any_ = true;
-    } else if (highest_ - counter >= kSize || seen(counter)) {
+    } else if (highest_ - counter >= size_ || seen(counter)) {
         return false;
     }
-    bits_[(counter % kSize) / 64] |= uint64_t(1) << (counter % 64);
+    bits_[(counter % size_) / 64] |= uint64_t(1) << (counter % 64);
     return true;
 }
 
@@ -103,6 +103,7 @@ std::optional<PacketCipher> PacketCipher::client(const KeyPair& own, const Key& 
 std::optional<PacketCipher> PacketCipher::server(const KeyPair& own, const Key& clientPublic) {
     ensureSodium();
     PacketCipher c;
+    c.window_ = ReplayWindow(ReplayWindow::kServerSize);
     if (crypto_kx_server_session_keys(c.rx_.data(), c.tx_.data(), own.publicKey.data(), own.secretKey.data(), clientPublic.data()) != 0)
         return std::nullopt;
     return c;
@@ -134,7 +135,7 @@ void PacketCipher::mix(const uint8_t* fresh) {
         *k = next;
     }
     sent_ = 0;
-    window_ = ReplayWindow{};
+    window_ = ReplayWindow(window_.size());
 }
 
 Bytes PacketCipher::answer() {

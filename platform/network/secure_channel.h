@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace network {
 
@@ -54,12 +55,18 @@ inline constexpr uint32_t kDisconnectTooMany = 3;
 class ReplayWindow {
 public:
     static constexpr uint64_t kSize = 8192;
+    // The server's side: a client may send 400 messages a second, so this spans more than the
+    // 5 s a peer may go silent; a room server keeps one per player, so it is kept small.
+    static constexpr uint64_t kServerSize = 2048;
+    explicit ReplayWindow(uint64_t size = kSize) : size_(size), bits_(size / 64) {}
+    uint64_t size() const { return size_; }
     // True (and the counter is marked) when the counter has not been seen and is within reach.
     bool accept(uint64_t counter);
 
 private:
-    bool seen(uint64_t counter) const { return bits_[(counter % kSize) / 64] >> (counter % 64) & 1; }
-    std::array<uint64_t, kSize / 64> bits_{};
+    bool seen(uint64_t counter) const { return bits_[(counter % size_) / 64] >> (counter % 64) & 1; }
+    uint64_t size_;
+    std::vector<uint64_t> bits_;
     uint64_t highest_ = 0;
     bool any_ = false;
 };

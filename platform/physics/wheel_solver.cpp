@@ -46,6 +46,44 @@ constexpr float kBumpStopRecovery = 0.4f;
 constexpr float kBumpStopMaxSpeed = 1.0f; // m/s: the fastest it pushes a wheel back out
 constexpr float kStandableGround = 0.5f;  // cosine of the steepest ground a wheel stands on
 
+// A step a wheel meets at speed: below kSmallestStep the tyre rolls over it unnoticed; above, it
+// climbs when tyre and suspension can lift the wheel at the rate the step asks for, and is
+// stopped by the step's face when they cannot (fast, and square on), or at any speed when the
+// step is higher than the wheel's centre.
+constexpr float kSmallestStep = 0.03f; // m
+constexpr float kMaxClimbRate = 3.0f;  // m/s the wheel rises at most while it rolls up a step
+// A tyre is a disc, not a ball: a face met further than this from the wheel's plane meets the
+// body beside it (and is the body's collision), not the tyre.
+constexpr float kTyreHalfWidth = 0.12f; // m
+
+// Static boxes (kerbs, pavements, walls) whose bounds meet the wheels' paths of this step.
+struct NearbyBoxes : btBroadphaseAabbCallback {
+    const btCollisionObject* self;
+    std::vector<const btCollisionObject*>& found;
+    NearbyBoxes(const btCollisionObject* s, std::vector<const btCollisionObject*>& out) : self(s), found(out) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o != self && o->isStaticOrKinematicObject() && !(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) &&
+            o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE)
+            found.push_back(o);
+        return true;
+    }
+};
+
+btVector3 closestOnBox(const btVector3& half, const btVector3& p) {
+    return {std::clamp(p.x(), -half.x(), half.x()), std::clamp(p.y(), -half.y(), half.y()), std::clamp(p.z(), -half.z(), half.z())};
+}
+
+// Where a line up from `point` on the box leaves it: a step's height is its top's, not the height
+// at which the wheel first touches its face.
+btVector3 topAbove(const btVector3& half, const btTransform& toBox, const btVector3& point, const btVector3& up) {
+    const btVector3 p = toBox * point, u = toBox.getBasis() * up;
+    btScalar reach = BT_LARGE_FLOAT;
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(u[i]) > 1e-6f) reach = std::min(reach, ((u[i] > 0 ? half[i] : -half[i]) - p[i]) / u[i]);
+    return point + up * std::max(btScalar(0), reach);
+}
+
 // Turns a wheel's spin towards zero by at most `budget` (angular impulse), spending it.
 void applyBrake(float& angularVelocity, float inertia, float& budget) {
     const float stop = std::min(std::abs(angularVelocity) * inertia, budget);
@@ -164,6 +202,8 @@ void WheelSolver::update(btCollisionWorld& world, float dt) {
         // The ray starts a wheel radius above the mount, so that a wheel pressed past its bump
         // stop (the mount below the tyre's top) still finds the ground it must push out of.
         const btVector3 mount = frame * wh.mount;
+        wh.centre = mount + down * travel;
+        wh.standsOn = nullptr;
         const btVector3 from = mount + up * radius;
         const btVector3 to = mount + down * (travel + radius);
         GroundRay ray(from, to, &body);
@@ -186,6 +226,8 @@ void WheelSolver::update(btCollisionWorld& world, float dt) {
         const float pastBumpStop = std::max(0.0f, radius - distance);
         w.compression_ = travel - extension;
         w.grounded_ = true;
+        wh.centre = mount + down * extension;
+        wh.standsOn = ray.m_collisionObject;
 
         Contact c{};
         c.wheel = &wh;
@@ -232,6 +274,7 @@ void WheelSolver::update(btCollisionWorld& world, float dt) {
                    contacts.end());
 
     solveGrip(contacts, dt);
+    if (movable) stopAtSteps(world, dt);
 
     // Forward slip as it stands after the step: 0 rolling, above 0 spinning, -1 locked.
     for (Contact& c : contacts) {
@@ -247,6 +290,84 @@ void WheelSolver::update(btCollisionWorld& world, float dt) {
         w.rpm_ = w.angularVelocity_ * 60.0f / SIMD_2_PI;
         w.spinAngle_ = std::fmod(w.spinAngle_ + w.angularVelocity_ * dt, SIMD_2_PI);
     }
+}
+
+// The wheels are rays to the suspension, so by themselves they ride up any face they meet. Each
+// wheel's path over this step is walked against the static boxes near it, as a sphere a little
+// smaller than the wheel (so that the road it rolls on is never met), and a face the wheel cannot
+// climb at its speed stops the wheel: the body takes an impulse at the wheel that leaves it just
+// touching the face, along the face's level normal, so a kerb strike does not launch the car.
+void WheelSolver::stopAtSteps(btCollisionWorld& world, float dt) {
+    btRigidBody& body = *body_.body;
+    const btVector3 origin = body.getCenterOfMassPosition();
+    const btMatrix3x3& basis = body.getCenterOfMassTransform().getBasis();
+    const btVector3 up = basis.getColumn(1);
+    btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
+    for (const Wheel& wh : wheels_) {
+        const float radius = std::max(wh.w->radius, 0.01f);
+        btVector3 v = body.getVelocityInLocalPoint(wh.centre - origin);
+        const btVector3 end = wh.centre + (v - up * v.dot(up)) * dt;
+        const btVector3 pad(radius, radius, radius);
+        btVector3 first = wh.centre, last = wh.centre;
+        first.setMin(end);
+        last.setMax(end);
+        low.setMin(first - pad);
+        high.setMax(last + pad);
+    }
+    nearbyBoxes_.clear();
+    NearbyBoxes nearby(&body, nearbyBoxes_);
+    world.getBroadphase()->aabbTest(low, high, nearby);
+    if (nearbyBoxes_.empty()) return;
+
+    // Every stop is worked out from the body's motion at the start of the step and shares the
+    // work with the others: taken one after another, the first wheel of a square hit would take
+    // it all at its side of the car and spin the car round.
+    stops_.clear();
+    for (const Wheel& wh : wheels_) {
+        const float radius = std::max(wh.w->radius, 0.01f);
+        const float inner = radius - kSmallestStep;
+        if (inner <= 0) continue;
+        btVector3 v = body.getVelocityInLocalPoint(wh.centre - origin);
+        const btVector3 path = (v - up * v.dot(up)) * dt;
+        // Samples half the inner radius apart, so that no step is passed over between them.
+        const int samples = 1 + int(path.length() / (0.5f * inner));
+        const btVector3 bottom = wh.centre - up * radius;
+        const btVector3 axle = up.cross((basis * wh.forward).rotate(up, btRadians(wh.w->steerAngle))).safeNormalize();
+        for (const btCollisionObject* box : nearbyBoxes_) {
+            if (box == wh.standsOn) continue;
+            const btTransform& at = box->getWorldTransform();
+            const btTransform toBox = at.inverse();
+            const btVector3 half = static_cast<const btBoxShape*>(box->getCollisionShape())->getHalfExtentsWithMargin();
+            for (int s = 0; s <= samples; ++s) {
+                const btVector3 p = wh.centre + path * (float(s) / float(samples));
+                const btVector3 touch = at * closestOnBox(half, toBox * p);
+                if ((p - touch).length2() >= inner * inner || std::abs((touch - p).dot(axle)) > kTyreHalfWidth) continue;
+                const float step = (topAbove(half, toBox, touch, up) - bottom).dot(up);
+                btVector3 normal = wh.centre - touch;
+                normal -= up * normal.dot(up);
+                if (step <= kSmallestStep || normal.length2() < 1e-8f) break; // ground under the wheel
+                normal.normalize();
+                // The face pushes the tyre, and the tyre the body through its hub.
+                const btVector3 hub = touch + up * (wh.centre - touch).dot(up);
+                const float closing = -body.getVelocityInLocalPoint(hub - origin).dot(normal);
+                if (closing <= 0) break;
+                if (step < radius) {
+                    const float reach = std::sqrt(radius * radius - (radius - step) * (radius - step));
+                    if (closing * step / reach <= kMaxClimbRate) break; // it climbs
+                }
+                // What is left between the wheel and the face may close this step; a wheel
+                // already in it is pushed out as the bump stop pushes out of the ground.
+                const btVector3 now = at * closestOnBox(half, toBox * wh.centre);
+                const float gap = (wh.centre - now).length() - inner;
+                const float allowed = gap >= 0 ? gap / dt : -std::min(kBumpStopRecovery * -gap / dt, kBumpStopMaxSpeed);
+                const float denominator = body.computeImpulseDenominator(hub, normal);
+                if (denominator > 0 && closing > allowed) stops_.push_back({hub - origin, normal * ((closing - allowed) / denominator)});
+                break;
+            }
+        }
+    }
+    const float sharing = float(stops_.size());
+    for (const Stop& stop : stops_) body.applyImpulse(stop.impulse / sharing, stop.at);
 }
 
 // Tyre forces from the friction curves. Sideways the tyre is compliant: its force follows the

@@ -1,7 +1,8 @@
 #pragma once
 // Private: the wheels of one body. Runs at the start of each Bullet step, before velocities are
 // integrated, so that a car at rest reads zero velocity: casts each wheel's suspension ray, pushes
-// the body up with the spring, then applies each tyre's grip from its friction curves.
+// the body up with the spring, applies each tyre's grip from its friction curves, then stops a
+// wheel at a static box's face it cannot climb at its speed (a kerb met fast and square on).
 // Bullet's own raycast vehicle was not used: it measures no slip and has one fixed friction rule,
 // while cars here need slip readings (drift scoring, tyre smoke) and per-wheel friction curves
 // that a handbrake can soften.
@@ -9,6 +10,7 @@
 
 #include <LinearMath/btVector3.h>
 
+class btCollisionObject;
 class btCollisionWorld;
 
 #include <vector>
@@ -33,15 +35,24 @@ private:
         btVector3 mount{0, 0, 0};   // full-compression wheel centre, body frame
         btVector3 forward{0, 0, 1}; // rolling direction before steering, body frame
         float forwardSlip = 0, sidewaysSlip = 0;
+        btVector3 centre{0, 0, 0};  // this step's wheel centre, world
+        const btCollisionObject* standsOn = nullptr;
     };
     struct Contact; // per-step work of one grounded wheel
     void pushUp(std::vector<Contact>& contacts, float dt);
     void solveGrip(std::vector<Contact>& contacts, float dt);
+    void stopAtSteps(btCollisionWorld& world, float dt);
 
     BulletPhysics& physics_;
     physics_detail::BodyRecord& body_;
     std::vector<WheelCollider*> order_;
     std::vector<Wheel> wheels_;
+    // Scratch of stopAtSteps.
+    struct Stop {
+        btVector3 at, impulse; // relative to the centre of mass, world axes
+    };
+    std::vector<const btCollisionObject*> nearbyBoxes_;
+    std::vector<Stop> stops_;
 };
 
 } // namespace engine

@@ -38,6 +38,20 @@ TEST(TimedTask, TimeRunsOutOnTheFirstFrameBelowZero) {
 
 // Pushing a task's object from behind with the player's car: the car fits between it and the
 // city's wall, and the chase camera behind the car stays inside the wall.
+TEST(TimedTask, TheClockShowsMinutesAndWholeSeconds) {
+    ActivityCity city;
+    auto& task = city.on<game::MissionCarParkingScript>("TowCar");
+    struct Case {
+        float left;
+        const char* shown;
+    };
+    for (const Case& c : {Case{137.53638f, "2:17"}, {600, "10:00"}, {59.99f, "0:59"}, {0.5f, "0:00"}, {-0.01f, "0:00"}}) {
+        task.timer = c.left;
+        city.frames(1);
+        EXPECT_EQ(task.GorevSuresi->text, c.shown) << c.left;
+    }
+}
+
 TEST(TimedTask, ThePushedObjectLeavesRoomForTheCarAndItsCamera) {
     struct Case {
         const char* scene;
@@ -63,7 +77,6 @@ TEST(TimedTask, ThePushedCarInTheBayPaysOnEveryTouch) {
     auto& task = city.on<game::MissionCarParkingScript>("TowCar");
     city.run(3.2);
     EXPECT_FALSE(task.mission321->activeSelf()) << "the 3-2-1 is gone after 3 s";
-    EXPECT_NE(task.GorevSuresi->text.find('.'), std::string::npos) << "fractions shown: " << task.GorevSuresi->text;
     const engine::Vec3 kerb = city.object("carpark").position();
     for (int touch = 1; touch <= 2; ++touch) {
         shove(task.object(), kerb + engine::Vec3{0, 0.1f, -6}, {0, 0, 8});

@@ -22,6 +22,7 @@ inline network::ServerThread& privateServerThread() {
         network::ServerOptions o;
         o.port = 0;
         o.logLevel = 0;
+        o.refuseWhenBusy = false; // a busy test machine is not the server's load
         return o;
     }()};
     return server;

@@ -378,6 +378,39 @@ TEST(DrivingTable, ACarClimbsTheKerbAndRidesOnThePavement) {
         }
 }
 
+// Coasting fast and square into the same kerb: the kerb's face stops the wheels, so a wheel gets
+// onto the kerb only once the car has slowed to a climbing pace, and the car is not thrown up.
+TEST(DrivingTable, AFastCarsWheelsAreStoppedByTheKerbFace) {
+    constexpr float kKerbFace = 8.0f, kKerbTop = 0.18f;
+    for (int car : {0, 3, 9, 13})
+        for (float kmh : {50.0f, 80.0f})
+            for (float yaw : {60.0f, 90.0f}) {
+                Track t(car);
+                t.world->instantiate("CityDressing", {0, 0, kTrackStart + 100}, engine::Quat(1, 0, 0, 0));
+                const float r = glm::radians(yaw);
+                const float back = 1.5f + 5 * std::sin(r); // metres from the kerb, across it
+                t.car->object().setPosition({kKerbFace - back, 0.05f, kTrackStart + 110 - back * std::cos(r) / std::sin(r)});
+                t.car->object().setEulerAngles({0, yaw, 0});
+                t.car->body()->setVelocity(engine::Vec3(std::sin(r), 0, std::cos(r)) * (kmh / 3.6f));
+                float highest = 0, speedOntoTheKerb = 0;
+                for (int i = 0; i < 100; ++i) {
+                    t.car->drive(0, 0, false, false);
+                    t.step();
+                    highest = std::max(highest, t.position().y);
+                    for (int w = 0; w < 4 && speedOntoTheKerb == 0; ++w) {
+                        engine::WheelHit hit;
+                        if (t.car->wheel(vehicle::WheelSlot(w))->getGroundHit(hit) && hit.point.y > kKerbTop - 0.02f)
+                            speedOntoTheKerb = std::max(t.speed(), 0.01f);
+                    }
+                }
+                const std::string where = "car " + std::to_string(car) + " at " + std::to_string(int(kmh)) + " km/h, " +
+                                          std::to_string(int(yaw)) + " degrees";
+                EXPECT_LT(speedOntoTheKerb, 25.0f) << where << ": a wheel got onto the kerb at speed";
+                EXPECT_LT(highest, 0.25f) << where << ": thrown up";
+                EXPECT_GT(t.car->object().up().y, 0.9f) << where << ": on its wheels";
+            }
+}
+
 // Straight off the city's jump ramp at speed: the car comes down on its wheels, facing the way it
 // flew.
 TEST(DrivingTable, AStraightJumpLandsStraightUpToTopSpeed) {

@@ -58,7 +58,7 @@ Bytes mutate(std::mt19937& rng, const std::vector<Bytes>& seeds) {
 } // namespace
 
 TEST(Fuzz, ServerKeepsServingGoodClientsThroughAHundredThousandBadMessages) {
-    ServerOptions o;
+    ServerOptions o = Network::calm();
     o.messagesPerSecond = 1e6; // this test is about content, not rate
     o.maxBadPerSecond = 1 << 30;
     Network net(o);

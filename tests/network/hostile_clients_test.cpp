@@ -11,22 +11,9 @@
 using namespace network;
 using nettest::Network;
 using nettest::Peer;
+using nettest::spawn;
 
 namespace {
-Peer& inRoom(Network& net, const std::string& nick, int ttlMs = 0) {
-    Peer& p = net.connected(nick);
-    p.client.createRoom("Room", {16, ttlMs, true, true}, true);
-    EXPECT_TRUE(net.until([&] { return p.client.inRoom(); }));
-    return p;
-}
-int32_t spawn(Peer& p, const std::string& path, bool roomObject = false) {
-    ObjectInfo o;
-    o.viewId = p.client.allocateViewId();
-    o.path = path;
-    o.roomObject = roomObject;
-    p.client.instantiate(o);
-    return o.viewId;
-}
 Props bigProps(int count, size_t bytes) {
     Props p;
     for (int i = 0; i < count; ++i) p.emplace_back("k" + std::to_string(i), std::string(bytes, char('a' + i % 26)));
@@ -36,7 +23,7 @@ Props bigProps(int count, size_t bytes) {
 
 TEST(HostileClients, PropertiesTooBigToRelayAreRefusedAndTheServerGoesOn) {
     Network net;
-    Peer& a = inRoom(net, "Ann");
+    Peer& a = net.inRoom("Ann");
     // Legal on arrival, but the broadcast of it (with the player's number) would not be.
     Props props = bigProps(9, 1800);
     Bytes msg = encode(MsgType::SetProps, {NetValue(propsToWire(props))});
@@ -49,10 +36,11 @@ TEST(HostileClients, PropertiesTooBigToRelayAreRefusedAndTheServerGoesOn) {
     ASSERT_TRUE(net.until([&] { return a.rec.lastFailCode == kBadArgument; }));
     // Many properties that fit one at a time, but not together.
     for (int i = 0; i < 21; ++i) a.client.setProps({{"p" + std::to_string(i), std::string(2000, 'p')}});
-    net.settle(0.2);
+    ASSERT_TRUE(net.handled(a));
     a.rec.lastFailCode = 0;
     a.client.setProps({{"ready", true}});
-    Peer& b = inRoom(net, "Bob");
+    ASSERT_TRUE(net.handled(a));
+    Peer& b = net.inRoom("Bob");
     ASSERT_TRUE(net.until([&] { return a.rec.saw("entered 2"); }));
     const PlayerInfo& ann = b.client.room()->players.at(1);
     ASSERT_NE(ann.prop("ready"), nullptr);
@@ -66,7 +54,7 @@ TEST(HostileClients, ABigRoomReachesAJoinerInPartsWithEveryPlayerAndObject) {
     std::vector<Peer*> players;
     // Players whose properties, together, pass one message.
     for (int i = 0; i < 6; ++i) {
-        Peer& p = inRoom(net, "P" + std::to_string(i));
+        Peer& p = net.inRoom("P" + std::to_string(i));
         p.client.setProps(bigProps(2, 1950));
         players.push_back(&p);
     }
@@ -74,8 +62,8 @@ TEST(HostileClients, ABigRoomReachesAJoinerInPartsWithEveryPlayerAndObject) {
     Peer& a = *players.front();
     const std::string longPath = "Netlyn Vehicles/" + std::string(100, 'x');
     for (int i = 0; i < 300; ++i) spawn(a, i % 2 ? longPath : "Netlyn Vehicles/Car" + std::to_string(i % 20));
-    net.settle(0.5);
-    Peer& late = inRoom(net, "Late");
+    for (Peer* p : players) ASSERT_TRUE(net.handled(*p)) << "the properties and objects are the server's before anyone joins";
+    Peer& late = net.inRoom("Late");
     ASSERT_TRUE(late.client.inRoom());
     ASSERT_EQ(late.rec.joinedObjects.size(), 300u);
     EXPECT_EQ(late.rec.joinedObjects[1].path, longPath);
@@ -88,14 +76,14 @@ TEST(HostileClients, ABigRoomReachesAJoinerInPartsWithEveryPlayerAndObject) {
 
 TEST(HostileClients, OnlyTheVocabularysCallsAndTemplatesAreRelayed) {
     using K = NetValue::Kind;
-    ServerOptions options;
+    ServerOptions options = Network::calm();
     options.vocabulary = std::make_shared<const Vocabulary>(Vocabulary{
         {{"Chat", "RPCChat", {K::String, K::String}}, {"Car", "Suspension", {K::Float, K::Float}}},
         {"Netlyn Vehicles/Car#"},
         {"Money_Tavik"}});
     Network net(options);
-    Peer& a = inRoom(net, "Ann");
-    Peer& b = inRoom(net, "Bob");
+    Peer& a = net.inRoom("Ann");
+    Peer& b = net.inRoom("Bob");
     const int32_t car = spawn(b, "Netlyn Vehicles/Car12");
     ASSERT_TRUE(net.until([&] { return a.rec.saw("created " + std::to_string(car)); }));
 
@@ -132,10 +120,10 @@ TEST(HostileClients, OnlyTheVocabularysCallsAndTemplatesAreRelayed) {
 }
 
 TEST(HostileClients, PlayerNumbersAreNeverUsedUp) {
-    ServerOptions options;
+    ServerOptions options = Network::calm();
     options.messagesPerSecond = 1e6;
     Network net(options);
-    Peer& a = inRoom(net, "Ann");
+    Peer& a = net.inRoom("Ann");
     Peer& b = net.connected("Bob");
     // Joining and leaving, past every number a room gives out once.
     for (int i = 0; i < 2100; ++i) {
@@ -144,8 +132,8 @@ TEST(HostileClients, PlayerNumbersAreNeverUsedUp) {
         if (i % 100 == 99) net.settle(0.05);
     }
     auto lefts = [&] { return std::count_if(a.rec.events.begin(), a.rec.events.end(), [](const std::string& e) { return e.rfind("left ", 0) == 0; }); };
-    ASSERT_TRUE(net.until([&] { return lefts() == 2100; }, 60));
-    Peer& c = inRoom(net, "Cem");
+    ASSERT_TRUE(net.until([&] { return lefts() == 2100; }, 60)) << lefts() << " left, " << b.rec.failures << " refused: " << b.rec.lastFailMessage;
+    Peer& c = net.inRoom("Cem");
     ASSERT_TRUE(c.client.inRoom()) << c.rec.lastFailMessage;
     EXPECT_GT(c.client.room()->localNumber, 1);
     EXPECT_LT(c.client.room()->localNumber, kMaxPlayerNumber);
@@ -153,17 +141,17 @@ TEST(HostileClients, PlayerNumbersAreNeverUsedUp) {
 }
 
 TEST(HostileClients, BufferedCallsAreBoundedInBytesAndTheLatestStay) {
-    ServerOptions options;
+    ServerOptions options = Network::calm();
     options.maxBufferedBytes = 64 * 1024;
     Network net(options);
-    Peer& a = inRoom(net, "Ann");
+    Peer& a = net.inRoom("Ann");
     for (int i = 0; i < 10; ++i) {
         NetArray args{std::string("Ann"), std::to_string(i)};
         for (int k = 0; k < 7; ++k) args.push_back(std::string(2000, 'x'));
         a.client.rpc(7, "Big", false, true, args);
     }
-    net.settle(0.2);
-    Peer& b = inRoom(net, "Bob");
+    ASSERT_TRUE(net.handled(a));
+    Peer& b = net.inRoom("Bob");
     std::vector<std::string> got;
     auto calls = [&] {
         got.clear();
@@ -176,7 +164,7 @@ TEST(HostileClients, BufferedCallsAreBoundedInBytesAndTheLatestStay) {
 }
 
 TEST(HostileClients, AnAddressHoldsSoManyConnectionsAndRoomsWhileOthersAreServed) {
-    ServerOptions options;
+    ServerOptions options = Network::calm();
     options.maxConnectionsPerAddress = 3;
     options.maxRoomsPerAddress = 2;
     Network net(options);
@@ -206,8 +194,34 @@ TEST(HostileClients, AnAddressHoldsSoManyConnectionsAndRoomsWhileOthersAreServed
     EXPECT_TRUE(b.client.connected() && c.client.connected());
 }
 
+// Loses every answer to a connect, as a storm of others can make the kernel do.
+int loseConnectAnswers(ENetHost* host, ENetEvent*) {
+    const uint8_t* d = host->receivedData;
+    if (host->receivedDataLength < 5) return 0;
+    const size_t at = (d[0] << 8 | d[1]) & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME ? 4 : 2;
+    return (d[at] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_VERIFY_CONNECT ? 1 : 0;
+}
+
+TEST(HostileClients, AConnectThatNeverCompletesIsToldSoItsClientCanTryAgain) {
+    Network net;
+    ENetHost* h = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+    h->intercept = &loseConnectAnswers;
+    ENetAddress to{};
+    enet_address_set_host_ip(&to, "127.0.0.1");
+    to.port = net.server->port();
+    ENetPeer* p = enet_host_connect(h, &to, kChannelCount, 0);
+    enet_peer_timeout(p, 0, 60'000, 60'000); // its own timeout would take a minute
+    bool told = false;
+    for (int i = 0; i < 1000 && !told; ++i) {
+        ENetEvent e;
+        if (enet_host_service(h, &e, 10) > 0) told = e.type == ENET_EVENT_TYPE_DISCONNECT;
+    }
+    EXPECT_TRUE(told) << "the server dropped the half-open connect without a word";
+    enet_host_destroy(h);
+}
+
 TEST(HostileClients, SilentAndHalfOpenConnectionsGoQuickly) {
-    ServerOptions options;
+    ServerOptions options = Network::calm();
     options.maxPlayers = 8; // 32 connection slots
     options.handshakeDeadlineMs = 500;
     Network net(options);
@@ -239,7 +253,7 @@ TEST(HostileClients, SilentAndHalfOpenConnectionsGoQuickly) {
     }
     EXPECT_TRUE(closed) << (connected ? "a silent connection stays" : "never connected");
     Peer& honest = net.add("Honest");
-    EXPECT_TRUE(net.until([&] { return honest.client.connected(); }, 6)) << "the half-open connects gave their slots back";
+    EXPECT_TRUE(net.until([&] { return honest.client.connected(); })) << "the half-open connects gave their slots back";
     for (ENetHost* h : flood) enet_host_destroy(h);
     enet_host_destroy(silent);
 }

@@ -3,6 +3,9 @@
 #include "platform/network/net_client.h"
 #include "platform/network/room_server.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -62,8 +65,9 @@ struct Peers {
         peers.back()->client.connect(s);
         return *peers.back();
     }
-    // Services every client until `done` holds; false after `seconds`.
-    bool until(const std::function<bool()>& done, double seconds = 5) {
+    // Services every client until `done` holds; false after `seconds`. The default is only a
+    // backstop for a busy machine: tests wait on what they are about, never on the clock.
+    bool until(const std::function<bool()>& done, double seconds = 60) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
@@ -73,6 +77,22 @@ struct Peers {
         return true;
     }
     void settle(double seconds) { until([] { return false; }, seconds); }
+    // True once the server has dealt with everything `p` sent before this call, and `p` has
+    // heard what it answered meanwhile: room messages are handled in order, so the answer to a
+    // request sent last comes back after theirs. The request takes over a scene view no test
+    // uses, which changes nothing a player sees.
+    bool handled(Peer& p) {
+        const std::string mark = "owner " + std::to_string(kMarkView) + " ";
+        auto marks = [&] {
+            return std::count_if(p.rec.events.begin(), p.rec.events.end(), [&](const std::string& e) { return e.rfind(mark, 0) == 0; });
+        };
+        const auto before = marks();
+        p.client.takeOwnership(kMarkView);
+        return until([&] { return marks() > before; });
+    }
+
+private:
+    static constexpr int32_t kMarkView = 999'999;
 };
 
 // A room server in this process, and its clients.
@@ -100,10 +120,27 @@ public:
     }
     Peer& connected(const std::string& nick, const std::string& region = "eu") {
         Peer& p = add(nick, region);
-        until([&] { return p.client.connected(); });
+        EXPECT_TRUE(until([&] { return p.client.connected(); })) << nick << " did not connect";
+        return p;
+    }
+    // A player in the room `room`, made or joined.
+    Peer& inRoom(const std::string& nick, int ttlMs = 0, const std::string& room = "Room") {
+        Peer& p = connected(nick);
+        p.client.createRoom(room, {16, ttlMs, true, true}, true);
+        EXPECT_TRUE(until([&] { return p.client.inRoom(); })) << nick << " did not get into " << room;
         return p;
     }
     std::unique_ptr<network::ServerThread> server;
 };
+
+// A networked object of `p`'s, created on every copy of the room; its view id.
+inline int32_t spawn(Peer& p, const std::string& path, bool roomObject = false) {
+    network::ObjectInfo o;
+    o.viewId = p.client.allocateViewId();
+    o.path = path;
+    o.roomObject = roomObject;
+    p.client.instantiate(o);
+    return o.viewId;
+}
 
 } // namespace nettest

@@ -7,27 +7,12 @@
 using namespace network;
 using nettest::Network;
 using nettest::Peer;
+using nettest::spawn;
 
-namespace {
-Peer& inRoom(Network& net, const std::string& nick, int ttlMs = 0) {
-    Peer& p = net.connected(nick);
-    p.client.createRoom("Room", {6, ttlMs, true, true}, true);
-    EXPECT_TRUE(net.until([&] { return p.client.inRoom(); }));
-    return p;
-}
-int32_t spawn(Peer& p, const std::string& path, bool roomObject = false) {
-    ObjectInfo o;
-    o.viewId = p.client.allocateViewId();
-    o.path = path;
-    o.roomObject = roomObject;
-    p.client.instantiate(o);
-    return o.viewId;
-}
-} // namespace
 
 TEST(Objects, LatecomersGetLiveObjectsAndBufferedCallsInOrder) {
     Network net;
-    Peer& a = inRoom(net, "Ann");
+    Peer& a = net.inRoom("Ann");
     const int32_t chatView = 7; // a scene object's view
     const int32_t pickup = spawn(a, "Money_Tavik", true);
     const int32_t car = spawn(a, "Netlyn Vehicles/Car3");
@@ -37,9 +22,9 @@ TEST(Objects, LatecomersGetLiveObjectsAndBufferedCallsInOrder) {
     const int32_t gone = spawn(a, "Bullet_Tavik");
     a.client.rpc(gone, "Boom", false, true, {});
     a.client.destroy(gone); // its buffered call goes with it
-    net.settle(0.1);
+    ASSERT_TRUE(net.handled(a));
 
-    Peer& b = inRoom(net, "Bob");
+    Peer& b = net.inRoom("Bob");
     ASSERT_TRUE(net.until([&] { return b.rec.saw("rpc DestrotObjectsAll"); }));
     ASSERT_EQ(b.rec.joinedObjects.size(), 2u);
     EXPECT_EQ(b.rec.joinedObjects[0].viewId, pickup);
@@ -57,8 +42,8 @@ TEST(Objects, LatecomersGetLiveObjectsAndBufferedCallsInOrder) {
 
 TEST(Objects, OnlyTheControllerRemovesCallsOrStreamsAndRoomObjectsChangeHandsOnRequest) {
     Network net;
-    Peer& a = inRoom(net, "Ann");
-    Peer& b = inRoom(net, "Bob");
+    Peer& a = net.inRoom("Ann");
+    Peer& b = net.inRoom("Bob");
     const int32_t car = spawn(a, "Netlyn Vehicles/Car0");
     ASSERT_TRUE(net.until([&] { return b.rec.saw("created " + std::to_string(car)); }));
 
@@ -74,7 +59,7 @@ TEST(Objects, OnlyTheControllerRemovesCallsOrStreamsAndRoomObjectsChangeHandsOnR
     forged.path = "Car";
     b.client.instantiate(forged);
     ASSERT_TRUE(net.until([&] { return b.rec.lastFailCode == kBadView && b.rec.saw("destroyed " + std::to_string(forged.viewId)); }));
-    net.settle(0.1);
+    ASSERT_TRUE(net.handled(b) && net.handled(a)); // whatever was relayed to Ann has reached her
     EXPECT_EQ(a.rec.states, 0);
     EXPECT_FALSE(a.rec.saw("rpc SirenCalistir 2"));
     EXPECT_FALSE(a.rec.saw("destroyed " + std::to_string(car)));
@@ -85,7 +70,7 @@ TEST(Objects, OnlyTheControllerRemovesCallsOrStreamsAndRoomObjectsChangeHandsOnR
     ASSERT_TRUE(net.until([&] { return b.rec.lastFailCode == kNotController && b.rec.saw("owner " + std::to_string(car) + " 1"); }));
     b.client.sendState(car, 4, {glm::vec3(9, 9, 9)});
     b.client.destroy(car);
-    net.settle(0.1);
+    ASSERT_TRUE(net.handled(b) && net.handled(a));
     EXPECT_EQ(a.rec.states, 0);
     EXPECT_FALSE(a.rec.saw("destroyed " + std::to_string(car)));
 
@@ -105,8 +90,8 @@ TEST(Objects, OnlyTheControllerRemovesCallsOrStreamsAndRoomObjectsChangeHandsOnR
 
 TEST(Objects, PlayerObjectsGoWithTheirOwnerAndRoomObjectsStayWithTheMaster) {
     Network net;
-    Peer& a = inRoom(net, "Ann");
-    Peer& b = inRoom(net, "Bob");
+    Peer& a = net.inRoom("Ann");
+    Peer& b = net.inRoom("Bob");
     const int32_t mine = spawn(a, "Netlyn Vehicles/Car1");
     const int32_t pickup = spawn(a, "Golds_Tavik", true);
     const int32_t notMaster = spawn(b, "Golds_Tavik", true);
@@ -120,22 +105,20 @@ TEST(Objects, PlayerObjectsGoWithTheirOwnerAndRoomObjectsStayWithTheMaster) {
 
 TEST(Objects, InactivePlayerKeepsSeatAndObjectsWithinTheTimeToLiveOnly) {
     Network net;
-    Peer& a = inRoom(net, "Ann", 400);
-    Peer& b = inRoom(net, "Bob");
-    const int32_t car = spawn(b, "Netlyn Vehicles/Car2");
+    Peer& a = net.inRoom("Ann", 60000); // no seat runs out here, however slow the machine
+    Peer& b = net.inRoom("Bob");
+    spawn(b, "Netlyn Vehicles/Car2");
     b.client.leaveRoom(true);
     ASSERT_TRUE(net.until([&] { return a.rec.saw("left 2 inactive") && b.rec.saw("leftroom"); }));
     EXPECT_FALSE(a.client.room()->players.at(2).active);
-    // Bob comes back into his seat, then leaves it again.
+    // Bob comes back into his seat.
     ASSERT_TRUE(b.client.rejoin());
     ASSERT_TRUE(net.until([&] { return b.client.inRoom(); }));
     EXPECT_EQ(b.client.room()->localNumber, 2);
     EXPECT_EQ(b.rec.joinedObjects.size(), 1u);
-    b.client.leaveRoom(true);
-    ASSERT_TRUE(net.until([&] { return !b.client.inRoom() && b.client.state() == ClientState::ConnectedToMaster; }));
 
     // A lost connection back within the time-to-live: the same number, the same car.
-    Peer& c = inRoom(net, "Cem");
+    Peer& c = net.inRoom("Cem");
     const int32_t cemCar = spawn(c, "Netlyn Vehicles/Car5");
     ASSERT_TRUE(net.until([&] { return a.rec.saw("created " + std::to_string(cemCar)); }));
     c.client.drop();
@@ -147,17 +130,22 @@ TEST(Objects, InactivePlayerKeepsSeatAndObjectsWithinTheTimeToLiveOnly) {
     EXPECT_FALSE(a.rec.saw("destroyed " + std::to_string(cemCar)));
     EXPECT_GT(c.client.allocateViewId(), cemCar); // no id is used twice
 
-    // Bob's seat ran out: his car went with it.
-    ASSERT_TRUE(net.until([&] { return a.rec.saw("left 2") && a.rec.saw("destroyed " + std::to_string(car)); }));
-    EXPECT_EQ(a.client.room()->players.count(2), 0u);
+    // In a room of a short time-to-live, a seat left runs out, and its car goes with it.
+    Peer& host = net.inRoom("Dan", 300, "Short");
+    Peer& guest = net.inRoom("Eve", 0, "Short");
+    const int32_t car = spawn(guest, "Netlyn Vehicles/Car2");
+    guest.client.leaveRoom(true);
+    ASSERT_TRUE(net.until([&] { return host.rec.saw("left 2 inactive"); }));
+    ASSERT_TRUE(net.until([&] { return host.rec.saw("left 2") && host.rec.saw("destroyed " + std::to_string(car)); }));
+    EXPECT_EQ(host.client.room()->players.count(2), 0u);
 }
 
 TEST(Objects, AMasterWhoComesBackControlsHisOwnObjectsAgain) {
-    ServerOptions quick;
-    quick.peerTimeoutMs = 1000; // the server notices the silence soon
+    ServerOptions quick = Network::calm();
+    quick.peerTimeoutMs = 2000; // the server notices the silence soon
     Network net(quick);
-    Peer& a = inRoom(net, "Ann", 5000);
-    Peer& b = inRoom(net, "Bob");
+    Peer& a = net.inRoom("Ann", 60000);
+    Peer& b = net.inRoom("Bob");
     const int32_t car = spawn(a, "Netlyn Vehicles/Car2");
     const int32_t pickup = spawn(a, "Money_Tavik", true);
     ASSERT_TRUE(net.until([&] { return b.rec.saw("created " + std::to_string(pickup)); }));
@@ -173,8 +161,8 @@ TEST(Objects, AMasterWhoComesBackControlsHisOwnObjectsAgain) {
 
 TEST(Objects, RejoiningNeedsTheSeatsOwnToken) {
     Network net;
-    Peer& a = inRoom(net, "Ann", 5000);
-    Peer& b = inRoom(net, "Bob", 5000);
+    Peer& a = net.inRoom("Ann", 60000);
+    Peer& b = net.inRoom("Bob");
     b.client.drop();
     // Another client guessing at Bob's seat with a made-up token gets nothing.
     Peer& thief = net.connected("Thief");
@@ -190,8 +178,8 @@ TEST(Objects, RejoiningNeedsTheSeatsOwnToken) {
 
 TEST(Objects, StreamsSurviveLossAndLag) {
     Network net;
-    Peer& a = inRoom(net, "Ann");
-    Peer& b = inRoom(net, "Bob");
+    Peer& a = net.inRoom("Ann");
+    Peer& b = net.inRoom("Bob");
     const int32_t car = spawn(a, "Netlyn Vehicles/Car4");
     b.client.setLoss(30);
     b.client.setLag(50);
@@ -209,8 +197,8 @@ TEST(Objects, StreamsSurviveLossAndLag) {
 // servicing once a frame as the game does.
 TEST(Objects, AMinuteOnABadLineKeepsEveryoneInTheRoom) {
     Network net;
-    Peer& a = inRoom(net, "Ann", 10000);
-    Peer& b = inRoom(net, "Bob");
+    Peer& a = net.inRoom("Ann", 10000);
+    Peer& b = net.inRoom("Bob");
     b.client.setLoss(40);
     b.client.setLag(300);
     const int32_t carA = spawn(a, "Netlyn Vehicles/Car2");

@@ -58,17 +58,20 @@ TEST(SecureChannel, OpensEachPacketOnceInAnyOrderAndRefusesTamperingAndTheWrongK
 }
 
 TEST(SecureChannel, ReplayWindowForgetsOnlyWhatIsTooOldToTell) {
-    ReplayWindow w;
-    EXPECT_TRUE(w.accept(5));
-    EXPECT_TRUE(w.accept(3));
-    EXPECT_FALSE(w.accept(3));
-    EXPECT_TRUE(w.accept(ReplayWindow::kSize + 4));
-    EXPECT_FALSE(w.accept(4)) << "beyond the window: refused, whether seen or not";
-    EXPECT_TRUE(w.accept(ReplayWindow::kSize + 3)) << "within the window and unseen";
-    EXPECT_FALSE(w.accept(ReplayWindow::kSize + 4));
-    EXPECT_TRUE(w.accept(10 * ReplayWindow::kSize)) << "a jump clears the window";
-    EXPECT_FALSE(w.accept(10 * ReplayWindow::kSize));
-    EXPECT_TRUE(w.accept(10 * ReplayWindow::kSize - 1));
+    for (const uint64_t size : {ReplayWindow::kSize, ReplayWindow::kServerSize}) {
+        SCOPED_TRACE(size);
+        ReplayWindow w(size);
+        EXPECT_TRUE(w.accept(5));
+        EXPECT_TRUE(w.accept(3));
+        EXPECT_FALSE(w.accept(3));
+        EXPECT_TRUE(w.accept(size + 4));
+        EXPECT_FALSE(w.accept(4)) << "beyond the window: refused, whether seen or not";
+        EXPECT_TRUE(w.accept(size + 3)) << "within the window and unseen";
+        EXPECT_FALSE(w.accept(size + 4));
+        EXPECT_TRUE(w.accept(10 * size)) << "a jump clears the window";
+        EXPECT_FALSE(w.accept(10 * size));
+        EXPECT_TRUE(w.accept(10 * size - 1));
+    }
 }
 
 TEST(SecureChannel, KeyFilesAreMadeOnceAndCheckedWhenRead) {

@@ -109,3 +109,23 @@ TEST(Workers, ABusyServerRefusesNewRoomsWithItsOwnCode) {
     EXPECT_EQ(stats.refusedBusy, 2u);
     EXPECT_EQ(stats.busyWorkers, 2);
 }
+
+TEST(Workers, SeatsTakenOnASiblingWorkerNoLongerCountAgainstTheAddress) {
+    // Friends behind one address join a room on the second worker one after another: each hand-over
+    // reserves a seat there, and a seat once taken is not held any more.
+    Network net(workers(2));
+    Peer& first = net.connected("First");
+    first.client.createRoom("Here", {});
+    ASSERT_TRUE(net.until([&] { return first.client.inRoom(); }));
+    Peer& host = net.connected("Host");
+    host.client.createRoom("There", {16, 0, true, true});
+    ASSERT_TRUE(net.until([&] { return host.client.inRoom(); }));
+    ASSERT_NE(host.client.settings().port, first.client.settings().port) << "the second room is on the other worker";
+    const int friends = ServerOptions{}.maxReservationsPerAddress + 2;
+    for (int i = 0; i < friends; ++i) {
+        // Each asks the moment the last one is seated, before the lobby's worker reads the directory again.
+        Peer& p = net.connected("Friend" + std::to_string(i));
+        p.client.joinRoom("There");
+        ASSERT_TRUE(net.until([&] { return p.client.inRoom(); })) << "friend " << i << ": " << p.rec.lastFailMessage;
+    }
+}

@@ -67,13 +67,20 @@ struct Player {
 
 class WorldNetwork : public ::testing::Test {
 protected:
-    ServerThread server{[] { ServerOptions o; o.port = 0; o.logLevel = 0; return o; }()};
+    ServerThread server{[] {
+        ServerOptions o;
+        o.port = 0;
+        o.logLevel = 0;
+        o.refuseWhenBusy = false; // a busy test machine is not the server's load
+        return o;
+    }()};
     std::vector<std::unique_ptr<Player>> players;
     Player& add(const std::string& nick) {
         players.push_back(std::make_unique<Player>(nick, server.port(), server.publicKey()));
         return *players.back();
     }
-    bool until(const std::function<bool()>& done, double seconds = 5) {
+    // The default is only a backstop for a busy machine.
+    bool until(const std::function<bool()>& done, double seconds = 60) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;

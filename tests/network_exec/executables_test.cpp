@@ -34,13 +34,15 @@ TEST(NetworkExecutables, ThreePlayersMeetOnARealServer) {
     const std::string key = ready.at("publicKey").get<std::string>();
     const std::string address = "127.0.0.1:" + std::to_string(port);
 
-    // Each stays a while after its look, so that a slow player still finds the others there.
+    // Each looks once all three are in and everyone's properties are through, and leaves only
+    // once everyone has looked: a slow player never finds the room emptying before its look.
+    const std::string meet = "await players 3 60\nnet prop Seen true\nawait prop Seen true 60\nnet\n"
+                             "net prop Done true\nawait prop Done true 60\n";
     const std::string host = writeScript("host",
-        "net connect eu\nawait net ConnectedToMaster 10\nnet create Meet 6\nawait net Joined 10\n"
-        "net prop IsPlayerReady true\nawait players 3 20\nwait 0.5\nnet\nwait 2\n");
+        "net connect eu\nawait net ConnectedToMaster 60\nnet create Meet 6\nawait net Joined 60\n"
+        "net prop IsPlayerReady true\n" + meet);
     const std::string guest = writeScript("guest",
-        "net connect eu\nawait net ConnectedToMaster 10\nnet lobby\nawait room Meet 20\nnet join Meet\nawait net Joined 10\n"
-        "await players 3 20\nwait 0.5\nnet\nwait 2\n");
+        "net connect eu\nawait net ConnectedToMaster 60\nnet lobby\nawait room Meet 60\nnet join Meet\nawait net Joined 60\n" + meet);
     std::vector<std::unique_ptr<Child>> players;
     for (const std::string& script : {host, guest, guest})
         players.push_back(std::make_unique<Child>(std::vector<std::string>{

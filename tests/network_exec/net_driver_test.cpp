@@ -41,6 +41,7 @@ network::ServerOptions quietServer() {
     network::ServerOptions o;
     o.port = 0;
     o.logLevel = 0;
+    o.refuseWhenBusy = false; // a busy test machine is not the server's load
     return o;
 }
 
@@ -52,11 +53,12 @@ TEST(NetDriver, TwoScriptsMeetAndWaitForEachOther) {
     auto guest = game(server);
     ScriptRun hostRun;
     std::thread hostThread([&] {
-        hostRun = run(*host, "net connect\nawait net ConnectedToMaster 5\nnet create Meet 2 1000\nawait players 2 5\n"
-                             "net spawn \"Netlyn Vehicles/Car7\"\nnet prop IsPlayerReady true\nwait 1\nnet\n");
+        hostRun = run(*host, "net connect\nawait net ConnectedToMaster 60\nnet create Meet 2 1000\nawait players 2 60\n"
+                             "net spawn \"Netlyn Vehicles/Car7\"\nnet prop IsPlayerReady true\nnet prop Seen true\nawait prop Seen true 60\nnet\n");
     });
-    const ScriptRun guestRun = run(*guest, "net connect\nawait net ConnectedToMaster 5\nnet lobby\nawait room Meet 5\nnet join Meet\n"
-                                     "await net Joined 5\nuntil \"#Car7(Clone).activeSelf\" true 5\nnet\n");
+    // The host stays until the guest has seen its car.
+    const ScriptRun guestRun = run(*guest, "net connect\nawait net ConnectedToMaster 60\nnet lobby\nawait room Meet 60\nnet join Meet\n"
+                                     "await net Joined 60\nuntil \"#Car7(Clone).activeSelf\" true 60\nnet prop Seen true\nawait prop Seen true 60\nnet\n");
     hostThread.join();
     ASSERT_EQ(hostRun.status, 0) << hostRun.lines.back().dump();
     ASSERT_EQ(guestRun.status, 0) << guestRun.lines.back().dump();
@@ -79,6 +81,9 @@ TEST(NetDriver, BadArgumentsAndTimeoutsSayWhatIsWrong) {
         {"net frobnicate", "unknown net command \"frobnicate\""},
         {"await net Joined 0.05", "network state Joined not reached (state: Disconnected)"},
         {"await players 2 0.05", "2 players not in the room (0, not in a room)"},
+        {"await prop Seen true 0.05", "property \"Seen\" not true for every player: not in a room"},
+        {"await prop Seen", "usage: await prop KEY VALUE"},
+        {"await net Joined 1 2", "usage: await"},
         {"until #Sign.activeSelf false 0.05", "#Sign.activeSelf is not false after"},
         {"until #Nobody.activeSelf true 0.05", "(last: "},
     };
@@ -94,9 +99,9 @@ TEST(NetDriver, DropThenRejoinTakesTheSameSeat) {
     network::ServerThread server(quietServer());
     auto a = game(server);
     auto b = game(server);
-    ASSERT_EQ(run(*a, "net connect\nawait net ConnectedToMaster 5\nnet create Keep 6 5000\nawait net Joined 5\n").status, 0);
-    const ScriptRun r = run(*b, "net connect\nawait net ConnectedToMaster 5\nnet join Keep\nawait net Joined 5\n"
-                          "net drop\nawait net Disconnected 1\nnet rejoin\nawait net Joined 5\nnet\n");
+    ASSERT_EQ(run(*a, "net connect\nawait net ConnectedToMaster 60\nnet create Keep 6 60000\nawait net Joined 60\n").status, 0);
+    const ScriptRun r = run(*b, "net connect\nawait net ConnectedToMaster 60\nnet join Keep\nawait net Joined 60\n"
+                          "net drop\nawait net Disconnected 60\nnet rejoin\nawait net Joined 60\nnet\n");
     ASSERT_EQ(r.status, 0) << r.lines.back().dump();
     EXPECT_EQ(r.lines.back()["net"]["room"]["players"].size(), 2u);
     EXPECT_EQ(r.lines.back()["net"]["room"]["players"][1]["number"], 2);

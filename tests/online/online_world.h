@@ -82,8 +82,9 @@ protected:
     void frame() {
         for (auto& p : players) p->world->frame(kFrame);
     }
-    // Frames every player until `done`; false after `seconds` of wall time.
-    bool until(const std::function<bool()>& done, double seconds = 10) {
+    // Frames every player until `done`; false after `seconds` of wall time, a backstop for a
+    // busy machine rather than a bound.
+    bool until(const std::function<bool()>& done, double seconds = 60) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;

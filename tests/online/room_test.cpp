@@ -393,6 +393,7 @@ TEST_F(OnlineRoom, AfterTheServerRestartsThePlayerIsBackInTheLobbyAndANewRoomGiv
     network::ServerOptions o;
     o.port = 0;
     o.logLevel = 0;
+    o.refuseWhenBusy = false; // a busy test machine is not the server's load
     o.keys = network::generateKeyPair();
     auto own = std::make_unique<network::ServerThread>(o);
     o.port = own->port();
