@@ -47,7 +47,8 @@ struct ReplaySession::Parts final : network::TrafficFeed {
     bool next(uint64_t call, network::TrafficItem& item) override { return player && player->next(call, item); }
 };
 
-ReplaySession::ReplaySession(const std::string& path, GameOptions game, std::ostream& out) : parts_(std::make_unique<Parts>()) {
+ReplaySession::ReplaySession(const std::string& path, GameOptions game, std::ostream& out)
+    : path_(path), game_(game), parts_(std::make_unique<Parts>()) {
     Parts& p = *parts_;
     p.replay = replay::readReplayFile(path);
     p.out = &out;
@@ -88,6 +89,22 @@ void ReplaySession::rewind() {
     }
     player_ = std::make_unique<replay::Player>(p.replay, p.session->world(), p.lines, *p.out);
     p.player = player_.get();
+}
+
+std::unique_ptr<replay::PlaybackSource> ReplaySession::another() {
+    // What a kept run prints is never shown; it only catches up.
+    static std::ostream nowhere(nullptr);
+    return std::make_unique<ReplaySession>(path_, game_, nowhere);
+}
+
+void ReplaySession::swapRuns(replay::PlaybackSource& other) {
+    auto& o = dynamic_cast<ReplaySession&>(other);
+    // Each run's parts stay where they are, so the hooks a world holds into them stay good.
+    std::swap(parts_, o.parts_);
+    std::swap(player_, o.player_);
+    std::swap(parts_->out, o.parts_->out);
+    player_->setOutput(*parts_->out);
+    o.player_->setOutput(*o.parts_->out);
 }
 
 } // namespace runtime

@@ -27,8 +27,14 @@ public:
     engine::World& world() { return player_->world(); }
     // Back to the run's start in a fresh first world (a seek backwards).
     void rewind() override;
+    // A second session of the same file, printing nowhere.
+    std::unique_ptr<replay::PlaybackSource> another() override;
+    // Only with another ReplaySession.
+    void swapRuns(replay::PlaybackSource& other) override;
 
 private:
+    std::string path_;
+    GameOptions game_;
     struct Parts;
     std::unique_ptr<Parts> parts_;
     std::unique_ptr<replay::Player> player_;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -80,6 +81,13 @@ void BM_BytesPerMinute(benchmark::State& state) {
 }
 BENCHMARK(BM_BytesPerMinute)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 // 30 minutes of driving, recorded once for the seeks.
 const std::string& thirtyMinutes() {
     static testsupport::TempDir dir("bench-replay");
@@ -94,24 +102,31 @@ const std::string& thirtyMinutes() {
     return path;
 }
 
-// From the replay's start to minute 29 (a seek forwards), and from its end back to minute 29
-// (a seek back: a fresh world, then the same 29 minutes).
+// From the replay's start to minute 29 (a seek forwards), from its end back to minute 29 (a
+// seek back: a fresh world, then the same 29 minutes), and back again with the parked runs kept
+// (the one at minute 25, then 4 minutes).
 void BM_SeekToMinute29(benchmark::State& state) {
-    const bool back = state.range(0) != 0;
+    const int how = int(state.range(0));
     const std::string& path = thirtyMinutes();
     std::ostringstream printed;
     for (auto _ : state) {
         state.PauseTiming();
         runtime::ReplaySession session(path, {}, printed);
         replay::Playback playback(session);
-        if (back) playback.seek(playback.lastFrame());
+        if (how > 0) playback.seek(playback.lastFrame());
+        if (how > 1) {
+            const double before = residentMegabytes();
+            while (!playback.keepPlaces(std::chrono::seconds(60))) {
+            }
+            state.counters["parked_runs_MB"] = residentMegabytes() - before;
+        }
         state.ResumeTiming();
         playback.seek(uint64_t(29 * 60 * kFps));
         if (playback.mismatch()) state.SkipWithError("the replay differs");
     }
-    state.SetLabel(back ? "back from minute 30" : "forwards from the start");
+    state.SetLabel(how == 0 ? "forwards from the start" : how == 1 ? "back from minute 30" : "back from minute 30, parked runs kept");
 }
-BENCHMARK(BM_SeekToMinute29)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SeekToMinute29)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A room of six on a real carcity-server, each car driving in circles: the host's recording,
 // made once (about 50 s of the wall clock). The last 30 s have all six in the room.

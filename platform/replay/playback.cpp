@@ -25,17 +25,66 @@ void Playback::advance(double realSeconds) {
     source_.player().runTo(std::min(frame() + frames, lastFrame()));
 }
 
+uint64_t Playback::parkFrames() const { return std::max<uint64_t>(1, uint64_t(kParkSeconds * fps())); }
+
+void Playback::worldChanges(const std::function<void()>& change) {
+    const int64_t was = int64_t(worldNumber());
+    change();
+    worldsBefore_ = was + 1 - player().restarts();
+}
+
 void Playback::seek(uint64_t target) {
     target = std::min(target, lastFrame());
     owed_ = 0;
-    if (target < frame()) {
-        source_.rewind();
-        ++rewinds_;
+    // The run standing nearest before the target, if a parked one is nearer than the watched one.
+    Park* nearest = nullptr;
+    for (Park& park : parks_) {
+        const uint64_t at = park.run->player().frame();
+        if (at <= target && (at > frame() || target < frame()) && (!nearest || at > nearest->run->player().frame())) nearest = &park;
+    }
+    if (nearest) {
+        worldChanges([&] { source_.swapRuns(*nearest->run); });
+        // The run it had is on past its place, or before it: made again from the start if past,
+        // later, so that the seek does not wait for a fresh world.
+        nearest->run->player().setPrinting(false);
+    } else if (target < frame()) {
+        worldChanges([&] { source_.rewind(); });
     }
     Player& p = source_.player();
     p.setPrinting(false);
     p.runTo(target);
     p.setPrinting(true);
+}
+
+bool Playback::keepPlaces(std::chrono::steady_clock::duration budget) {
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + budget;
+    if (!parksMade_) {
+        parksMade_ = true;
+        for (uint64_t at = parkFrames(); at < lastFrame(); at += parkFrames()) {
+            std::unique_ptr<PlaybackSource> run = source_.another();
+            if (!run) break;
+            run->player().setPrinting(false);
+            parks_.push_back({at, std::move(run)});
+        }
+    }
+    // The nearest places first; a slice of frames at a time, so that watching stays smooth.
+    constexpr uint64_t kSlice = 120;
+    bool done = true;
+    for (Park& park : parks_) {
+        if (park.run->player().frame() > park.frame) {
+            if (clock::now() >= until) return false;
+            park.run->rewind();
+            park.run->player().setPrinting(false);
+        }
+        Player& p = park.run->player();
+        while (p.frame() < park.frame && !p.mismatch() && p.frame() < p.lastFrame()) {
+            if (clock::now() >= until) return false;
+            p.runTo(std::min(park.frame, p.frame() + kSlice));
+        }
+        done = done && (p.frame() == park.frame || p.mismatch());
+    }
+    return done;
 }
 
 } // namespace replay

@@ -1,11 +1,18 @@
 #pragma once
-// Watching a replay: playing at 0.25x to 8x or paused, and seeking anywhere. A seek forwards
-// simulates on from where the replay stands; backwards it starts the run again from its
-// beginning (the game runs thousands of times faster than real time without drawing), with the
-// driver's printed lines held back while it catches up.
+// Watching a replay: playing at 0.25x to 8x or paused, and seeking anywhere. A seek simulates on
+// from the nearest run of the replay standing at or before the target: the watched one, one of
+// the runs kept parked every few minutes of the replay, or a fresh one from the beginning (the
+// game runs thousands of times faster than real time without drawing), with the driver's
+// printed lines held back while it catches up. A world cannot be copied, so a kept place is a
+// whole second run of the replay parked there; the parks are simulated in small slices while
+// the replay is watched, and one used by a seek is made again.
 #include "platform/replay/replay_player.h"
 
+#include <functional>
 #include <array>
+#include <chrono>
+#include <memory>
+#include <vector>
 
 namespace replay {
 
@@ -16,11 +23,17 @@ public:
     virtual Player& player() = 0;
     // A fresh first world at frame 0.
     virtual void rewind() = 0;
+    // Another run of the same replay, at frame 0, to park at a place to seek from; null: none.
+    virtual std::unique_ptr<PlaybackSource> another() { return nullptr; }
+    // This source goes on with the other's run from where it stands, and the other with this one's.
+    virtual void swapRuns(PlaybackSource&) {}
 };
 
 class Playback {
 public:
     static constexpr std::array<double, 6> kSpeeds{0.25, 0.5, 1, 2, 4, 8};
+    // A run is parked every this many seconds of the replay: a seek simulates at most this long.
+    static constexpr double kParkSeconds = 300;
     // Starts paused at the file's first frame to watch (`showFrom`), seeking there first.
     explicit Playback(PlaybackSource& source);
 
@@ -36,6 +49,9 @@ public:
     // To `frame`, within the run.
     void seek(uint64_t frame);
     void seekSeconds(double seconds) { seek(seconds <= 0 ? 0 : uint64_t(seconds * fps() + 0.5)); }
+    // Simulates the parked runs on towards their places for at most `budget`; true once every
+    // place has its run (a replay shorter than kParkSeconds has none).
+    bool keepPlaces(std::chrono::steady_clock::duration budget);
 
     uint64_t frame() const { return player().frame(); }
     uint64_t lastFrame() const { return player().lastFrame(); }
@@ -45,16 +61,26 @@ public:
     engine::World& world() { return source_.player().world(); }
     // Changes whenever world() is another world (a seek back, a restart in the run): a window
     // attaches to the new one. Addresses do not tell, a new world may take the old one's place.
-    uint64_t worldNumber() const { return rewinds_ + uint64_t(player().restarts()); }
+    uint64_t worldNumber() const { return uint64_t(int64_t(worldsBefore_) + player().restarts()); }
 
 private:
     Player& player() const { return source_.player(); }
+    // The watched run is about to be another: worldNumber() goes on from the one it has now.
+    void worldChanges(const std::function<void()>& change);
+    uint64_t parkFrames() const;
+
+    struct Park {
+        uint64_t frame = 0; // where it is kept
+        std::unique_ptr<PlaybackSource> run;
+    };
 
     PlaybackSource& source_;
     bool paused_ = true;
     size_t speedIndex_ = 2;
     double owed_ = 0; // game seconds due but not yet run
-    uint64_t rewinds_ = 0;
+    int64_t worldsBefore_ = 0;
+    std::vector<Park> parks_;
+    bool parksMade_ = false;
 };
 
 } // namespace replay

@@ -18,7 +18,7 @@ std::ostringstream& discarded() {
 } // namespace
 
 Player::Player(const Replay& replay, engine::World& first, const driver::DriverOptions& lines, std::ostream& out)
-    : replay_(replay), out_(out), lines_(std::make_unique<driver::LineRunner>(first, discarded(), lines)), watched_(&first) {
+    : replay_(replay), out_(&out), lines_(std::make_unique<driver::LineRunner>(first, discarded(), lines)), watched_(&first) {
     startWorld();
 }
 
@@ -87,7 +87,7 @@ void Player::apply(const Event& e) {
         }
         break;
     case EventKind::Output:
-        if (printing_) out_ << e.text << '\n' << std::flush;
+        if (printing_) *out_ << e.text << '\n' << std::flush;
         break;
     case EventKind::Traffic: traffic_.push_back(&e); break;
     case EventKind::FrameTime: nextSeconds_ = e.seconds; break;

@@ -40,6 +40,7 @@ public:
     const std::optional<Mismatch>& mismatch() const { return mismatch_; }
     // Whether the driver's printed lines go to `out` (off while seeking in the window).
     void setPrinting(bool on) { printing_ = on; }
+    void setOutput(std::ostream& out) { out_ = &out; }
     // Traffic the client asked for that was not in the replay, or was skipped over.
     uint64_t missedTraffic() const { return missed_; }
     // How many times the run's `restart` has replaced the world so far.
@@ -57,7 +58,7 @@ private:
     void holdScreen();
 
     const Replay& replay_;
-    std::ostream& out_;
+    std::ostream* out_;
     std::unique_ptr<driver::LineRunner> lines_;
     engine::World* watched_ = nullptr;
     int32_t generation_ = 0;

@@ -164,6 +164,8 @@ bool watchStep(GameWindow& window, replay::Playback& playback, PlaybackBar& bar,
     if (const auto frame = bar.takeSeek()) playback.seek(*frame);
     bar.moveCamera(playback.world(), realSeconds);
     playback.advance(realSeconds);
+    // A few milliseconds a frame keep the places a seek starts from.
+    playback.keepPlaces(std::chrono::milliseconds(4));
     // A seek back, or a restart in the run, plays on in a new world.
     if (playback.worldNumber() != before) window.attach(playback.world());
     window.setViewPose(bar.viewPose());
