@@ -62,6 +62,7 @@ int replayInWindow(const LaunchOptions& options) {
         }
     }
     win->setLayer(nullptr);
+    win->showUiState(nullptr);
     if (const auto& m = playback.mismatch())
         std::cerr << "carcity: the replay differs from its recording at frame " << m->frame << ": recorded " << m->recorded << "; replayed "
                   << m->replayed << std::endl;

@@ -25,7 +25,9 @@ void Playback::advance(double realSeconds) {
     source_.player().runTo(std::min(frame() + frames, lastFrame()));
 }
 
-uint64_t Playback::parkFrames() const { return std::max<uint64_t>(1, uint64_t(kParkSeconds * fps())); }
+uint64_t Playback::parkFrames() const {
+    return std::max({uint64_t(1), uint64_t(kParkSeconds * fps()), lastFrame() / (kMaxParks + 1) + 1});
+}
 
 void Playback::worldChanges(const std::function<void()>& change) {
     const int64_t was = int64_t(worldNumber());

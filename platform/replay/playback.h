@@ -33,7 +33,9 @@ class Playback {
 public:
     static constexpr std::array<double, 6> kSpeeds{0.25, 0.5, 1, 2, 4, 8};
     // A run is parked every this many seconds of the replay: a seek simulates at most this long.
+    // A long replay spaces them wider, to keep at most kMaxParks (each is a whole game's memory).
     static constexpr double kParkSeconds = 300;
+    static constexpr uint64_t kMaxParks = 12;
     // Starts paused at the file's first frame to watch (`showFrom`), seeking there first.
     explicit Playback(PlaybackSource& source);
 
@@ -58,6 +60,8 @@ public:
     double fps() const { return player().replay().header.fps; }
     bool ended() const { return frame() >= lastFrame(); }
     const std::optional<Mismatch>& mismatch() const { return player().mismatch(); }
+    // Good until the next seek or keepPlaces.
+    const ui_input::UiState& uiState() const { return player().uiState(); }
     engine::World& world() { return source_.player().world(); }
     // Changes whenever world() is another world (a seek back, a restart in the run): a window
     // attaches to the new one. Addresses do not tell, a new world may take the old one's place.

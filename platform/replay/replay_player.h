@@ -43,6 +43,8 @@ public:
     void setOutput(std::ostream& out) { out_ = &out; }
     // Traffic the client asked for that was not in the replay, or was skipped over.
     uint64_t missedTraffic() const { return missed_; }
+    // The replayed UI: what is held, open or edited, as a window draws it.
+    const ui_input::UiState& uiState() const { return ui_.state(); }
     // How many times the run's `restart` has replaced the world so far.
     int32_t restarts() const { return generation_; }
 

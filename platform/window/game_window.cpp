@@ -103,6 +103,7 @@ struct GameWindow::Parts {
     bool softwareRenderer = false;
     SceneTarget scene;
     WindowLayer* layer = nullptr;
+    const ui_input::UiState* shownUi = nullptr;
     std::optional<FrameScene::ViewPose> view;
 
     ~Parts() {
@@ -238,6 +239,7 @@ void GameWindow::setUiObserver(ui_input::UiObserver* observer) {
     parts_->ui.setObserver(observer);
     parts_->overlays.setObserver(observer);
 }
+void GameWindow::showUiState(const ui_input::UiState* state) { parts_->shownUi = state; }
 void GameWindow::setViewPose(std::optional<FrameScene::ViewPose> pose) { parts_->view = pose; }
 
 void GameWindow::beforeFrame(engine::World& world) { parts_->input->beforeFrame(world); }
@@ -263,6 +265,8 @@ void GameWindow::draw(engine::World& world) {
         }
     p.world->releaseUnusedMaps();
     p.ui.setCaretVisible(std::fmod(world.time().unscaledTime(), 1.0) < 0.55);
+    ui_input::UiState ui = p.shownUi ? *p.shownUi : p.ui.state();
+    ui.caretVisible = p.ui.state().caretVisible;
     // Without a camera (a full-screen advert) there is no scene to scale: the clear is all.
     const float scale = p.frame.cameras.empty() ? 1.f : renderScale();
     if (scale < 1) {
@@ -270,7 +274,7 @@ void GameWindow::draw(engine::World& world) {
         const int w = std::max(1, int(std::lround(screen.x * scale))), h = std::max(1, int(std::lround(screen.y * scale)));
         p.scene.bindSized(w, h);
         glViewport(0, 0, w, h);
-        p.world->draw(p.frame, screen, world.time().time(), p.ui.state());
+        p.world->draw(p.frame, screen, world.time().time(), ui);
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w, h, 0, 0, GLint(screen.x), GLint(screen.y), GL_COLOR_BUFFER_BIT, GL_LINEAR);
@@ -279,10 +283,10 @@ void GameWindow::draw(engine::World& world) {
         p.scene.release();
     }
     glViewport(0, 0, GLsizei(screen.x), GLsizei(screen.y));
-    if (scale >= 1) p.world->draw(p.frame, screen, world.time().time(), p.ui.state());
+    if (scale >= 1) p.world->draw(p.frame, screen, world.time().time(), ui);
     p.uiBatch.clear();
-    for (const CanvasItem& c : p.frame.screenCanvases) p.builder->build(*c.canvas, screen, p.ui.state(), p.uiBatch);
-    p.builder->buildOverlay(screen, p.ui.state(), p.uiBatch);
+    for (const CanvasItem& c : p.frame.screenCanvases) p.builder->build(*c.canvas, screen, ui, p.uiBatch);
+    p.builder->buildOverlay(screen, ui, p.uiBatch);
     p.overlays.build(world, screen, *p.builder, p.uiBatch);
     if (p.layer) p.layer->build(screen, *p.builder, p.uiBatch);
     p.uiRenderer->drawOnScreen(p.uiBatch, screen);

@@ -4,6 +4,7 @@
 // the window reads the world after each frame and feeds its input before the next.
 #include "platform/engine/world.h"
 #include "platform/ui_input/ui_action.h"
+#include "platform/ui_input/ui_state.h"
 #include "platform/window/frame_scene.h"
 #include "platform/window/render_stats.h"
 #include "platform/window/screen_geometry.h"
@@ -84,6 +85,9 @@ public:
     // Unset: none. Told of every press, move and text the window hands to the game's widgets and
     // to the advert and calendar screens (a recording keeps them). Must outlive the window or be unset.
     void setUiObserver(ui_input::UiObserver* observer);
+    // Unset: the window's own. The UI is drawn as this state has it (held, open, edited): a
+    // replay's presses are not the window's. Must outlive its use or be unset.
+    void showUiState(const ui_input::UiState* state);
     // The first camera draws from there instead of its own pose, until unset.
     void setViewPose(std::optional<FrameScene::ViewPose> pose);
     // The scale the 3D scene is drawn at now, and whether OpenGL runs on the CPU.

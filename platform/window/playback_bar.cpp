@@ -169,6 +169,7 @@ bool watchStep(GameWindow& window, replay::Playback& playback, PlaybackBar& bar,
     // A seek back, or a restart in the run, plays on in a new world.
     if (playback.worldNumber() != before) window.attach(playback.world());
     window.setViewPose(bar.viewPose());
+    window.showUiState(&playback.uiState());
     window.present(playback.world());
     return true;
 }
