@@ -79,8 +79,11 @@ TEST(Objects, OnlyTheControllerRemovesCallsOrStreamsAndRoomObjectsChangeHandsOnR
     ASSERT_TRUE(net.until([&] { return b.rec.saw("created " + std::to_string(pickup)); }));
     b.client.takeOwnership(pickup);
     ASSERT_TRUE(net.until([&] { return a.rec.saw("owner " + std::to_string(pickup) + " 2"); }));
-    b.client.sendState(pickup, 5, {glm::vec3(1, 2, 3), glm::quat(1, 0, 0, 0)});
-    ASSERT_TRUE(net.until([&] { return a.rec.states == 1 && a.rec.lastStateSeq == 5; }));
+    int turn = 0; // a stream is unreliable: a state about every frame until one is through
+    ASSERT_TRUE(net.until([&] {
+        if (turn++ % 16 == 0) b.client.sendState(pickup, 5, {glm::vec3(1, 2, 3), glm::quat(1, 0, 0, 0)});
+        return a.rec.states > 0 && a.rec.lastStateSeq == 5;
+    }));
     a.rec.lastFailCode = 0;
     a.client.destroy(pickup);
     ASSERT_TRUE(net.until([&] { return a.rec.lastFailCode == kNotController; }));
@@ -154,9 +157,14 @@ TEST(Objects, AMasterWhoComesBackControlsHisOwnObjectsAgain) {
     ASSERT_TRUE(a.client.reconnectAndRejoin());
     ASSERT_TRUE(net.until([&] { return a.client.inRoom() && b.rec.saw("owner " + std::to_string(car) + " 1"); }));
     for (const ObjectInfo& o : a.rec.joinedObjects) EXPECT_EQ(o.controller, o.viewId == car ? 1 : 2) << o.viewId;
+    // A stream is unreliable: he streams as the game does, a state about every frame, until Bob
+    // has had twenty of them.
     const int before = b.rec.states;
-    for (int seq = 1; seq <= 20; ++seq) a.client.sendState(car, seq, {glm::vec3(float(seq), 0, 0)});
-    ASSERT_TRUE(net.until([&] { return b.rec.states >= before + 20; })) << "his car's stream is relayed again";
+    int turn = 0;
+    ASSERT_TRUE(net.until([&] {
+        if (++turn % 16 == 0) a.client.sendState(car, turn / 16, {glm::vec3(float(turn), 0, 0)});
+        return b.rec.states >= before + 20;
+    })) << "his car's stream is relayed again";
 }
 
 TEST(Objects, RejoiningNeedsTheSeatsOwnToken) {

@@ -58,8 +58,12 @@ TEST(Workers, RoomsSpreadOverWorkersAndJoinsReachTheWorkerThatHoldsTheRoom) {
     const int32_t view = host2Number * kViewBlock + 1;
     host2.client.instantiate({view, "Netlyn Vehicles/Car3", host2.client.room()->localNumber, host2.client.room()->localNumber, false, {}, {}});
     ASSERT_TRUE(net.until([&] { return guest.rec.saw("created " + std::to_string(view)); }));
-    host2.client.sendState(view, 1, {glm::vec3(1, 2, 3)});
-    ASSERT_TRUE(net.until([&] { return guest.rec.states > 0; }));
+    // A stream is unreliable (a loaded machine's throttle drops some): a state about every frame.
+    int turn = 0;
+    ASSERT_TRUE(net.until([&] {
+        if (turn++ % 16 == 0) host2.client.sendState(view, turn, {glm::vec3(1, 2, 3)});
+        return guest.rec.states > 0;
+    }));
 
     // The master's seat passes on within the worker; a dropped player rejoins on the same worker.
     host2.client.leaveRoom(false);

@@ -118,7 +118,7 @@ protected:
         }
         ASSERT_TRUE(until([&] { return host.find("StartGameButton") != nullptr; })) << "the start button shows once all are ready";
         host.button("StartGameButton").click();
-        for (Player* p : team) ASSERT_TRUE(until([&] { return p->world->sceneName() == "MultiplayerMode" && p->ownCar(); }));
+        for (Player* p : team) ASSERT_TRUE(until([&] { return p->world->sceneName() == "MultiplayerMode" && p->ownCar(); })) << p->world->sceneName() << " " << p->world->lastSceneError();
         for (Player* p : team) ASSERT_TRUE(until([&] { return p->world->findComponents<game::GetCarControllerNetlyn>().size() == team.size(); }));
         settle(0.3);
     }

@@ -4,8 +4,8 @@
 #include "platform/replay/replay_recorder.h"
 #include "platform/window/playback_bar.h"
 #include "tests/support/run_carcity.h"
+#include "tests/window/display/sdl_events.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,24 +14,12 @@
 namespace window::testing {
 namespace {
 
-void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-
 void clickAt(float x, float y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = int(x), e.button.y = int(y);
-    push(e);
-    e.type = SDL_MOUSEBUTTONUP;
-    push(e);
+    pushMouse(SDL_MOUSEBUTTONDOWN, int(x), int(y));
+    pushMouse(SDL_MOUSEBUTTONUP, int(x), int(y));
 }
 
-void press(SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = key;
-    push(e);
-}
+void press(SDL_Keycode key) { pushKey(SDL_KEYDOWN, key); }
 
 TEST(ReplaySeek, TheBarSeeksForwardsAndBackAndLandsOnTheRecordedPose) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under tests/window/with_xvfb.sh";

@@ -8,12 +8,11 @@
 #include "platform/ui_input/overlay_presses.h"
 #include "platform/window/game_window.h"
 #include "tests/support/run_carcity.h"
+#include "tests/window/display/sdl_events.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 
 namespace window::testing {
@@ -56,34 +55,13 @@ struct WindowPlayer {
             if (i % 8 == 0) window.present(world);
         }
     }
-    static void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     // The window is as large as its drawable under Xvfb: only the y axis turns over.
-    void mouse(Uint32 type, Vec2 p) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = int(p.x), e.motion.y = int(screen.y - p.y);
-            e.motion.state = SDL_BUTTON_LMASK;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = int(p.x), e.button.y = int(screen.y - p.y);
-        }
-        push(e);
-    }
+    void mouse(Uint32 type, Vec2 p) { pushMouse(type, int(p.x), int(screen.y - p.y)); }
     void key(SDL_Keycode k) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = k;
-        push(e);
-        e.type = SDL_KEYUP;
-        push(e);
+        pushKey(SDL_KEYDOWN, k);
+        pushKey(SDL_KEYUP, k);
     }
-    void text(const char* utf8) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
-        push(e);
-    }
+    void text(const char* utf8) { pushText(utf8); }
     void tap(Vec2 p) {
         mouse(SDL_MOUSEBUTTONDOWN, p);
         frames(2);
