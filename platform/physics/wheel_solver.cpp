@@ -58,12 +58,13 @@ constexpr float kTyreHalfWidth = 0.12f; // m
 
 // Static boxes (kerbs, pavements, walls) whose bounds meet the wheels' paths of this step.
 struct NearbyBoxes : btBroadphaseAabbCallback {
-    const btCollisionObject* self;
+    const btCollisionObject *self, *ground; // the ground every wheel stands on is met by the rays
     std::vector<const btCollisionObject*>& found;
-    NearbyBoxes(const btCollisionObject* s, std::vector<const btCollisionObject*>& out) : self(s), found(out) {}
+    NearbyBoxes(const btCollisionObject* s, const btCollisionObject* g, std::vector<const btCollisionObject*>& out)
+        : self(s), ground(g), found(out) {}
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o != self && o->isStaticOrKinematicObject() && !(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) &&
+        if (o != self && o != ground && o->isStaticOrKinematicObject() && !(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) &&
             o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE)
             found.push_back(o);
         return true;
@@ -303,19 +304,24 @@ void WheelSolver::stopAtSteps(btCollisionWorld& world, float dt) {
     const btMatrix3x3& basis = body.getCenterOfMassTransform().getBasis();
     const btVector3 up = basis.getColumn(1);
     btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
-    for (const Wheel& wh : wheels_) {
+    const btCollisionObject* ground = wheels_.front().standsOn; // what every wheel stands on, if one thing
+    float travelled = 0;
+    for (Wheel& wh : wheels_) {
         const float radius = std::max(wh.w->radius, 0.01f);
-        btVector3 v = body.getVelocityInLocalPoint(wh.centre - origin);
-        const btVector3 end = wh.centre + (v - up * v.dot(up)) * dt;
+        const btVector3 v = body.getVelocityInLocalPoint(wh.centre - origin);
+        wh.path = (v - up * v.dot(up)) * dt;
+        travelled = std::max(travelled, wh.path.length2());
         const btVector3 pad(radius, radius, radius);
         btVector3 first = wh.centre, last = wh.centre;
-        first.setMin(end);
-        last.setMax(end);
+        first.setMin(wh.centre + wh.path);
+        last.setMax(wh.centre + wh.path);
         low.setMin(first - pad);
         high.setMax(last + pad);
+        if (wh.standsOn != ground) ground = nullptr;
     }
+    if (travelled < 1e-6f) return; // standing still: nothing to run into
     nearbyBoxes_.clear();
-    NearbyBoxes nearby(&body, nearbyBoxes_);
+    NearbyBoxes nearby(&body, ground, nearbyBoxes_);
     world.getBroadphase()->aabbTest(low, high, nearby);
     if (nearbyBoxes_.empty()) return;
 
@@ -327,10 +333,8 @@ void WheelSolver::stopAtSteps(btCollisionWorld& world, float dt) {
         const float radius = std::max(wh.w->radius, 0.01f);
         const float inner = radius - kSmallestStep;
         if (inner <= 0) continue;
-        btVector3 v = body.getVelocityInLocalPoint(wh.centre - origin);
-        const btVector3 path = (v - up * v.dot(up)) * dt;
         // Samples half the inner radius apart, so that no step is passed over between them.
-        const int samples = 1 + int(path.length() / (0.5f * inner));
+        const int samples = 1 + int(wh.path.length() / (0.5f * inner));
         const btVector3 bottom = wh.centre - up * radius;
         const btVector3 axle = up.cross((basis * wh.forward).rotate(up, btRadians(wh.w->steerAngle))).safeNormalize();
         for (const btCollisionObject* box : nearbyBoxes_) {
@@ -339,16 +343,16 @@ void WheelSolver::stopAtSteps(btCollisionWorld& world, float dt) {
             const btTransform toBox = at.inverse();
             const btVector3 half = static_cast<const btBoxShape*>(box->getCollisionShape())->getHalfExtentsWithMargin();
             for (int s = 0; s <= samples; ++s) {
-                const btVector3 p = wh.centre + path * (float(s) / float(samples));
+                const btVector3 p = wh.centre + wh.path * (float(s) / float(samples));
                 const btVector3 touch = at * closestOnBox(half, toBox * p);
                 if ((p - touch).length2() >= inner * inner || std::abs((touch - p).dot(axle)) > kTyreHalfWidth) continue;
                 const float step = (topAbove(half, toBox, touch, up) - bottom).dot(up);
-                btVector3 normal = wh.centre - touch;
-                normal -= up * normal.dot(up);
-                if (step <= kSmallestStep || normal.length2() < 1e-8f) break; // ground under the wheel
-                normal.normalize();
+                btVector3 level = touch - p; // towards the face, level with the wheel
+                level -= up * level.dot(up);
+                if (step <= kSmallestStep || level.length2() < 1e-8f) break; // ground under the wheel
+                const btVector3 normal = -level.normalized();
                 // The face pushes the tyre, and the tyre the body through its hub.
-                const btVector3 hub = touch + up * (wh.centre - touch).dot(up);
+                const btVector3 hub = wh.centre + level;
                 const float closing = -body.getVelocityInLocalPoint(hub - origin).dot(normal);
                 if (closing <= 0) break;
                 if (step < radius) {

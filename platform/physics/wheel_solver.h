@@ -36,6 +36,7 @@ private:
         btVector3 forward{0, 0, 1}; // rolling direction before steering, body frame
         float forwardSlip = 0, sidewaysSlip = 0;
         btVector3 centre{0, 0, 0};  // this step's wheel centre, world
+        btVector3 path{0, 0, 0};    // where the centre goes this step, level with the car
         const btCollisionObject* standsOn = nullptr;
     };
     struct Contact; // per-step work of one grounded wheel

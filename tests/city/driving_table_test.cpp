@@ -350,6 +350,29 @@ TEST(DrivingTable, NoCarEndsInsideTheBarrierOrUnderTheRoad) {
             }
 }
 
+// Where the city's 4 m barrier meets the road's side wall, a car driven hard into the corner at a
+// steep angle used to end wedged there, sunk into the road.
+TEST(DrivingTable, NoCarSinksIntoTheRoadInABarriersCorner) {
+    struct Case {
+        int car;
+        float kmh;
+    };
+    for (const Case c : {Case{10, 120}, Case{9, 160}, Case{4, 130}}) {
+        Track t(c.car);
+        const float wallZ = kTrackStart + 300;
+        t.world->instantiate("City/Barrier", {0, 2, wallZ}, engine::Quat(1, 0, 0, 0))->setLocalScale({2 * kHalfWidth, 4, 2});
+        const float r = glm::radians(75.0f);
+        t.car->object().setPosition({0, 0.05f, wallZ - 21});
+        t.car->object().setEulerAngles({0, 75, 0});
+        t.car->body()->setVelocity(engine::Vec3(std::sin(r), 0, std::cos(r)) * (c.kmh / 3.6f));
+        t.car->drive(1, 0, false, false);
+        t.run(5);
+        const std::string where = "car " + std::to_string(c.car) + " at " + std::to_string(int(c.kmh)) + " km/h";
+        EXPECT_GE(t.clearance(), 0.0f) << where;
+        EXPECT_GT(t.position().y, -0.05f) << where;
+    }
+}
+
 // The city's kerb (0.18 m) and pavement (0.12 m) are solid: a car driven slowly across lifts
 // over the kerb and rides on the pavement, its body above it.
 TEST(DrivingTable, ACarClimbsTheKerbAndRidesOnThePavement) {
@@ -379,7 +402,8 @@ TEST(DrivingTable, ACarClimbsTheKerbAndRidesOnThePavement) {
 }
 
 // Coasting fast and square into the same kerb: the kerb's face stops the wheels, so a wheel gets
-// onto the kerb only once the car has slowed to a climbing pace, and the car is not thrown up.
+// onto the kerb only once the car comes at it at a climbing pace (it may still slide along it),
+// and the car is not thrown up.
 TEST(DrivingTable, AFastCarsWheelsAreStoppedByTheKerbFace) {
     constexpr float kKerbFace = 8.0f, kKerbTop = 0.18f;
     for (int car : {0, 3, 9, 13})
@@ -392,20 +416,20 @@ TEST(DrivingTable, AFastCarsWheelsAreStoppedByTheKerbFace) {
                 t.car->object().setPosition({kKerbFace - back, 0.05f, kTrackStart + 110 - back * std::cos(r) / std::sin(r)});
                 t.car->object().setEulerAngles({0, yaw, 0});
                 t.car->body()->setVelocity(engine::Vec3(std::sin(r), 0, std::cos(r)) * (kmh / 3.6f));
-                float highest = 0, speedOntoTheKerb = 0;
+                float highest = 0, acrossOntoTheKerb = 0; // km/h towards the kerb as a wheel gets onto it
                 for (int i = 0; i < 100; ++i) {
                     t.car->drive(0, 0, false, false);
                     t.step();
                     highest = std::max(highest, t.position().y);
-                    for (int w = 0; w < 4 && speedOntoTheKerb == 0; ++w) {
+                    for (int w = 0; w < 4 && acrossOntoTheKerb == 0; ++w) {
                         engine::WheelHit hit;
                         if (t.car->wheel(vehicle::WheelSlot(w))->getGroundHit(hit) && hit.point.y > kKerbTop - 0.02f)
-                            speedOntoTheKerb = std::max(t.speed(), 0.01f);
+                            acrossOntoTheKerb = std::max(std::abs(t.car->body()->velocity().x) * 3.6f, 0.01f);
                     }
                 }
                 const std::string where = "car " + std::to_string(car) + " at " + std::to_string(int(kmh)) + " km/h, " +
                                           std::to_string(int(yaw)) + " degrees";
-                EXPECT_LT(speedOntoTheKerb, 25.0f) << where << ": a wheel got onto the kerb at speed";
+                EXPECT_LT(acrossOntoTheKerb, 25.0f) << where << ": a wheel got onto the kerb at speed";
                 EXPECT_LT(highest, 0.25f) << where << ": thrown up";
                 EXPECT_GT(t.car->object().up().y, 0.9f) << where << ": on its wheels";
             }
