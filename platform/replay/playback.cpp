@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace replay {
 
@@ -41,6 +42,7 @@ void Playback::seek(uint64_t target) {
     // The run standing nearest before the target, if a parked one is nearer than the watched one.
     Park* nearest = nullptr;
     for (Park& park : parks_) {
+        if (!park.run) continue;
         const uint64_t at = park.run->player().frame();
         if (at <= target && (at > frame() || target < frame()) && (!nearest || at > nearest->run->player().frame())) nearest = &park;
     }
@@ -63,17 +65,26 @@ bool Playback::keepPlaces(std::chrono::steady_clock::duration budget) {
     const auto until = clock::now() + budget;
     if (!parksMade_) {
         parksMade_ = true;
-        for (uint64_t at = parkFrames(); at < lastFrame(); at += parkFrames()) {
-            std::unique_ptr<PlaybackSource> run = source_.another();
-            if (!run) break;
-            run->player().setPrinting(false);
-            parks_.push_back({at, std::move(run)});
-        }
+        for (uint64_t at = parkFrames(); at < lastFrame(); at += parkFrames()) parks_.push_back({at, nullptr});
     }
     // The nearest places first; a slice of frames at a time, so that watching stays smooth.
     constexpr uint64_t kSlice = 120;
     bool done = true;
     for (Park& park : parks_) {
+        if (!park.run) {
+            // Their games start one at a time as well, so watching does not stall at its start.
+            if (clock::now() >= until) return false;
+            try {
+                park.run = source_.another();
+            } catch (const std::exception&) {
+                park.run = nullptr; // the file went away: seeks simulate from the start, as without parks
+            }
+            if (!park.run) {
+                parks_.clear();
+                return true;
+            }
+            park.run->player().setPrinting(false);
+        }
         if (park.run->player().frame() > park.frame) {
             if (clock::now() >= until) return false;
             park.run->rewind();
