@@ -37,7 +37,8 @@ TEST(BusyWorker, RefusesNewcomersWithTheBusyCodeWhileItsSeatedPlayersKeepTheirUp
     auto stream = [&](double seconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end) {
-            host.client.sendState(view, ++seq, {glm::vec3(float(seq), 0, 0)});
+            ++seq;
+            host.client.sendState(view, seq, {glm::vec3(float(seq), 0, 0)});
             net.settle(0.05);
         }
     };
