@@ -180,6 +180,11 @@ void startRoomServer(Server& s, const std::vector<std::string>& extra = {}, cons
         args.push_back(a);
     args.insert(args.end(), {"--log-level", verbose ? "info" : "quiet"});
     args.insert(args.end(), extra.begin(), extra.end());
+    // CARCITY_BENCH_SERVER_ARGS: more options for every carcity-server of the run ("--busy-players 1800").
+    if (const char* more = std::getenv("CARCITY_BENCH_SERVER_ARGS")) {
+        std::istringstream words(more);
+        for (std::string w; words >> w;) args.push_back(w);
+    }
     std::vector<char*> argv;
     for (auto& x : args) argv.push_back(x.data());
     argv.push_back(nullptr);
@@ -464,21 +469,18 @@ Seen drive(int players, const std::vector<Target>& targets, Mode mode, double se
     for (auto& h : hosts)
         pool.emplace_back([&, host = h.get()] {
             bool counted = false;
-            const auto limit = Clock::now() + std::chrono::seconds(40);
-            while (!(readyCount.load() == hosts.size()) && Clock::now() < limit) {
+            const size_t slices = size_t(1000 / kRate); // a slice a millisecond
+            const auto tick = std::chrono::milliseconds(1);
+            auto next = Clock::now();
+            // A seated player streams at once, as a real one does, while the others still come in:
+            // the server sees the load grow with its rooms.
+            for (size_t slice = 0; !stop; slice = (slice + 1) % slices) {
+                host->stream(slice, slices);
                 host->service();
                 if (!counted && host->ready() == host->size()) {
                     counted = true;
                     ++readyCount;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            const size_t slices = size_t(1000 / kRate); // a slice a millisecond
-            const auto tick = std::chrono::milliseconds(1);
-            auto next = Clock::now();
-            for (size_t slice = 0; !stop; slice = (slice + 1) % slices) {
-                host->stream(slice, slices);
-                host->service();
                 next += tick;
                 std::this_thread::sleep_until(next);
             }
@@ -578,8 +580,10 @@ void BM_RoomServerLoad(benchmark::State& state) {
 
         Server bare;
         startBareRelay(bare, uint16_t(room.port + 64), cores, cpus);
+        const double bareIdleRss = rssMiB(bare.pid);
         double bareCores = 0;
         const Seen bareSeen = driveAndTime(bare.pid, players, {bare.port, bare.key, cores}, Mode::Bare, seconds, bareCores);
+        const double bareLoadedRss = rssMiB(bare.pid);
 
         state.counters["players"] = players;
         report(state, "", seen);
@@ -594,6 +598,7 @@ void BM_RoomServerLoad(benchmark::State& state) {
         state.counters["KiB_per_room"] = (loadedRss - idleRss) * 1024 / rooms;
         report(state, "bare_", bareSeen);
         state.counters["bare_cores"] = bareCores;
+        state.counters["bare_KiB_per_room"] = (bareLoadedRss - bareIdleRss) * 1024 / rooms;
     }
 }
 

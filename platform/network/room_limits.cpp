@@ -114,10 +114,10 @@ int32_t RoomServer::State::nextPlayerNumber(Room& room) {
 void RoomServer::State::buffer(Room& room, int32_t viewId, Bytes message) {
     room.bufferedBytes += message.size();
     room.buffered.push_back({viewId, std::move(message)});
-    while (room.buffered.size() > options.maxBufferedCalls || room.bufferedBytes > options.maxBufferedBytes) {
-        room.bufferedBytes -= room.buffered.front().message.size();
-        room.buffered.pop_front();
-    }
+    size_t drop = 0;
+    while (room.buffered.size() - drop > options.maxBufferedCalls || room.bufferedBytes > options.maxBufferedBytes)
+        room.bufferedBytes -= room.buffered[drop++].message.size();
+    room.buffered.erase(room.buffered.begin(), room.buffered.begin() + long(drop));
 }
 
 void RoomServer::State::unbuffer(Room& room, int32_t viewId) {

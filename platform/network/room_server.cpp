@@ -7,6 +7,8 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
+#include <malloc.h>
+
 #include <ctime>
 #include <iostream>
 #include <stdexcept>
@@ -392,6 +394,13 @@ void RoomServer::State::periodicWork(TimePoint now) {
         if (now - lastStatsSend >= std::chrono::seconds(1)) {
             lastStatsSend = now;
             sendStats();
+            // The first worker greets every player and hands most of them on: after a storm of
+            // joins their freed sessions would stay resident, so the memory goes back to the system.
+            sessionsPeak = std::max(sessionsPeak, sessions.size());
+            if (sessionsPeak - sessions.size() >= 512) {
+                malloc_trim(0);
+                sessionsPeak = sessions.size();
+            }
         }
     } catch (const std::exception& e) {
         log(1, std::string("periodic work failed: ") + e.what());

@@ -76,7 +76,8 @@ struct Room {
     std::map<int32_t, Player> players;
     std::map<int32_t, NetObject> objects;
     std::map<int32_t, int32_t> sceneViewControllers; // views of scene objects that changed hands
-    std::deque<BufferedCall> buffered;
+    // A vector, not a deque: most rooms buffer nothing, and an empty deque already holds 600 bytes.
+    std::vector<BufferedCall> buffered;
     size_t bufferedBytes = 0;
     uint32_t creatorAddress = 0;
     int activeCount() const;
@@ -183,6 +184,7 @@ struct RoomServer::State {
     bool busy = false;
     TimePoint busyUntil{};
     int seated = 0; // players in a room on this worker, with a connection
+    size_t sessionsPeak = 0; // the most connections since memory was last given back
     bool full() const { return options.busyPlayers > 0 && seated >= options.busyPlayers; }
     // Busy from now on (the load, or the seats), told to the siblings at once.
     void setBusy(bool nowBusy);
