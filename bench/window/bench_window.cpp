@@ -1,12 +1,13 @@
-// Frame time in the window at 1280 x 720: the menu (garage) and the city with the player's car
-// driving, each as a whole game frame (scripts, physics, drawing, presenting) and as the drawing
-// alone, against an empty frame (clearing and showing the window) as the baseline. The argument
-// is the scene's render scale in percent; 0 is the automatic choice. A six-car frame stands for
-// a full online room.
+// Frame time in the window at 1280 x 720: the menu, the garage and the city with the player's
+// car driving, each as a whole game frame (scripts, physics, drawing, presenting) and some as the
+// drawing alone, against an empty frame (clearing and showing the window) as the baseline. The
+// argument is the scene's render scale in percent; 0 is the automatic choice. A six-car frame
+// stands for a full online room.
 // Needs a display; without one every benchmark reports that it was skipped.
 #include "app/runtime/game_session.h"
 #include "platform/ads/advert_service.h"
 #include "platform/calendar/daily_reward_calendar.h"
+#include "platform/ui/selectable.h"
 #include "platform/window/game_window.h"
 
 #include <benchmark/benchmark.h>
@@ -14,11 +15,12 @@
 
 #include <sys/resource.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -45,10 +47,16 @@ struct Rig {
             engine::World& w = world();
             win->attach(w);
             if (scene.empty()) return;
+            // A player's second start: a name given (no dialog over the car) and a full tank (an
+            // empty one stops the car and covers the city with the fuel panel).
+            w.prefs().setInt("UserNamePanel", 1);
+            w.prefs().setString("UserName", "Bench Driver");
+            w.prefs().setFloat("FuelCapacity", 100);
             w.loadSceneNow(scene);
             if (w.sceneName() != scene) error = "scene " + scene + " did not load: " + w.lastSceneError();
-            // Past the scene's start: deferred set-up calls, the car settling on its wheels.
-            for (int i = 0; i < 180 && error.empty(); ++i) frame(true);
+            // Past the scene's start: deferred set-up calls, the car settling on its wheels, the
+            // menu's splash picture (four seconds).
+            for (int i = 0; i < 300 && error.empty(); ++i) frame(true);
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -71,19 +79,27 @@ double processCpuSeconds() {
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-void runFrames(benchmark::State& state, const std::string& scene, bool simulate, bool drive = false,
+void runFrames(benchmark::State& state, const char* benchmark, const std::string& scene, bool simulate, bool drive = false,
                const std::function<void(engine::World&)>& overlay = {}) {
     Rig rig(scene, float(state.range(0)) / 100);
     if (!rig.error.empty()) {
         state.SkipWithError(rig.error.c_str());
         return;
     }
-    if (overlay) overlay(rig.world());
+    if (overlay) {
+        overlay(rig.world());
+        // Past what the change sets going: a camera's move, cars dropped onto the road.
+        for (int i = 0; i < 60; ++i) rig.frame(simulate);
+    }
     // Full throttle and a little steering: the car circles, the camera follows, the tyres smoke.
     if (drive) {
-        rig.world().prefs().setFloat("FuelCapacity", 100);
         rig.world().input().setKey("w", true);
         rig.world().input().setAxis("Horizontal", 0.35f);
+    }
+    // CARCITY_BENCH_PICTURES=DIR: a picture of the measured frame, to see that a faster frame
+    // still shows the same.
+    if (const char* dir = std::getenv("CARCITY_BENCH_PICTURES")) {
+        rig.win->screenshot(rig.world(), std::string(dir) + "/" + benchmark + "-" + std::to_string(state.range(0)) + ".png");
     }
     const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
@@ -95,32 +111,40 @@ void runFrames(benchmark::State& state, const std::string& scene, bool simulate,
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = s.meshDraws;
     state.counters["culled"] = s.culled;
+    state.counters["distant"] = s.distant;
     state.counters["glows"] = s.glows;
     state.counters["particles"] = s.particles;
     state.counters["texts"] = s.texts;
     state.counters["render_scale"] = rig.win->renderScale();
 }
 
-void BM_EmptyFrame(benchmark::State& state) { runFrames(state, "", true); }
-void BM_MenuFrame(benchmark::State& state) { runFrames(state, "Garage_Scene", true); }
-void BM_MenuDrawOnly(benchmark::State& state) { runFrames(state, "Garage_Scene", false); }
+void BM_EmptyFrame(benchmark::State& state) { runFrames(state, __func__, "", true); }
+void BM_MenuFrame(benchmark::State& state) { runFrames(state, __func__, "Garage_Scene", true); }
+void BM_MenuDrawOnly(benchmark::State& state) { runFrames(state, __func__, "Garage_Scene", false); }
 // The menu under the daily-reward calendar, and under a rewarded video that lasts the whole run.
 void BM_MenuCalendarFrame(benchmark::State& state) {
-    runFrames(state, "Garage_Scene", true, false, [](engine::World& w) { calendar::calendarOf(w).open(); });
+    runFrames(state, __func__, "Garage_Scene", true, false, [](engine::World& w) { calendar::calendarOf(w).open(); });
 }
 void BM_MenuVideoFrame(benchmark::State& state) {
-    runFrames(state, "Garage_Scene", true, false, [](engine::World& w) {
+    runFrames(state, __func__, "Garage_Scene", true, false, [](engine::World& w) {
         ads::AdvertService& adverts = ads::advertsOf(w);
         adverts.settings().rewardedVideoSeconds = 1e9;
         adverts.showRewardedVideo({});
     });
 }
-void BM_CityFrame(benchmark::State& state) { runFrames(state, "FreeCityMode1", true, true); }
-void BM_CityDrawOnly(benchmark::State& state) { runFrames(state, "FreeCityMode1", false); }
+// The garage: the car on its stand under the garage's lights, the camera on it.
+void BM_GarageFrame(benchmark::State& state) {
+    runFrames(state, __func__, "Garage_Scene", true, false, [](engine::World& w) {
+        if (engine::SceneObject* o = w.find("GarageButton"))
+            if (auto* button = o->getComponent<engine::Button>()) button->click();
+    });
+}
+void BM_CityFrame(benchmark::State& state) { runFrames(state, __func__, "FreeCityMode1", true, true); }
+void BM_CityDrawOnly(benchmark::State& state) { runFrames(state, __func__, "FreeCityMode1", false); }
 // A full room's worth of cars: the player's and five more standing in a loose row ahead of it,
 // all in the camera's view, with their wheels, neon and shadows.
 void BM_SixCarRoomFrame(benchmark::State& state) {
-    runFrames(state, "FreeCityMode1", true, true, [](engine::World& w) {
+    runFrames(state, __func__, "FreeCityMode1", true, true, [](engine::World& w) {
         const engine::SceneObject* player = w.findWithTag("Player");
         const engine::Vec3 at = player ? player->position() : engine::Vec3(0);
         const engine::Vec3 ahead = player ? player->forward() : engine::Vec3(0, 0, 1);
@@ -137,6 +161,7 @@ BENCHMARK(BM_MenuFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMi
 BENCHMARK(BM_MenuDrawOnly)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_MenuCalendarFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_MenuVideoFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_GarageFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_CityFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_CityDrawOnly)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_SixCarRoomFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);

@@ -200,7 +200,9 @@ void step(Walk& w, const AddressStep& s) {
         break;
     }
     }
-    w.sofar += s.isIndex ? "[" + std::to_string(s.index) + "]" : "." + s.name;
+    // Appended piece by piece: gcc 12 at -O3 sees an overlap that is not there in "." + name.
+    if (s.isIndex) w.sofar.append("[").append(std::to_string(s.index)).append("]");
+    else w.sofar.append(".").append(s.name);
 }
 
 Walk walk(engine::World& world, const Address& a) {

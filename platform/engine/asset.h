@@ -69,6 +69,9 @@ public:
     std::vector<Vec2> uvs;
     std::vector<uint32_t> indices; // triangles
     Vec3 boundsMin{0}, boundsMax{0};
+    // A mesh of fewer triangles drawn in this one's place where it covers few pixels (empty:
+    // none). Made only when first needed, so a scene never seen from afar never makes it.
+    std::string distantName;
     void computeBounds();
 };
 

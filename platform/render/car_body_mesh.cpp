@@ -170,6 +170,13 @@ struct Lines {
             const Vec3 p = hull(z, -kPi / 2 + kPi * float(i) / 48);
             if (std::abs(p.y - y) < 0.04f) best = std::max(best, p.x);
         }
+        if (best > 0) return best;
+        // Where the side runs tall and straight the samples lie further apart than that: between
+        // the two round the height, rather than 0 (a spike to the car's middle).
+        for (int i = 0; i < 48; ++i) {
+            const Vec3 a = hull(z, -kPi / 2 + kPi * float(i) / 48), b = hull(z, -kPi / 2 + kPi * float(i + 1) / 48);
+            if ((a.y - y) * (b.y - y) <= 0 && a.y != b.y) best = std::max(best, glm::mix(a.x, b.x, (y - a.y) / (b.y - a.y)));
+        }
         return best;
     }
     // The front (or rear) face of the hull at height y and across-offset x.
@@ -182,9 +189,13 @@ struct Lines {
     }
 };
 
+// A count of steps at a body's detail (1 near, less for the stand-in drawn far away).
+int detailed(int full, float detail, int least = 2) { return std::max(least, int(std::lround(float(full) * detail))); }
+
 // Station list along the car: even spacing, plus every line where the surface changes its mind.
-std::vector<float> stations(const Lines& L, float z0, float z1, int even) {
+std::vector<float> stationsOf(const Lines& L, float z0, float z1, int even, float detail) {
     std::vector<float> zs;
+    even = detailed(even, detail);
     for (int i = 0; i <= even; ++i) zs.push_back(z0 + (z1 - z0) * float(i) / float(even));
     auto add = [&](float z) { if (z > z0 && z < z1) zs.push_back(z); };
     for (float a : {L.s.frontAxle, L.s.rearAxle}) {
@@ -192,11 +203,13 @@ std::vector<float> stations(const Lines& L, float z0, float z1, int even) {
         add(a - L.archRadius + 0.002f);
         add(a + L.archRadius - 0.002f);
         add(a + L.archRadius + 0.002f);
-        for (int i = 1; i < 12; ++i) add(a + L.archRadius * std::cos(kPi * float(i) / 12));
+        const int arch = detailed(12, detail, 4);
+        for (int i = 1; i < arch; ++i) add(a + L.archRadius * std::cos(kPi * float(i) / float(arch)));
     }
     for (float z : {L.zWs, L.zR1, L.zR2, L.zRw, L.zRw - 0.05f, L.zRw - 0.049f, -L.hl + 0.1f, -L.hl + 0.101f}) add(z);
-    for (int i = 1; i < 10; ++i) {
-        const float k = std::sin(kPi / 2 * float(i) / 10);
+    const int ends = detailed(10, detail, 3);
+    for (int i = 1; i < ends; ++i) {
+        const float k = std::sin(kPi / 2 * float(i) / float(ends));
         add(L.hl - 0.3f * (1 - k));
         add(-L.hl + 0.18f * (1 - k));
     }
@@ -207,9 +220,12 @@ std::vector<float> stations(const Lines& L, float z0, float z1, int even) {
 
 class BodyBuilder {
 public:
-    BodyBuilder(const std::string& name, const Lines& lines) : m(name), L(lines) {}
+    BodyBuilder(const std::string& name, const Lines& lines, float detail) : m(name), L(lines), detail(detail) {}
     MeshBuilder m;
     const Lines& L;
+    const float detail; // share of the full count of steps round and along each surface
+
+    std::vector<float> stations(float z0, float z1, int even) const { return stationsOf(L, z0, z1, even, detail); }
 
     // Square texels: the paint's pattern keeps its shape, once up the car's height and repeating
     // along it, so stripes and flakes never stretch into bands.
@@ -220,6 +236,7 @@ public:
     void surface(const std::function<Vec3(float, float)>& P, const std::vector<float>& zs, float phi0, float phi1, int steps,
                  float lift, const Vec3& inside) {
         if (zs.size() < 2) return;
+        steps = detailed(steps, detail);
         const uint32_t row = uint32_t(steps + 1);
         const uint32_t first = uint32_t(m.vertexCount());
         for (float z : zs) {
@@ -251,6 +268,7 @@ public:
         const Vec3 out = front ? kForward : -kForward;
         const float mid = (L.yBottom(z) + L.yTop(z)) / 2;
         const uint32_t c = m.vertex({0, mid, z}, out, uv({0, mid, z}));
+        steps = detailed(steps, detail); // as the surface it closes
         for (int j = 0; j < steps; ++j) {
             const Vec3 a = L.hull(z, kTau * float(j) / float(steps)), b = L.hull(z, kTau * float(j + 1) / float(steps));
             m.face(c, m.vertex(a, out, uv(a)), m.vertex(b, out, uv(b)));
@@ -260,7 +278,7 @@ public:
     // A rounded block: a superellipsoid of half-size `half`, turned by `turn`; `e` near 0 is a
     // box, 1 an ellipsoid.
     void blob(const Vec3& centre, const Vec3& half, float e = 0.25f, const glm::mat3& turn = glm::mat3(1)) {
-        const int rings = 6, segments = 12;
+        const int rings = detailed(6, detail, 3), segments = detailed(12, detail, 6);
         const uint32_t first = uint32_t(m.vertexCount());
         for (int r = 0; r <= rings; ++r) {
             const float polar = kPi * float(r) / float(rings);
@@ -293,7 +311,8 @@ public:
     void arc(const Vec3& centre, const Vec3& u, const Vec3& v, float radius, float tube, float a0, float a1, int steps = 20) {
         const Vec3 axis = glm::normalize(glm::cross(u, v));
         const uint32_t first = uint32_t(m.vertexCount());
-        const int around = 10;
+        steps = detailed(steps, detail, 4);
+        const int around = detailed(10, detail, 4);
         for (int i = 0; i <= steps; ++i) {
             const float a = a0 + (a1 - a0) * float(i) / float(steps);
             const Vec3 radial = u * std::cos(a) + v * std::sin(a);
@@ -315,7 +334,7 @@ public:
 
     // The inside of a wheel arch, from the body's side inwards, facing the wheel.
     void archLiner(float axle, float x0, float x1) {
-        const int steps = 18;
+        const int steps = detailed(18, detail, 4);
         const float R = L.archRadius + 0.005f, yw = L.s.wheelRadius;
         const float low = L.s.clearance + 0.02f;
         // The arch, then straight down on both sides to the sill.
@@ -345,7 +364,7 @@ public:
     // A thin strip lying on the hull's right side (and its mirror) between two points (z, y).
     void sideLine(float z0, float y0, float z1, float y1, float width, float lift = 0.004f) {
         for (float sign : {1.f, -1.f}) {
-            const int steps = std::max(2, int(std::hypot(z1 - z0, y1 - y0) / 0.05f));
+            const int steps = detailed(int(std::hypot(z1 - z0, y1 - y0) / 0.05f), detail);
             const Vec2 dir = glm::normalize(Vec2(z1 - z0, y1 - y0));
             const Vec2 across(-dir.y * width / 2, dir.x * width / 2);
             const uint32_t first = uint32_t(m.vertexCount());
@@ -373,7 +392,7 @@ void paintedBody(BodyBuilder& b) {
     const Lines& L = b.L;
     const Style st = L.style;
     auto hull = [&](float z, float phi) { return L.hull(z, phi); };
-    const auto zs = stations(L, -L.hl, L.hl, 48);
+    const auto zs = b.stations(-L.hl, L.hl, 48);
     b.surface(hull, zs, -kPi / 2, 3 * kPi / 2, 32, 0, {0, L.s.height * 0.4f, 0});
     b.cap(zs.front(), false, 32);
     b.cap(zs.back(), true, 32);
@@ -382,7 +401,7 @@ void paintedBody(BodyBuilder& b) {
     auto cab = [&](float z, float phi) { return L.cabin(z, phi); };
     auto within = [&](float z0, float z1) {
         std::vector<float> out;
-        for (float z : stations(L, std::max(z0, L.zRw), std::min(z1, L.zWs), 24)) out.push_back(z);
+        for (float z : b.stations(std::max(z0, L.zRw), std::min(z1, L.zWs), 24)) out.push_back(z);
         return out;
     };
     const Vec3 inside{0, L.s.height * 0.6f, 0};
@@ -478,7 +497,7 @@ void glassParts(BodyBuilder& b) {
     const Lines& L = b.L;
     auto cab = [&](float z, float phi) { return L.cabin(z, phi); };
     const float z0 = L.open ? L.zWs - L.windscreenRun() : L.zRw;
-    b.surface(cab, stations(L, z0, L.zWs, 24), 0, kPi, 24, 0, {0, L.s.height * 0.6f, 0});
+    b.surface(cab, b.stations(z0, L.zWs, 24), 0, kPi, 24, 0, {0, L.s.height * 0.6f, 0});
     if (L.open) return;
     // Closing glass at the ends of the glasshouse (seen only through the other windows).
 }
@@ -640,7 +659,8 @@ void doorPart(BodyBuilder& b, const Vec3& hinge) {
     const float front = L.s.frontAxle - L.archRadius - 0.08f;
     const float rear = L.fourDoors ? L.zB + 0.02f : std::max(L.zB - 0.02f, L.s.rearAxle + L.archRadius + 0.15f);
     std::vector<float> zs;
-    for (int i = 0; i <= 16; ++i) zs.push_back(rear + 0.006f + (front - rear - 0.012f) * float(i) / 16);
+    const int along = detailed(16, b.detail);
+    for (int i = 0; i <= along; ++i) zs.push_back(rear + 0.006f + (front - rear - 0.012f) * float(i) / float(along));
     const float low = L.s.clearance + 0.12f;
     auto side = [&](float z, float phi) {
         // phi 0..1 runs up the door from its foot to the belt.
@@ -660,6 +680,21 @@ const std::vector<std::string>& carBodyStyles() {
 }
 
 namespace {
+// The coarser stand-in of a body, drawn while the car is small on the screen: a software
+// renderer pays for every triangle that touches a block of pixels, however few it covers.
+// Each level names the next; the last names none.
+struct DetailLevel {
+    std::string_view kind;
+    float detail;
+};
+constexpr std::array<DetailLevel, 3> kLevels{{{"car-body", 1.f}, {"car-body-far", 0.5f}, {"car-body-farther", 0.25f}}};
+
+std::optional<size_t> levelOf(std::string_view kind) {
+    for (size_t i = 0; i < kLevels.size(); ++i)
+        if (kLevels[i].kind == kind) return i;
+    return std::nullopt;
+}
+
 constexpr std::array<const char*, 5> kPartNames{"body", "glass", "trim", "bright", "door"};
 
 constexpr size_t kNumbers = 17;
@@ -671,7 +706,7 @@ std::array<float*, kNumbers> numbersOf(CarBodyShape& s) {
 
 std::optional<std::pair<CarBodyPart, CarBodyShape>> parseName(std::string_view name) {
     const auto p = splitName(name);
-    if (p.size() != 3 + kNumbers || p[0] != "car-body") return std::nullopt;
+    if (p.size() != 3 + kNumbers || !levelOf(p[0])) return std::nullopt;
     const auto part = std::find(kPartNames.begin(), kPartNames.end(), p[1]);
     if (part == kPartNames.end() || !styleOf(p[2])) return std::nullopt;
     CarBodyShape s;
@@ -705,7 +740,8 @@ std::shared_ptr<Mesh> makeCarBodyMesh(const std::string& name) {
     if (!parsed) return nullptr;
     const auto& [part, shape] = *parsed;
     const Lines lines(shape, *styleOf(shape.style));
-    BodyBuilder b(name, lines);
+    const size_t level = *levelOf(std::string_view(name).substr(0, name.find('/')));
+    BodyBuilder b(name, lines, kLevels[level].detail);
     switch (part) {
     case CarBodyPart::Body: paintedBody(b); break;
     case CarBodyPart::Glass: glassParts(b); break;
@@ -713,7 +749,9 @@ std::shared_ptr<Mesh> makeCarBodyMesh(const std::string& name) {
     case CarBodyPart::Bright: brightParts(b); break;
     case CarBodyPart::Door: doorPart(b, carBodyPlace(shape, "DoorHinge")->centre); break;
     }
-    return b.m.take();
+    std::shared_ptr<Mesh> mesh = b.m.take();
+    if (level + 1 < kLevels.size()) mesh->distantName = std::string(kLevels[level + 1].kind) + name.substr(name.find('/'));
+    return mesh;
 }
 
 std::optional<CarBodyPlace> carBodyPlace(const CarBodyShape& shape, std::string_view name) {

@@ -7,7 +7,8 @@
 //
 // Mesh names: car-body/<part>/<style>/<17 numbers> (see carBodyMeshName); the numbers are the
 // car's layout and its lines, in metres and degrees, so the same car gives the same name and the
-// content cache makes each body once.
+// content cache makes each body once. car-body-far/... and car-body-farther/... (same numbers)
+// are coarser stand-ins for a car further away, each named by the one before (Mesh::distantName).
 #include "platform/engine/asset.h"
 #include "platform/engine/math.h"
 

@@ -81,7 +81,7 @@ std::shared_ptr<Mesh> makeMesh(const std::string& name) {
         else if (kind == "plane") m.quad(Vec3(0), {0.5f, 0, 0}, {0, 0, 0.5f}, kUp);
         else if (kind == "quad") m.quad(Vec3(0), {0.5f, 0, 0}, {0, 0.5f, 0}, -kForward);
         else if (kind == "wheel") m.cylinder(24, 0.35f, 0.25f, kRight, kUp);
-        else if (kind == "tyre") return makeTyre(name);
+        else if (kind == "tyre" || kind == "tyre-far") return makeTyre(name, kind == "tyre-far");
         else if (kind == "ramp") return ramp(name);
         else if (kind == "car-body") {
             m.box({-0.9f, 0.3f, -2.1f}, {0.9f, 0.9f, 2.1f});
@@ -89,11 +89,11 @@ std::shared_ptr<Mesh> makeMesh(const std::string& name) {
         } else return nullptr;
         return m.take();
     }
-    if (kind == "car-body") return makeCarBodyMesh(name);
+    if (kind.starts_with("car-body")) return makeCarBodyMesh(name);
     if (p.size() != 2) return nullptr;
-    if (kind == "rim") {
+    if (kind == "rim" || kind == "rim-far") {
         auto spokes = parseInt(p[1], 0, 12);
-        return spokes ? makeRim(name, *spokes) : nullptr;
+        return spokes ? makeRim(name, *spokes, kind == "rim-far") : nullptr;
     }
     if (kind == "cylinder") {
         auto segments = parseInt(p[1], 3, 256);

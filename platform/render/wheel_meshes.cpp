@@ -46,28 +46,35 @@ void bar(MeshBuilder& m, const Vec3& from, const Vec3& to, float width, float de
 
 } // namespace
 
-std::shared_ptr<Mesh> makeTyre(const std::string& name) {
+std::shared_ptr<Mesh> makeTyre(const std::string& name, bool distant) {
     MeshBuilder m(name);
     const float r = kTyreRadius, w = kTyreWidth / 2, seat = kRimRadius - 0.005f;
     // From the inner bead round the shoulder, across the tread and back down the other wall.
     std::vector<Vec2> profile;
     const Vec2 wall[] = {{-w + 0.012f, seat}, {-w, seat + 0.03f}, {-w - 0.004f, r - 0.07f}, {-w + 0.004f, r - 0.03f},
                          {-w + 0.02f, r - 0.008f}, {-w + 0.045f, r}};
-    for (const Vec2& p : wall) profile.push_back(p);
-    for (int i = std::size(wall) - 1; i >= 0; --i) profile.push_back({-wall[i].x, wall[i].y});
-    revolve(m, profile, 32, false);
-    return m.take();
+    // From afar the shoulder's roundness is below a pixel: bead, wall and tread edge will do.
+    std::vector<Vec2> half;
+    for (size_t i = 0; i < std::size(wall); ++i)
+        if (!distant || i % 2 == 0 || i + 1 == std::size(wall)) half.push_back(wall[i]);
+    profile = half;
+    for (auto p = half.rbegin(); p != half.rend(); ++p) profile.push_back({-p->x, p->y});
+    revolve(m, profile, distant ? 16 : 32, false);
+    std::shared_ptr<Mesh> mesh = m.take();
+    if (!distant) mesh->distantName = "tyre-far";
+    return mesh;
 }
 
-std::shared_ptr<Mesh> makeRim(const std::string& name, int spokes) {
+std::shared_ptr<Mesh> makeRim(const std::string& name, int spokes, bool distant) {
     MeshBuilder m(name);
     const float r = kRimRadius, w = kTyreWidth / 2 - 0.01f;
+    const int round = distant ? 16 : 32;
     // Barrel, seen from inside the wheel, and rolled lips at both faces.
-    revolve(m, {{-w, r - 0.01f}, {w, r - 0.01f}}, 32, true);
-    revolve(m, {{-w - 0.01f, r - 0.012f}, {-w - 0.012f, r + 0.004f}, {-w + 0.004f, r + 0.01f}}, 32, false);
-    revolve(m, {{w - 0.004f, r + 0.01f}, {w + 0.012f, r + 0.004f}, {w + 0.01f, r - 0.012f}}, 32, false);
+    revolve(m, {{-w, r - 0.01f}, {w, r - 0.01f}}, round, true);
+    revolve(m, {{-w - 0.01f, r - 0.012f}, {-w - 0.012f, r + 0.004f}, {-w + 0.004f, r + 0.01f}}, round, false);
+    revolve(m, {{w - 0.004f, r + 0.01f}, {w + 0.012f, r + 0.004f}, {w + 0.01f, r - 0.012f}}, round, false);
     // Hub with its cap, and the spokes (or, with none, a plain disc with holes' worth of gaps).
-    m.cylinder(16, 0.055f, 0.07f, kRight, kUp);
+    m.cylinder(distant ? 8 : 16, 0.055f, 0.07f, kRight, kUp);
     const int n = spokes > 0 ? spokes : 8;
     for (int i = 0; i < n; ++i) {
         const float a = kTau * float(i) / float(n);
@@ -80,7 +87,9 @@ std::shared_ptr<Mesh> makeRim(const std::string& name, int spokes) {
             bar(m, mid * 0.05f, mid * (r - 0.01f), 0.14f, 0.02f);
         }
     }
-    return m.take();
+    std::shared_ptr<Mesh> mesh = m.take();
+    if (!distant) mesh->distantName = "rim-far/" + std::to_string(spokes);
+    return mesh;
 }
 
 } // namespace engine::content

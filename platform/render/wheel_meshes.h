@@ -12,7 +12,9 @@ namespace engine::content {
 
 constexpr float kTyreRadius = 0.35f, kTyreWidth = 0.25f, kRimRadius = 0.235f;
 
-std::shared_ptr<Mesh> makeTyre(const std::string& name);
-std::shared_ptr<Mesh> makeRim(const std::string& name, int spokes);
+// `distant`: the coarser stand-in drawn while the wheel is small on the screen ("tyre-far",
+// "rim-far/<spokes>"); the full meshes name theirs.
+std::shared_ptr<Mesh> makeTyre(const std::string& name, bool distant = false);
+std::shared_ptr<Mesh> makeRim(const std::string& name, int spokes, bool distant = false);
 
 } // namespace engine::content

@@ -1,5 +1,8 @@
 #include "platform/window/gpu_cache.h"
 
+#include "platform/render/content_cache.h"
+#include "platform/render/content_generators.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -97,10 +100,29 @@ const GpuMesh* GpuCache::mesh(const std::shared_ptr<engine::Mesh>& mesh) {
         it = meshes_.end();
     }
     if (it == meshes_.end()) {
-        it = meshes_.emplace(mesh.get(), MeshEntry{mesh, {}}).first;
+        it = meshes_.emplace(mesh.get(), MeshEntry{mesh, {}, nullptr, false}).first;
         upload(*mesh, it->second.gpu);
     }
     return it->second.gpu.indexCount > 0 ? &it->second.gpu : nullptr;
+}
+
+const std::shared_ptr<engine::Mesh>& GpuCache::distant(const std::shared_ptr<engine::Mesh>& mesh) {
+    static const std::shared_ptr<engine::Mesh> none;
+    if (!mesh || mesh->distantName.empty()) return none;
+    auto it = meshes_.find(mesh.get());
+    if (it == meshes_.end() || it->second.asset.lock() != mesh) {
+        this->mesh(mesh); // the entry that keeps the stand-in
+        it = meshes_.find(mesh.get());
+    }
+    MeshEntry& e = it->second;
+    if (!e.distantLooked) {
+        e.distantLooked = true;
+        // Through the process's cache: every copy of a car, in every window, shares one.
+        const std::string& name = mesh->distantName;
+        e.distant = engine::content::ContentCache::process().get<engine::Mesh>(name, [&] { return engine::content::makeMesh(name); });
+        if (e.distant == mesh) e.distant = nullptr;
+    }
+    return e.distant;
 }
 
 GLuint GpuCache::texture(const std::shared_ptr<engine::Texture>& texture) {

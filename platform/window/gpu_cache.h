@@ -28,6 +28,9 @@ public:
 
     // Null for a mesh without triangles.
     const GpuMesh* mesh(const std::shared_ptr<engine::Mesh>& mesh);
+    // The mesh's coarser stand-in (Mesh::distantName), made the first time it is asked for and
+    // kept while the mesh lives; null if it names none.
+    const std::shared_ptr<engine::Mesh>& distant(const std::shared_ptr<engine::Mesh>& mesh);
     // A plain white texture for null, so untextured materials draw their colour.
     GLuint texture(const std::shared_ptr<engine::Texture>& texture);
     GLuint whiteTexture() const { return white_; }
@@ -44,6 +47,8 @@ private:
     struct MeshEntry {
         std::weak_ptr<engine::Mesh> asset;
         GpuMesh gpu;
+        std::shared_ptr<engine::Mesh> distant; // kept while the mesh lives
+        bool distantLooked = false;
     };
     struct TextureEntry {
         std::weak_ptr<engine::Texture> asset;

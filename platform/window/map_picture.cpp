@@ -53,7 +53,7 @@ GLuint WorldRenderer::drawMap(const FrameScene& frame, const MapItem& map, int s
     chooseLights(frame, eye, *lights_);
     lights_->count = lights_->directional; // sunlight only: lamps are for the street, not the map
     const RenderStats kept = stats_;
-    collect(frame, viewProjection, eye, *lights_);
+    collect(frame, viewProjection, eye, *lights_, 0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);

@@ -79,6 +79,8 @@ SkyLook skyFor(Vec3 sunDirection) {
     s.stars = std::clamp((-0.08f - toSun.y) / 0.15f, 0.f, 1.f);
     // Surfaces lit by the sky: bright under a day sky, a dim blue at night, never pitch black.
     s.ambientSky = glm::mix(s.zenith, s.horizon, 0.4f) * 0.85f + Vec3(0.05f, 0.055f, 0.07f);
+    // Moonlight: enough to read the street and the cars by at night.
+    s.ambientSky += Vec3(0.06f, 0.075f, 0.11f) * s.stars;
     s.ambientGround = s.horizon * 0.25f + Vec3(0.03f);
     return s;
 }

@@ -21,6 +21,10 @@ using detail::rgb;
 
 namespace {
 
+// Where a metre covers fewer pixels than this, meshes draw their coarser stand-ins. One rule for
+// every mesh, so a car's parts change together, by distance and the pixels drawn into.
+constexpr float kDistantBelowPixelsPerMetre = 100;
+
 // A projector without a mesh of its own lights a patch this big under its object (a car's).
 constexpr float kGlowWidth = 3.6f, kGlowLength = 6.6f;
 
@@ -103,6 +107,8 @@ void WorldRenderer::draw(const FrameScene& frame, engine::Vec2 screen, double ga
     smoke_.advance(frame.smoke, dt);
 
     const float aspect = screen.y > 0 ? screen.x / screen.y : 1.f;
+    GLint viewport[4] = {0, 0, 0, 0}; // the pixels drawn into: a scaled scene has fewer than the screen
+    glGetIntegerv(GL_VIEWPORT, viewport);
     bool first = true;
     for (const engine::Camera* camera : frame.cameras) {
         const Color bg = camera->backgroundColor;
@@ -115,7 +121,7 @@ void WorldRenderer::draw(const FrameScene& frame, engine::Vec2 screen, double ga
         const Mat4 viewProjection = projection * view;
         const Vec3 eye = moved ? frame.view->position : camera->object().position();
         chooseLights(frame, eye, *lights_);
-        collect(frame, viewProjection, eye, *lights_);
+        collect(frame, viewProjection, eye, *lights_, projection[2][3] != 0 ? projection[1][1] * float(viewport[3]) * 0.5f : 0.f);
         const LightSet& lights = *lights_;
 
         glEnable(GL_DEPTH_TEST);
@@ -150,7 +156,7 @@ void WorldRenderer::draw(const FrameScene& frame, engine::Vec2 screen, double ga
     }
 }
 
-void WorldRenderer::collect(const FrameScene& frame, const Mat4& viewProjection, Vec3 eye, const LightSet& lights) {
+void WorldRenderer::collect(const FrameScene& frame, const Mat4& viewProjection, Vec3 eye, const LightSet& lights, float pixelsAtUnit) {
     opaque_.clear();
     transparent_.clear();
     glows_.clear();
@@ -170,17 +176,31 @@ void WorldRenderer::collect(const FrameScene& frame, const Mat4& viewProjection,
                 glows_.push_back({gpu, model, std::move(look), 0, 0});
                 continue;
             }
-            if (!mesh) continue;
+            if (!mesh || !*mesh) continue;
             const GpuMesh* gpu = cache_.mesh(*mesh);
             if (!gpu) continue;
             const Vec3 centre = Vec3(item.model * Vec4(gpu->boundsCenter, 1));
-            if (!frustum.sees(centre, gpu->boundsRadius * maxScale(item.model))) {
+            const float radius = gpu->boundsRadius * maxScale(item.model);
+            if (!frustum.sees(centre, radius)) {
                 ++stats_.culled;
                 continue;
             }
-            const float radius = gpu->boundsRadius * maxScale(item.model);
+            const float distance = glm::length(centre - eye);
+            // Small on the screen: the mesh's coarser stand-in, if it has one, looks the same; and
+            // that one's own a few times further on.
+            const std::shared_ptr<engine::Mesh>* drawn = mesh;
+            for (float below = kDistantBelowPixelsPerMetre; pixelsAtUnit > 0 && pixelsAtUnit < below * distance; below /= 3) {
+                const std::shared_ptr<engine::Mesh>& standIn = cache_.distant(*drawn);
+                if (!standIn) break;
+                drawn = &standIn;
+            }
+            if (drawn != mesh) {
+                gpu = cache_.mesh(*drawn);
+                if (!gpu) continue;
+                ++stats_.distant;
+            }
             const GLuint texture = cache_.texture(look.texture);
-            DrawItem d{gpu, item.model, std::move(look), texture, glm::length(centre - eye)};
+            DrawItem d{gpu, item.model, std::move(look), texture, distance};
             d.sortingOrder = item.renderer->sortingOrder;
             // The sun, and the lamps whose reach touches this mesh.
             for (int i = 0; i < lights.count && d.lightCount < kMaxLightsPerDraw; ++i) {

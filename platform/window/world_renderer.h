@@ -63,7 +63,9 @@ private:
     // The pass's light and haze; `sky` is the sky it shows, if any.
     static PassLook lookOfCamera(const engine::Camera& camera, const SkyLook* sky);
     static SkyLook skyOf(const FrameScene& frame);
-    void collect(const FrameScene& frame, const engine::Mat4& viewProjection, engine::Vec3 eye, const LightSet& lights);
+    // `pixelsAtUnit`: how many pixels a unit at a unit's distance covers (0: no stand-ins).
+    void collect(const FrameScene& frame, const engine::Mat4& viewProjection, engine::Vec3 eye, const LightSet& lights,
+                 float pixelsAtUnit);
     void drawSurfaces(const std::vector<DrawItem>& items, const engine::Mat4& viewProjection, engine::Vec3 eye,
                       const LightSet& lights, const PassLook& look);
     void drawGlows(const engine::Mat4& viewProjection);

@@ -2,7 +2,6 @@
 // the file and read as its default, and the rest of the profile stays as it was.
 #include "platform/store/profile_store.h"
 #include "store_files.h"
-#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +11,7 @@
 namespace store {
 namespace {
 
-using testing::execSql;
-using testing::expectMadeStore;
-using testing::makeStore;
-using testing::readBytes;
-using testing::TempDir;
-using testing::writeBytes;
+using namespace testing; // the store tests' own helpers (store::testing)
 namespace fs = std::filesystem;
 
 int64_t countRows(const fs::path& path, const char* table) {
@@ -43,9 +37,8 @@ struct DamageCase {
 class DamagedValue : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedValue, IsNamedKeptAsideAndReadAsTheDefault) {
-    TempDir dir;
-    const fs::path path = dir / "profile.db";
-    makeStore(path);
+    const PlayedProfile profile;
+    const fs::path& path = profile.path;
     execSql(path, GetParam().sql);
 
     {
@@ -94,9 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What an older build of the game makes and writes: a table without checksums.
 TEST(ProfileFormat, FilesOfOlderBuildsLoadAndGetTheirChecksums) {
-    TempDir dir;
-    const fs::path path = dir / "profile.db";
-    makeStore(path);
+    const PlayedProfile profile;
+    const fs::path& path = profile.path;
     execSql(path, "ALTER TABLE entries DROP COLUMN checksum");
     {
         OpenResult opened = openProfileStore(path);

@@ -2,6 +2,7 @@
 // Profile files made for a test: a small played profile, and SQL run on a file directly, as
 // another program (or damage) would change it.
 #include "platform/store/profile_store.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -29,6 +30,13 @@ inline void makeStore(const std::filesystem::path& path, int keys = 3) {
     s->setInt("MoneyDolar", 5000);
     for (int i = 0; i < keys; ++i) s->setInt("Araba" + std::to_string(i), i);
 }
+
+// makeStore's profile, as "profile.db" in a folder of its own that goes with it.
+struct PlayedProfile {
+    TempDir dir;
+    std::filesystem::path path = dir / "profile.db";
+    explicit PlayedProfile(int keys = 3) { makeStore(path, keys); }
+};
 
 inline void expectMadeStore(const ProfileStore& s, int keys = 3) {
     EXPECT_EQ(s.getString("UserName"), "Ali");

@@ -3,7 +3,6 @@
 // survive either way, and nothing in the file acts on the game's writes.
 #include "platform/store/profile_store.h"
 #include "store_files.h"
-#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +11,7 @@
 namespace store {
 namespace {
 
-using testing::execSql;
-using testing::expectMadeStore;
-using testing::makeStore;
-using testing::readBytes;
-using testing::TempDir;
-using testing::writeBytes;
+using namespace testing; // the store tests' own helpers (store::testing)
 namespace fs = std::filesystem;
 
 std::vector<fs::path> filesStartingWith(const fs::path& folder, const std::string& prefix) {
@@ -36,9 +30,8 @@ struct LayoutCase {
 class ForeignLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(ForeignLayout, IsReadIntoAFreshFileAndNeverActsOnWrites) {
-    TempDir dir;
-    const fs::path path = dir / "profile.db";
-    makeStore(path);
+    const PlayedProfile profile;
+    const fs::path& path = profile.path;
     execSql(path, GetParam().sql);
     const std::string original = readBytes(path);
     {
@@ -53,7 +46,7 @@ TEST_P(ForeignLayout, IsReadIntoAFreshFileAndNeverActsOnWrites) {
         opened.store->flushAndWait();
         opened.store->setString("Garage", "Car3");
     }
-    const auto aside = filesStartingWith(dir.path(), "profile.db.altered-");
+    const auto aside = filesStartingWith(profile.dir.path(), "profile.db.altered-");
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(readBytes(aside[0]), original);
     OpenResult reopened = openProfileStore(path);
@@ -88,9 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(ForeignLayout, TheGamesOwnTablesInAnySpellingAndOlderBuildsFilesAreLeftInPlace) {
-    TempDir dir;
-    const fs::path path = dir / "profile.db";
-    makeStore(path);
+    const PlayedProfile profile;
+    const fs::path& path = profile.path;
     // As a build without checksums made it, in other spacing and letter case.
     execSql(path, "DROP TABLE entries; CREATE TABLE entries (KEY text primary key not null,"
                   "  kind integer not null, value) without rowid;"
@@ -98,7 +90,7 @@ TEST(ForeignLayout, TheGamesOwnTablesInAnySpellingAndOlderBuildsFilesAreLeftInPl
     OpenResult opened = openProfileStore(path);
     EXPECT_EQ(opened.notice, "");
     EXPECT_EQ(opened.store->getString("UserName"), "Ali");
-    EXPECT_TRUE(filesStartingWith(dir.path(), "profile.db.altered-").empty());
+    EXPECT_TRUE(filesStartingWith(profile.dir.path(), "profile.db.altered-").empty());
 }
 
 // A trigger slipped in while the game runs (the layout was checked at open) still never runs.

@@ -117,6 +117,36 @@ TEST(CarBodies, TheSameCarSharesItsMeshesAndADifferentCarHasItsOwn) {
     EXPECT_NE(&meshOf(*w.car("Bodies/Car4").findChild("Body")), first);
 }
 
+// A car far away draws stand-ins of its parts: they must keep the part's size (no car that jumps
+// as it drives off) with far fewer triangles, and stop there.
+TEST(CarBodies, EveryPartHasASmallerStandInOfTheSameSizeForAfar) {
+    Loaded w;
+    for (int i : {0, 7, 10, 13, 15}) {
+        engine::SceneObject& car = w.car("Bodies/Car" + std::to_string(i));
+        // The garage's door is a part only the dressed car has.
+        const auto door = content::makeMesh(content::carBodyMeshName(content::CarBodyPart::Door, car.getComponent<CarBody>()->shape()));
+        for (const char* part : {"Body", "Glass", "Body/Trim", "Body/Bright", "door", "WheelModels/FrontLeft", "WheelModels/FrontLeft/Rim"}) {
+            SCOPED_TRACE("Car" + std::to_string(i) + " " + part);
+            const engine::SceneObject* o = car.findChild(part);
+            ASSERT_TRUE(o || door) << part;
+            const engine::Mesh& near = o ? meshOf(*o) : *door;
+            ASSERT_FALSE(near.distantName.empty());
+            std::shared_ptr<engine::Mesh> far;
+            int levels = 0;
+            for (const engine::Mesh* before = &near; !before->distantName.empty() && levels < 4; before = far.get(), ++levels) {
+                far = content::makeMesh(before->distantName);
+                ASSERT_NE(far, nullptr) << before->distantName;
+                EXPECT_LT(far->indices.size(), near.indices.size() * 6 / 10) << far->name();
+                EXPECT_LE(far->indices.size(), before->indices.size()) << far->name();
+                // Within a pixel or two where each is drawn.
+                EXPECT_LT(glm::length(far->boundsMin - near.boundsMin), 0.03f * float(levels + 1)) << far->name();
+                EXPECT_LT(glm::length(far->boundsMax - near.boundsMax), 0.03f * float(levels + 1)) << far->name();
+            }
+            EXPECT_LE(levels, 2) << "the last stand-in names none";
+        }
+    }
+}
+
 TEST(CarBodies, ABadRowOfLinesIsRefusedByName) {
     struct Case {
         const char* row;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -265,6 +266,44 @@ get SunCycle.angle
     const int region = (1040 - 160) * (540 - 120);
     EXPECT_GT(litWindows("midnight-facade"), region / 30);
     EXPECT_LT(litWindows("midday-facade"), region / 1000);
+}
+
+// The red muscle car on the garage stand: the stand's lights put a bright highlight on its paint,
+// and it travels across the body as the stand turns.
+TEST_F(GameScreens, TheGarageLightsShineOnThePaintAsTheStandTurns) {
+    const std::string d = dir.string() + "/";
+    const GameRun run = play(kNamedInTheMenu + R"(
+click #GarageButton
+click #CarButton3
+wait 1.5
+screenshot )" + d + R"(turn1.png
+wait 1.5
+screenshot )" + d + R"(turn2.png
+)");
+    ASSERT_EQ(run.status, 0) << run.out;
+    // Paint near white but still reddish: the highlight, not the white placard or the walls.
+    auto shine = [](Rgb c) { return c.r > 225 && c.g < c.r - 35 && c.b < c.r - 15; };
+    struct Spot {
+        int count = 0;
+        double x = 0, y = 0;
+    };
+    auto spot = [&](const char* name) {
+        const Picture p = picture(name);
+        Spot s;
+        for (int y = 160; y < 540; ++y)
+            for (int x = 320; x < 950; ++x)
+                if (shine(p.at(x, y))) {
+                    ++s.count;
+                    s.x += x;
+                    s.y += y;
+                }
+        if (s.count) s.x /= s.count, s.y /= s.count;
+        return s;
+    };
+    const Spot a = spot("turn1"), b = spot("turn2");
+    EXPECT_GT(a.count, 40);
+    EXPECT_GT(b.count, 40);
+    EXPECT_GT(std::hypot(a.x - b.x, a.y - b.y), 15) << "(" << a.x << ", " << a.y << ") then (" << b.x << ", " << b.y << ")";
 }
 
 // What lies where on the screen at the three common window sizes of one shape: the panels and
