@@ -42,7 +42,8 @@ const char* const kServerUsage =
     "                    default 1000\n"
     "Defaults may also come from the environment (a service's environment file): CARCITY_SERVER_PORT,\n"
     "CARCITY_SERVER_BIND, CARCITY_SERVER_REDIS, CARCITY_SERVER_ADVERTISE, CARCITY_SERVER_METRICS_PORT,\n"
-    "CARCITY_SERVER_KEY_FILE, CARCITY_SERVER_THREADS; an option on the command line wins.\n";
+    "CARCITY_SERVER_KEY_FILE, CARCITY_SERVER_THREADS, CARCITY_SERVER_BUSY_PLAYERS; an option on the\n"
+    "command line wins.\n";
 
 // The environment variables that stand for options, so a service's environment file can set
 // them; the command line, read after them, overrides each.
@@ -50,7 +51,7 @@ const std::pair<const char*, const char*> kEnvironmentOptions[] = {
     {"CARCITY_SERVER_PORT", "--port"},         {"CARCITY_SERVER_BIND", "--bind"},
     {"CARCITY_SERVER_REDIS", "--redis"},       {"CARCITY_SERVER_ADVERTISE", "--advertise"},
     {"CARCITY_SERVER_METRICS_PORT", "--metrics-port"}, {"CARCITY_SERVER_KEY_FILE", "--key-file"},
-    {"CARCITY_SERVER_THREADS", "--threads"},
+    {"CARCITY_SERVER_THREADS", "--threads"},       {"CARCITY_SERVER_BUSY_PLAYERS", "--busy-players"},
 };
 
 namespace {
