@@ -486,7 +486,7 @@ Seen drive(int players, const std::vector<Target>& targets, Mode mode, double se
             }
         });
     // Past this, whoever is not seated counts as the surplus the server refused.
-    const auto giveUp = Clock::now() + std::chrono::seconds(40);
+    const auto giveUp = Clock::now() + std::chrono::seconds(60);
     while (readyCount.load() < hosts.size() && Clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (readyCount.load() < hosts.size()) {
         size_t ready = 0;

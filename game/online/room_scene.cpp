@@ -36,10 +36,14 @@ void RoomCarSpawn::onStart() {
         world().log().write("RoomCarSpawn: no spawn points");
         return;
     }
-    // Every device runs the same seeded draw, so the seat turns it: players who spawn together
-    // start at different points (as long as there are enough of them).
+    // The draw must come out the same on every device, whatever each world drew before: it is
+    // made from the room's name, and the seat turns it, so players who spawn together start at
+    // different points (as long as there are enough of them).
     const int n = int(spawnPoint.size());
-    const int index = (world().random().index(n) + std::max(net.localNumber() - 1, 0)) % n;
+    uint32_t draw = 2166136261u; // FNV-1a: the same on every platform
+    if (net.room())
+        for (const unsigned char c : net.room()->name) draw = (draw ^ c) * 16777619u;
+    const int index = (int(draw % uint32_t(n)) + std::max(net.localNumber() - 1, 0)) % n;
     engine::SceneObject* point = spawnPoint[size_t(index)].get();
     if (!point) return;
     const std::string path = online::networkedCarPath(world().prefs().getInt(keys::currentCar));

@@ -101,6 +101,22 @@ TEST_F(OnlineRoom, EveryCopyOfACarWearsItsOwnersLooksAndALatecomerSeesThemToo) {
         EXPECT_TRUE(until([&] { return p->world->findComponents<game::GetCarControllerNetlyn>().size() == 3u; })) << "one car per player";
 }
 
+// Each device's world has drawn its own random numbers before the room (a window, a headless
+// host): the spawn point must still be one of its own for every player, never a shared one.
+TEST_F(OnlineRoom, PlayersWhoStartTogetherStartOnDifferentPoints) {
+    Player& ana = inLobby("Ana", 0);
+    Player& bora = inLobby("Bora", 3);
+    Player& cem = inLobby("Cem", 9);
+    for (int i = 0; i < 7; ++i) bora.world->random().index(1000);
+    cem.world->random().index(6);
+    playTogether({&ana, &bora, &cem});
+    const std::vector<Player*> team{&ana, &bora, &cem};
+    for (size_t a = 0; a < team.size(); ++a)
+        for (size_t b = a + 1; b < team.size(); ++b)
+            EXPECT_GT(glm::length(team[a]->ownCar()->object().position() - team[b]->ownCar()->object().position()), 4.f)
+                << "players " << a << " and " << b << " start on the same point";
+}
+
 // Each player's own car animates; his copies on the other devices stay still.
 TEST_F(OnlineRoom, OnlyTheOwnersCopyOfACarHasItsAnimationOn) {
     Player& ana = inLobby("Ana", 0);
