@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 using namespace vehicle;
 using namespace vehicle::testing;
@@ -131,10 +132,11 @@ TEST(CarBodies, EveryPartHasASmallerStandInOfTheSameSizeForAfar) {
             ASSERT_TRUE(o || door) << part;
             const engine::Mesh& near = o ? meshOf(*o) : *door;
             ASSERT_FALSE(near.distantName.empty());
-            std::shared_ptr<engine::Mesh> far;
+            // Every level is held while the next is compared with it.
+            std::vector<std::shared_ptr<engine::Mesh>> chain;
             int levels = 0;
-            for (const engine::Mesh* before = &near; !before->distantName.empty() && levels < 4; before = far.get(), ++levels) {
-                far = content::makeMesh(before->distantName);
+            for (const engine::Mesh* before = &near; !before->distantName.empty() && levels < 4; before = chain.back().get(), ++levels) {
+                const std::shared_ptr<engine::Mesh>& far = chain.emplace_back(content::makeMesh(before->distantName));
                 ASSERT_NE(far, nullptr) << before->distantName;
                 EXPECT_LT(far->indices.size(), near.indices.size() * 6 / 10) << far->name();
                 EXPECT_LE(far->indices.size(), before->indices.size()) << far->name();
