@@ -115,7 +115,7 @@ void runFrames(benchmark::State& state, const char* benchmark, const std::string
     state.counters["glows"] = s.glows;
     state.counters["particles"] = s.particles;
     state.counters["texts"] = s.texts;
-    state.counters["render_scale"] = rig.win->renderScale();
+    state.counters["render_scale"] = rig.win->renderScale(rig.world().services().qualityLevel);
 }
 
 void BM_EmptyFrame(benchmark::State& state) { runFrames(state, __func__, "", true); }

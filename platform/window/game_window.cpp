@@ -75,10 +75,11 @@ bool isSoftwareRenderer() {
 
 } // namespace
 
-float automaticRenderScale(bool softwareRenderer, int width, int height) {
+float automaticRenderScale(bool softwareRenderer, int width, int height, int qualityLevel) {
+    const float lower = qualityLevel <= 0 ? 0.6f : qualityLevel == 1 ? 0.8f : 1.f;
     const double pixels = double(std::max(width, 1)) * double(std::max(height, 1));
-    if (!softwareRenderer || pixels <= kSoftwareScenePixels) return 1;
-    return float(std::sqrt(kSoftwareScenePixels / pixels));
+    if (!softwareRenderer || pixels <= kSoftwareScenePixels) return lower;
+    return lower * float(std::sqrt(kSoftwareScenePixels / pixels));
 }
 
 struct GameWindow::Parts {
@@ -168,10 +169,10 @@ engine::Vec2 GameWindow::drawableSize() const {
     return {float(std::max(w, 1)), float(std::max(h, 1))};
 }
 
-float GameWindow::renderScale() const {
+float GameWindow::renderScale(int qualityLevel) const {
     if (options_.renderScale > 0) return std::min(options_.renderScale, 1.0f);
     const engine::Vec2 size = drawableSize();
-    return automaticRenderScale(parts_->softwareRenderer, int(size.x), int(size.y));
+    return automaticRenderScale(parts_->softwareRenderer, int(size.x), int(size.y), qualityLevel);
 }
 
 bool GameWindow::softwareRenderer() const { return parts_->softwareRenderer; }
@@ -268,7 +269,7 @@ void GameWindow::draw(engine::World& world) {
     ui_input::UiState ui = p.shownUi ? *p.shownUi : p.ui.state();
     ui.caretVisible = p.ui.state().caretVisible;
     // Without a camera (a full-screen advert) there is no scene to scale: the clear is all.
-    const float scale = p.frame.cameras.empty() ? 1.f : renderScale();
+    const float scale = p.frame.cameras.empty() ? 1.f : renderScale(world.services().qualityLevel);
     if (scale < 1) {
         // The scene's pixels are what a software renderer pays for; the UI stays sharp.
         const int w = std::max(1, int(std::lround(screen.x * scale))), h = std::max(1, int(std::lround(screen.y * scale)));

@@ -53,10 +53,11 @@ struct WindowOptions {
     float renderScale = 0;
 };
 
-// The automatic scale for a drawable of that size: 1 on a GPU; on a software renderer the scene
-// keeps to kSoftwareScenePixels.
+// The automatic scale for a drawable of that size at the engine's quality level: 1 on a GPU; on a
+// software renderer the scene keeps to kSoftwareScenePixels. The two lowest levels (the settings'
+// low graphics choice and below) draw fewer pixels still, for a machine that cannot keep up.
 inline constexpr double kSoftwareScenePixels = 640.0 * 360.0;
-float automaticRenderScale(bool softwareRenderer, int width, int height);
+float automaticRenderScale(bool softwareRenderer, int width, int height, int qualityLevel);
 
 class GameWindow {
 public:
@@ -90,8 +91,9 @@ public:
     void showUiState(const ui_input::UiState* state);
     // The first camera draws from there instead of its own pose, until unset.
     void setViewPose(std::optional<FrameScene::ViewPose> pose);
-    // The scale the 3D scene is drawn at now, and whether OpenGL runs on the CPU.
-    float renderScale() const;
+    // The scale the 3D scene is drawn at now at that engine quality level, and whether OpenGL runs
+    // on the CPU.
+    float renderScale(int qualityLevel) const;
     bool softwareRenderer() const;
     const RenderStats& stats() const;
     const GpuCache& gpuCache() const;
