@@ -16,7 +16,7 @@ const char* const kServerUsage =
     "                      [--max-per-address N]\n"
     "                      [--log-level quiet|info|debug] [--stats SECONDS] [--key-file PATH]\n"
     "                      [--redis URL [--advertise HOST]] [--metrics-port N] [--threads N]\n"
-    "                      [--busy-load PERCENT] [--busy-players N] [--flush-micros N]\n"
+    "                      [--busy-load PERCENT|off] [--busy-players N] [--flush-micros N]\n"
     "  --help            prints these options and ends\n"
     "  --version         prints the version and ends\n"
     "  --port N          UDP port (default 7777; 0 picks a free one)\n"
@@ -35,7 +35,8 @@ const char* const kServerUsage =
     "  --threads N       relay workers, each on its own thread and UDP port (--port, then the ports\n"
     "                    after it; any free ports with --port 0); default: the cores this process may use\n"
     "  --busy-load PERCENT  a worker busier than this share of a core takes no new rooms or players\n"
-    "                    (\"server busy\") until it has caught up; default 85\n"
+    "                    (\"server busy\") until it has caught up; default 85; off: the load never\n"
+    "                    turns anyone away (a machine shared with other work, as in tests)\n"
     "  --busy-players N  a worker with this many seated players takes no new ones (\"server busy\");\n"
     "                    default 0: no such cap, only the load decides\n"
     "  --flush-micros N  replies wait at most this long, so those for one player share a datagram;\n"
@@ -113,6 +114,7 @@ void parseInto(ServerLaunch& out, const std::vector<std::string>& args) {
         else if (flag == "--max-rooms") out.server.maxRooms = int(number(flag, value, 1, 100000));
         else if (flag == "--max-players") out.server.maxPlayers = int(number(flag, value, 1, 1'000'000));
         else if (flag == "--threads") out.server.threads = int(number(flag, value, 1, 256));
+        else if (flag == "--busy-load" && value == "off") out.server.refuseWhenBusy = false;
         else if (flag == "--busy-load") out.server.busyLoad = double(number(flag, value, 0, 1000)) / 100.0;
         else if (flag == "--busy-players") out.server.busyPlayers = int(number(flag, value, 0, 1'000'000));
         else if (flag == "--flush-micros") out.server.flushMicros = int(number(flag, value, 0, 20'000));

@@ -26,7 +26,8 @@ std::string writeScript(const std::string& name, const std::string& text) {
 } // namespace
 
 TEST(NetworkExecutables, ThreePlayersMeetOnARealServer) {
-    Child server({CARCITY_SERVER_EXE, "--port", "0", "--log-level", "quiet"});
+    // The machine running the suite is busy with other tests: its load is not this server's.
+    Child server({CARCITY_SERVER_EXE, "--port", "0", "--busy-load", "off", "--log-level", "quiet"});
     std::string line;
     ASSERT_TRUE(server.readLine(line));
     const auto ready = nlohmann::json::parse(line);

@@ -37,7 +37,8 @@ int countOf(const Json& tagged, const std::string& name) {
 } // namespace
 
 TEST(OnlineRoad, ThreePlayersMeetPlayAndHandTheRoomOn) {
-    Child server({CARCITY_SERVER_EXE, "--port", "0", "--log-level", "quiet"});
+    // The machine running the suite is busy with other tests: its load is not this server's.
+    Child server({CARCITY_SERVER_EXE, "--port", "0", "--busy-load", "off", "--log-level", "quiet"});
     std::string first;
     ASSERT_TRUE(server.readLine(first));
     const Json listening = Json::parse(first);

@@ -12,7 +12,8 @@ TEST(OnlineReplay, TheHostsRecordingOfAThreePlayerRoomReplaysWithNoServer) {
     testsupport::TempDir dir("replay-online");
     std::string record, key;
     {
-        testsupport::Child server({CARCITY_SERVER_EXE, "--port", "0", "--log-level", "quiet"});
+        // The machine running the suite is busy with other tests: its load is not this server's.
+        testsupport::Child server({CARCITY_SERVER_EXE, "--port", "0", "--busy-load", "off", "--log-level", "quiet"});
         std::string line;
         ASSERT_TRUE(server.readLine(line));
         const auto ready = nlohmann::json::parse(line);
