@@ -22,13 +22,9 @@ inline std::string slurp(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// `args` are shell words, `input` goes to its standard input, `environment` holds NAME=value
-// words for the run; the input and standard error pass through files in `dir`.
-inline Launch runCarcity(const std::string& executable, const TempDir& dir, const std::string& args, const std::string& input = "",
-                         const std::string& environment = "") {
-    std::ofstream(dir / "stdin.txt", std::ios::binary) << input;
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " '" + executable + "' " + args + " < '" +
-                                (dir / "stdin.txt").string() + "' 2> '" + (dir / "stderr.txt").string() + "'";
+// Runs a shell command and reads its standard output to the end; the status is -1 when it did not
+// exit on its own.
+inline Launch runShell(const std::string& command) {
     Launch l;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) throw std::runtime_error("popen failed");
@@ -36,6 +32,17 @@ inline Launch runCarcity(const std::string& executable, const TempDir& dir, cons
     for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) l.out.append(buffer, n);
     const int raw = pclose(pipe);
     l.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return l;
+}
+
+// `args` are shell words, `input` goes to its standard input, `environment` holds NAME=value
+// words for the run; the input and standard error pass through files in `dir`.
+inline Launch runCarcity(const std::string& executable, const TempDir& dir, const std::string& args, const std::string& input = "",
+                         const std::string& environment = "") {
+    std::ofstream(dir / "stdin.txt", std::ios::binary) << input;
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " '" + executable + "' " + args + " < '" +
+                                (dir / "stdin.txt").string() + "' 2> '" + (dir / "stderr.txt").string() + "'";
+    Launch l = runShell(command);
     l.err = slurp(dir / "stderr.txt");
     return l;
 }

@@ -5,6 +5,7 @@
 #include "platform/ads/advert_creative.h"
 #include "platform/window/service_overlays.h"
 #include "tests/window/display/picture.h"
+#include "tests/support/run_carcity.h"
 #include "platform/engine/reflect.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace window::testing {
@@ -62,12 +62,9 @@ protected:
                                     "' " + size + " " + options + " --script '" + (dir / "script.txt").string() + "' 2>'" +
                                     (dir / "stderr.txt").string() + "'";
         GameRun r;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) throw std::runtime_error("popen failed");
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
-        const int raw = pclose(pipe);
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        const testsupport::Launch l = testsupport::runShell(command);
+        r.out = l.out;
+        r.status = l.status;
         std::istringstream lines(r.out);
         for (std::string line; std::getline(lines, line);) r.answers.push_back(engine::Json::parse(line));
         return r;
