@@ -609,6 +609,7 @@ nlohmann::json busiestSecond(Server& s) {
     nlohmann::json best;
     while (fgets(line, sizeof line, s.out))
         if (line[0] == '{') {
+            if (std::getenv("CARCITY_BENCH_VERBOSE")) std::fputs(line, stderr);
             auto l = nlohmann::json::parse(line)["stats"];
             if (best.is_null() || l["messagesInPerSecond"].get<double>() > best["messagesInPerSecond"].get<double>()) best = l;
         }

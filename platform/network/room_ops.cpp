@@ -79,7 +79,7 @@ int32_t RoomServer::State::controllerOf(Room& room, int32_t viewId) const {
 
 void RoomServer::State::roomChanged(Room& room) {
     regions[room.region].changed.push_back(room.name);
-    directoryDirty = true;
+    directoryDirty = siblingsDirty = true;
 }
 
 void RoomServer::State::handle(Session& s, const Message& m) {
@@ -107,11 +107,7 @@ void RoomServer::State::handle(Session& s, const Message& m) {
             const DirectoryRoom* remote = remoteRoom(s.region, m[0].s());
             // A friend told the name the moment the room was made on a sibling worker asks
             // before the next read: the workers' directory is read again, at most every few ms.
-            if (!remote && !directorySync && Clock::now() - lastRead >= std::chrono::milliseconds(5)) {
-                lastRead = Clock::now();
-                applyDirectory(cluster->read());
-                remote = remoteRoom(s.region, m[0].s());
-            }
+            if (!remote) remote = siblingRoom(s.region, m[0].s());
             if (remote) return handOver(s, m.type, m[0].s(), *remote);
         }
         if (!room) return fail(s, m.type, kRoomNotFound, "no room named \"" + m[0].s() + "\"");
@@ -271,6 +267,7 @@ void RoomServer::State::hello(Session& s, const Message& m) {
     if (!fits(m[2].s(), kMaxNameBytes, true) || !fits(m[3].s(), kMaxUserIdBytes, true))
         return refuse(s, kBadArgument, "nickname or user id too long");
     s.greeted = true;
+    ++greeted;
     s.nickname = m[2].s();
     s.userId = m[3].s();
     s.region = m[4].s();
@@ -320,19 +317,30 @@ void RoomServer::State::createRoom(Session& s, const Message& m) {
         return fail(s, m.type, kServerBusy, "server busy: it takes no new rooms for now; try again shortly");
     }
     if (!node->empty()) return handOverNew(s, *node, name, settings);
-    if (cluster) {
-        if (!directoryUsable()) return fail(s, m.type, kDirectoryDown, "the room directory does not answer; try again");
-        // The name is claimed in the directory first, so two nodes never both make it.
-        try {
-            if (!cluster->claimRoom(s.region, name)) return fail(s, m.type, kRoomExists, "a room named \"" + name + "\" already exists");
-        } catch (const DirectoryError& e) {
-            directoryFailed(e);
-            return fail(s, m.type, kDirectoryDown, "the room directory does not answer; try again");
-        }
-    }
-    Room& made = makeRoom(s.region, name, settings);
-    roomMadeBy(made, s.address);
-    joinRoom(s, made, true);
+    auto make = [this, name, settings](Session& s) {
+        Room& made = makeRoom(s.region, name, settings);
+        roomMadeBy(made, s.address);
+        joinRoom(s, made, true);
+    };
+    if (!cluster) return make(s);
+    if (!directoryUsable()) return fail(s, m.type, kDirectoryDown, "the room directory does not answer; try again");
+    // The name is claimed in the directory first, so two nodes never both make it. Counted as
+    // this worker's meanwhile, so the creators that follow are spread by it.
+    std::atomic<int>& promised = process->load[size_t(worker)]->promised;
+    ++promised;
+    auto claimed = std::make_shared<bool>(false);
+    askDirectory(
+        s, [claimed, region = s.region, name](RoomDirectory& d) { *claimed = d.claimRoom(region, name); },
+        [this, claimed, name, region = s.region, make, &promised](Session* s, bool failed) {
+            --promised;
+            if (!s) {
+                if (*claimed) releaseName(region, name);
+                return;
+            }
+            if (failed) return fail(*s, MsgType::CreateRoom, kDirectoryDown, "the room directory does not answer; try again");
+            if (!*claimed) return fail(*s, MsgType::CreateRoom, kRoomExists, "a room named \"" + name + "\" already exists");
+            make(*s);
+        });
 }
 
 Room& RoomServer::State::makeRoom(const std::string& region, const std::string& name, const NewRoom& settings) {
@@ -350,13 +358,37 @@ Room& RoomServer::State::makeRoom(const std::string& region, const std::string& 
     return r;
 }
 
-void RoomServer::State::joinRoom(Session& s, Room& room, bool creating) {
+bool RoomServer::State::refuseSeat(Session& s, const Room& room, bool creating, int reserved) {
     if (busy && !creating) {
         ++stats.refusedBusy;
-        return fail(s, MsgType::JoinRoom, kServerBusy, "server busy: room \"" + room.name + "\" takes no new players for now; try again shortly");
+        fail(s, MsgType::JoinRoom, kServerBusy, "server busy: room \"" + room.name + "\" takes no new players for now; try again shortly");
+    } else if (!room.open) {
+        fail(s, MsgType::JoinRoom, kRoomClosed, "room \"" + room.name + "\" is closed");
+    } else if (int(room.players.size()) + reserved >= room.maxPlayers) {
+        fail(s, MsgType::JoinRoom, kRoomFull, "room \"" + room.name + "\" is full");
+    } else {
+        return false;
     }
-    if (!room.open) return fail(s, MsgType::JoinRoom, kRoomClosed, "room \"" + room.name + "\" is closed");
-    if (int(room.players.size()) + reservedSeats(room) >= room.maxPlayers) return fail(s, MsgType::JoinRoom, kRoomFull, "room \"" + room.name + "\" is full");
+    return true;
+}
+
+void RoomServer::State::joinRoom(Session& s, Room& room, bool creating) {
+    if (refuseSeat(s, room, creating, 0)) return;
+    // Seats that other nodes' lobbies reserved count against the room; a room just made has none.
+    if (creating || !cluster || !directoryUsable()) return seatPlayer(s, room, creating, 0);
+    auto reserved = std::make_shared<int>(0);
+    askDirectory(
+        s, [reserved, region = room.region, name = room.name](RoomDirectory& d) { *reserved = d.pendingReservations(region, name); },
+        [this, reserved, region = room.region, name = room.name](Session* s, bool failed) {
+            if (!s) return;
+            Room* now = findRoom(region, name);
+            if (!now) return fail(*s, MsgType::JoinRoom, kRoomNotFound, "no room named \"" + name + "\"");
+            seatPlayer(*s, *now, false, failed ? 0 : *reserved);
+        });
+}
+
+void RoomServer::State::seatPlayer(Session& s, Room& room, bool creating, int reserved) {
+    if (refuseSeat(s, room, creating, reserved)) return;
     Player p;
     p.number = nextPlayerNumber(room);
     if (p.number == 0) return fail(s, MsgType::JoinRoom, kRoomFull, "room \"" + room.name + "\" is full");
@@ -497,7 +529,7 @@ void RoomServer::State::removeRoomIfEmpty(Room& room) {
     region.changed.push_back(name);
     roomGone(room);
     region.rooms.erase(name); // `room` is gone from here on
-    directoryDirty = true;
+    directoryDirty = siblingsDirty = true;
     if (cluster) releaseName(code, name);
 }
 

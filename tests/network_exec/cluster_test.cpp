@@ -237,7 +237,7 @@ TEST(Cluster, AStoppedOrRestartedRedisHoldsNoRelayingBack) {
     net.settle(1.5); // the node tries Redis again a second after it last failed
     // A busy worker may refuse for a moment; the directory may not.
     for (int attempt = 0; attempt < 20 && !cem.client.inRoom(); ++attempt) {
-        cem.rec.failures = 0;
+        cem.rec.failures = cem.rec.lastFailCode = 0;
         cem.client.createRoom("After", {});
         ASSERT_TRUE(net.until([&] { return cem.client.inRoom() || cem.rec.failures > 0; }));
         ASSERT_NE(cem.rec.lastFailCode, kDirectoryDown) << cem.rec.lastFailMessage;
