@@ -111,7 +111,9 @@ void RoomServer::State::joinCluster(uint16_t boundPort) {
     process->workerIds.push_back(self.id);
     if (options.redisUrl.empty()) {
         // The workers of this process alone: their directory is in memory and answers at once.
-        cluster = std::make_unique<SharedDirectory>(process->directory, self);
+        auto workers = std::make_unique<SharedDirectory>(process->directory, self);
+        workerDirectory = workers.get();
+        cluster = std::move(workers);
         cluster->publish(0, {});
         lastHandedRooms = lastRead = Clock::now();
         return;
@@ -119,6 +121,7 @@ void RoomServer::State::joinCluster(uint16_t boundPort) {
     // Siblings on Redis still share the process's own directory, which knows a room the moment
     // it is made: a friend's join right after needs no Redis read.
     if (process->directory) siblings = std::make_unique<SharedDirectory>(process->directory, self);
+    workerDirectory = siblings.get();
     const RedisUrl url = parseRedisUrl(options.redisUrl);
     cluster = std::make_unique<ClusterDirectory>(url, self, kRelayingTimeoutMs);
     directorySync = std::make_unique<DirectorySync>();
@@ -193,11 +196,10 @@ void RoomServer::State::clusterTick(TimePoint now) {
     if (!cluster) return;
     // In memory: beats and reads cost a lock, not a round trip.
     // A room just made is told at once: its creator's friends ask the other workers for it.
-    if (RoomDirectory* workers = directorySync ? siblings.get() : cluster.get();
-        workers && (roomMade || (siblingsDirty && now - lastToldSiblings >= std::chrono::milliseconds(50)) ||
+    if (workerDirectory && (roomMade || (siblingsDirty && now - lastToldSiblings >= std::chrono::milliseconds(50)) ||
                     now - lastToldSiblings >= std::chrono::seconds(1))) {
         roomMade = siblingsDirty = false;
-        workers->publish(greetedCount(), localRooms(), busy);
+        workerDirectory->publish(greetedCount(), localRooms(), busy);
         lastToldSiblings = now;
     }
     if (!directorySync) {
@@ -291,19 +293,10 @@ std::pair<int, int> RoomServer::State::onlineTotals() const {
 }
 
 const DirectoryRoom* RoomServer::State::siblingRoom(const std::string& region, const std::string& name) {
-    const TimePoint now = Clock::now();
-    if (now - lastRead < std::chrono::milliseconds(5)) return nullptr; // so unknown names cost little
-    lastRead = now;
-    if (!directorySync) {
-        applyDirectory(cluster->read());
-        return remoteRoom(region, name);
-    }
-    if (!siblings) return nullptr;
-    siblingView = siblings->read();
-    auto r = siblingView.rooms.find(region);
-    if (r == siblingView.rooms.end()) return nullptr;
-    auto it = r->second.find(name);
-    return it == r->second.end() || it->second.node == cluster->self().id ? nullptr : &it->second;
+    if (!workerDirectory) return nullptr;
+    siblingFound = workerDirectory->find(region, name);
+    if (!siblingFound || siblingFound->node == cluster->self().id || !clusterView.nodes.count(siblingFound->node)) return nullptr;
+    return &*siblingFound;
 }
 
 const DirectoryRoom* RoomServer::State::remoteRoom(const std::string& region, const std::string& name) const {

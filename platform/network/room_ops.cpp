@@ -106,7 +106,7 @@ void RoomServer::State::handle(Session& s, const Message& m) {
         if (!room && cluster) {
             const DirectoryRoom* remote = remoteRoom(s.region, m[0].s());
             // A friend told the name the moment the room was made on a sibling worker asks
-            // before the next read: the workers' directory is read again, at most every few ms.
+            // before the next read: the workers' own directory knows it already.
             if (!remote) remote = siblingRoom(s.region, m[0].s());
             if (remote) return handOver(s, m.type, m[0].s(), *remote);
         }

@@ -242,8 +242,9 @@ struct RoomServer::State {
     void releaseName(const std::string& region, const std::string& name);
     // Other workers of this process, when the cluster is on Redis: told of a room the moment it
     // is made, so a join by name that misses asks them before Redis knows.
-    std::unique_ptr<RoomDirectory> siblings;
-    ClusterView siblingView;
+    std::unique_ptr<SharedDirectory> siblings;
+    SharedDirectory* workerDirectory = nullptr; // the siblings', on Redis or not
+    std::optional<DirectoryRoom> siblingFound;
     bool siblingsDirty = false;
     TimePoint lastToldSiblings{};
     // New rooms sent to other nodes since their figures were last read.
