@@ -302,6 +302,7 @@ public:
         p.cipher.reset();
         p.handshakeSent = false;
         p.greeted = false;
+        p.asked = false; // a new connection has asked nothing yet
     }
     void seated(BotPeer& p, size_t i) {
         p.joined = true;
@@ -343,8 +344,11 @@ public:
                 }
             } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
                 p->peer = nullptr;
+                // A player not seated yet tries again, as a real one does: a connect slowed past
+                // the server's half-open limit is told to, and one refused "server busy" before
+                // is no different.
                 if (p->joined) ++seen_.dropped; // a seated player lost: the figure that must stay 0
-                else if (!p->refused) connect(*p); // a handshake lost on a busy machine: try again
+                else connect(*p);
             } else if (e.type == ENET_EVENT_TYPE_RECEIVE && mode_ == Mode::Rooms && p->cipher && !p->answered) {
                 p->answered = p->cipher->takeAnswer(e.packet->data, e.packet->dataLength);
                 enet_packet_destroy(e.packet);
