@@ -243,6 +243,7 @@ struct BotPeer {
     Bytes handOver; // a seat held on another worker or node
     ENetAddress address{};
     Clock::time_point retryAt{}; // told "server busy": asks again after a while, as a player would
+    Clock::time_point seatedAt{};
 };
 
 enum class Mode { Rooms, Bare };
@@ -305,6 +306,7 @@ public:
     }
     void seated(BotPeer& p, size_t i) {
         p.joined = true;
+        p.seatedAt = Clock::now();
         ++board_.seated[room(i)];
         if ((first_ + i) % kRoomSize == 0) board_.ready[room(i)] = true;
     }
@@ -343,7 +345,12 @@ public:
                 }
             } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
                 p->peer = nullptr;
-                if (p->joined) ++seen_.dropped; // a seated player lost: the figure that must stay 0
+                if (p->joined) {
+                    ++seen_.dropped; // a seated player lost: the figure that must stay 0
+                    if (std::getenv("CARCITY_BENCH_VERBOSE"))
+                        std::fprintf(stderr, "seated player %zu on port %u lost %.1f s after taking his seat (data %u)\n", first_ + i,
+                                     unsigned(p->address.port), std::chrono::duration<double>(Clock::now() - p->seatedAt).count(), unsigned(e.data));
+                }
                 else if (!p->refused) connect(*p); // a handshake lost on a busy machine: try again
             } else if (e.type == ENET_EVENT_TYPE_RECEIVE && mode_ == Mode::Rooms && p->cipher && !p->answered) {
                 p->answered = p->cipher->takeAnswer(e.packet->data, e.packet->dataLength);
@@ -575,8 +582,11 @@ void BM_RoomServerLoad(benchmark::State& state) {
         nlohmann::json busiest;
         for (auto& l : lines)
             if (busiest.is_null() || l["messagesInPerSecond"].get<double>() > busiest["messagesInPerSecond"].get<double>()) busiest = l;
-        double kernelDrops = 0, timedOut = 0, refused = 0;
-        for (auto& l : lines) kernelDrops += l.value("kernelDrops", 0.0), timedOut += l.value("timedOut", 0.0), refused += l.value("refusedBusy", 0.0);
+        double kernelDrops = 0, timedOut = 0, refused = 0, connectedPeak = 0;
+        for (auto& l : lines) {
+            kernelDrops += l.value("kernelDrops", 0.0), timedOut += l.value("timedOut", 0.0), refused += l.value("refusedBusy", 0.0);
+            connectedPeak = std::max(connectedPeak, l.value("players", 0.0));
+        }
 
         Server bare;
         startBareRelay(bare, uint16_t(room.port + 64), cores, cpus);
@@ -594,6 +604,7 @@ void BM_RoomServerLoad(benchmark::State& state) {
         state.counters["kernel_drops"] = kernelDrops;
         state.counters["timed_out"] = timedOut;
         state.counters["refused_busy"] = refused;
+        state.counters["connected_peak"] = connectedPeak; // greeted connections at once, over every worker
         state.counters["server_cores"] = roomCores;
         state.counters["KiB_per_room"] = (loadedRss - idleRss) * 1024 / rooms;
         report(state, "bare_", bareSeen);

@@ -356,6 +356,7 @@ void RoomServer::State::joinReserved(Session& s, const Message& m) {
             --process->load[size_t(w)]->promised;
         if (!room) {
             room = &makeRoom(seat->region, seat->name, *seat->create);
+            roomMadeBy(*room, s.address); // the lobby counted the address's rooms; so does this worker
             return joinRoom(s, *room, true);
         }
     }

@@ -320,6 +320,8 @@ void RoomServer::State::createRoom(Session& s, const Message& m) {
         return fail(s, m.type, kServerBusy, "server busy: it takes no new rooms for now; try again shortly");
     }
     if (!node->empty()) return handOverNew(s, *node, name, settings);
+    // A player greeted at the door takes his seat on the worker's own port, like any other's.
+    if (atDoor(s)) return handOverNew(s, cluster->self().id, name, settings);
     if (cluster) {
         if (!directoryUsable()) return fail(s, m.type, kDirectoryDown, "the room directory does not answer; try again");
         // The name is claimed in the directory first, so two nodes never both make it.
@@ -351,6 +353,7 @@ Room& RoomServer::State::makeRoom(const std::string& region, const std::string& 
 }
 
 void RoomServer::State::joinRoom(Session& s, Room& room, bool creating) {
+    if (atDoor(s)) return handOver(s, MsgType::JoinRoom, room.name, {cluster->self().id, int(room.players.size()), room.maxPlayers, room.open, room.visible});
     if (busy && !creating) {
         ++stats.refusedBusy;
         return fail(s, MsgType::JoinRoom, kServerBusy, "server busy: room \"" + room.name + "\" takes no new players for now; try again shortly");

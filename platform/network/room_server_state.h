@@ -135,7 +135,13 @@ struct RoomServer::State {
     ~State();
     ServerOptions options;
     KeyPair keys;
+    // The worker's own port: its seated players, and where the lobby hands players to it.
     ENetHost* host = nullptr;
+    // With several workers, each also greets on the process's public port (the kernel spreads
+    // new connections over their sockets), so no one ENet host's 4,095 slots bound the players
+    // that can wait in the lobby; a player greeted here is handed to the worker of his room.
+    ENetHost* door = nullptr;
+    bool atDoor(const Session& s) const { return door && s.peer && s.peer->host == door; }
     Process* process = nullptr;
     int worker = 0;
     uint32_t nextSessionId = 1;
@@ -144,7 +150,7 @@ struct RoomServer::State {
     std::mt19937_64 random{std::random_device{}()};
     // Limits per connection and per address (room_limits.cpp).
     std::deque<std::pair<TimePoint, uint32_t>> awaitingHello; // deadline, session id
-    std::vector<TimePoint> halfOpenSince; // by peer slot; zero: not half-open
+    std::vector<TimePoint> halfOpenSince; // by peer slot (the door's after the own host's); zero: not half-open
     TimePoint lastHalfOpenSweep{};
     // False (and the connection is closed) when its address holds too many already.
     bool admit(Session& s);
@@ -179,7 +185,7 @@ struct RoomServer::State {
     bool readPending = false;
     TimePoint lastService{}, lastLoadCheck{}, lagSince{};
     double lagMicros = 0, lagWindowMicros = 0, turnMaxMicros = 0, cpuAtCheck = 0, loadAverage = 0;
-    uint32_t kernelDropsSeen = 0;
+    uint32_t kernelDropsSeen = 0, doorDropsSeen = 0;
     uint32_t datagramsInSeen = 0, datagramsOutSeen = 0;
     bool busy = false;
     TimePoint busyUntil{};
@@ -189,6 +195,9 @@ struct RoomServer::State {
     // Busy from now on (the load, or the seats), told to the siblings at once.
     void setBusy(bool nowBusy);
     void pollFor(int timeoutMs);
+    // Handles up to a batch of one host's events after waiting at most waitMs; true when more wait.
+    bool drain(ENetHost* h, uint32_t waitMs, int batch);
+    TimePoint woke{}; // when the last service call returned
     uint16_t boundPort() const;
     void shutdown();
     // Replies handed to ENet so far went out at `sent`: their messages' relay times are known.
