@@ -19,6 +19,12 @@ namespace network {
 namespace {
 double secondsSince(TimePoint t, TimePoint now) { return std::chrono::duration<double>(now - t).count(); }
 
+// A worker seats at most 1/32 more players (at least 12) between two looks at its load (100 ms
+// apart): its smoothed load follows within a few looks, so it turns busy a few percent past
+// the threshold at most, and an empty process still seats 12,000 players within seconds.
+constexpr int kMinSeatsPerLook = 12;
+constexpr int kSeatGrowthDivisor = 32;
+
 // The counters that add up over workers and intervals, into the interval's figures or the totals.
 template <class To>
 void addCounts(To& to, const ServerStats& from) {
@@ -525,6 +531,10 @@ void RoomServer::State::checkLoad(TimePoint now) {
     if (options.refuseWhenBusy && (loadAverage >= options.busyLoad || piling || dropped > 0 || behind))
         busyUntil = now + std::chrono::seconds(2);
     setBusy(now < busyUntil || full());
+    // The pace of new seats until the next look: a share of those seated, at least a few rooms' worth.
+    Process::Load& pace = *process->load[size_t(worker)];
+    pace.quota = options.refuseWhenBusy ? std::max(kMinSeatsPerLook, seated / kSeatGrowthDivisor) : INT_MAX;
+    pace.admitted = 0;
     if (now - lagSince >= std::chrono::seconds(1)) {
         lagSince = now;
         lagMicros = lagWindowMicros;

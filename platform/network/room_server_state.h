@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <deque>
 #include <map>
 #include <memory>
@@ -105,6 +106,12 @@ struct RoomServer::Process {
     struct Load {
         std::atomic<int> rooms{0}, promised{0};
         std::atomic<bool> busy{false};
+        // New seats it takes before its next look at its own load (set at each look): a storm
+        // fills a worker no faster than its load can be seen to grow, so it turns busy before it
+        // holds more than it carries. Handing a player to it, or seating him, takes one.
+        std::atomic<int> quota{INT_MAX}, admitted{0};
+        bool paced() const { return admitted.load() >= quota.load(); }
+        bool admit() { return admitted.fetch_add(1) < quota.load(); }
     };
     std::vector<std::unique_ptr<Load>> load;          // by worker
     std::vector<std::string> workerIds;               // their node ids, set before any of them runs
@@ -273,8 +280,9 @@ struct RoomServer::State {
     void joinLobby(Session& s);
     void createRoom(Session& s, const Message& m);
     Room& makeRoom(const std::string& region, const std::string& name, const NewRoom& settings);
-    // `creating`: the room was just made for this player, so a busy worker still seats him.
-    void joinRoom(Session& s, Room& room, bool creating = false);
+    // `creating`: the room was just made for this player, so a busy worker still seats him;
+    // `handedOver`: his seat was counted against the worker's pace when it was reserved.
+    void joinRoom(Session& s, Room& room, bool creating = false, bool handedOver = false);
     void rejoin(Session& s, const Message& m);
     // The room as it stands, to a player who just took his seat: players, objects, buffered calls.
     void sendRoomState(Session& s, Room& room, const Player& p);

@@ -14,20 +14,23 @@ using testsupport::Child;
 namespace {
 constexpr int kHostSlots = 4095; // the most peers one ENet host holds
 
-// Plain ENet connections that only hold their slot (they never say Hello).
+// Plain ENet connections that only hold their slot (they never say Hello), asked for a few
+// hundred at a time so that no socket's queue overflows with the answers. The kernel spreads
+// connections over the workers by their source address and port: a socket's peers all land on
+// one worker, so the crowd comes from many sockets, as players do.
 struct Crowd {
     std::vector<ENetHost*> hosts;
-    int connected = 0;
+    ENetAddress to{};
+    int asked = 0, connected = 0;
     Crowd(uint16_t port, int count, int perHost) {
         ensureEnet();
-        ENetAddress to{};
         enet_address_set_host_ip(&to, "127.0.0.1");
         to.port = port;
         for (int left = count; left > 0; left -= perHost) {
             ENetHost* h = enet_host_create(nullptr, size_t(std::min(left, perHost)), kChannelCount, 0, 0);
             if (!h) throw std::runtime_error("client host");
+            enet_socket_set_option(h->socket, ENET_SOCKOPT_RCVBUF, 4 * 1024 * 1024);
             hosts.push_back(h);
-            for (int i = 0; i < std::min(left, perHost); ++i) enet_host_connect(h, &to, kChannelCount, 0);
         }
     }
     ~Crowd() {
@@ -35,6 +38,10 @@ struct Crowd {
             for (size_t i = 0; i < h->peerCount; ++i) enet_peer_reset(&h->peers[i]);
             enet_host_destroy(h);
         }
+    }
+    void askMore(int count) {
+        for (ENetHost* h : hosts)
+            for (int n = 0; n < count && enet_host_connect(h, &to, kChannelCount, 0); ++n) ++asked;
     }
     void service() {
         ENetEvent e;
@@ -59,9 +66,10 @@ TEST(PublicPort, TwoWorkersTakeMoreConnectionsOnThePortThanOneHostHoldsAndStillS
     settings.port = uint16_t(ready.at("listening").get<int>());
     settings.serverKey = keyFromHex(ready.at("publicKey").get<std::string>());
 
-    Crowd waiting(settings.port, crowd, 2048);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    Crowd waiting(settings.port, crowd, 64);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (waiting.connected < crowd && std::chrono::steady_clock::now() < end) {
+        if (waiting.asked - waiting.connected < 256) waiting.askMore(4);
         waiting.service();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
