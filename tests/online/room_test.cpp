@@ -199,7 +199,7 @@ TEST_F(OnlineRoom, RocketsAreCountedLaunchedForEveryoneAndRemovedByTheirOwner) {
     ASSERT_TRUE(until([&] { return !ana.find("Bullet_Tavik(Clone)") && !bora.find("Bullet_Tavik(Clone)"); }, 6)) << "gone after its lifetime";
 }
 
-TEST_F(OnlineRoom, TheRoomChatKeepsFourLinesAndALatecomerGetsTheLastFourInOrder) {
+TEST_F(OnlineRoom, TheRoomChatKeepsFourLinesEmptiesTheFieldOnceSentAndALatecomerGetsTheLastFour) {
     Player& ana = inLobby("Ana", 0);
     Player& bora = inLobby("Bora", 1);
     playTogether({&ana, &bora});
@@ -217,13 +217,26 @@ TEST_F(OnlineRoom, TheRoomChatKeepsFourLinesAndALatecomerGetsTheLastFourInOrder)
             EXPECT_EQ(lines(ana), std::vector<std::string>{"Ana : m1"}) << "the sender sees his line at once";
         }
     }
+    EXPECT_EQ(input.text(), "") << "a sent line leaves the field empty for the next";
     const std::vector<std::string> lastFour{"Ana : m7", "Ana : m8", "Ana : m9", "Ana : m10"};
     EXPECT_EQ(lines(ana), lastFour);
     ASSERT_TRUE(until([&] { return lines(bora) == lastFour; }));
 
+    // With the connection gone the line cannot go: it stays in the field, and shows nowhere.
+    ana.net->client().drop();
+    input.setText("see you there");
+    ana.button("ChatSendButton").click();
+    EXPECT_EQ(input.text(), "see you there");
+    EXPECT_EQ(lines(ana), lastFour);
+    ASSERT_TRUE(until([&] { return ana.net->inRoom(); })) << "the room scene takes the seat back";
+    ana.button("ChatSendButton").click();
+    EXPECT_EQ(input.text(), "");
+    ASSERT_TRUE(until([&] { return lines(bora).back() == "Ana : see you there"; }));
+
+    const std::vector<std::string> latest{"Ana : m8", "Ana : m9", "Ana : m10", "Ana : see you there"};
     Player& cem = inLobby("Cem", 2);
     joinFromList(cem, "Meet");
-    ASSERT_TRUE(until([&] { return cem.world->sceneName() == "MultiplayerMode" && cem.find("ChatLines") && lines(cem) == lastFour; }));
+    ASSERT_TRUE(until([&] { return cem.world->sceneName() == "MultiplayerMode" && cem.find("ChatLines") && lines(cem) == latest; }));
 }
 
 TEST_F(OnlineRoom, ARoomPickupPaysOnlyTheCarThatTookItAndGoesForEverybody) {
