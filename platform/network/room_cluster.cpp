@@ -325,7 +325,9 @@ void RoomServer::State::handOver(Session& s, MsgType op, const std::string& name
     if (!mayReserve(s, Clock::now()))
         return fail(s, op, kRateLimited, "this address holds " + std::to_string(options.maxReservationsPerAddress) + " reserved seats already");
     if (!directoryUsable()) return fail(s, op, kDirectoryDown, "the room directory does not answer; try again");
-    if (nodeBusy(room.node)) {
+    // A sibling worker's seat counts against its pace from the moment it is reserved.
+    const int w = process->workerOf(room.node);
+    if (nodeBusy(room.node) || (w >= 0 && !process->load[size_t(w)]->admit())) {
         ++stats.refusedBusy;
         return fail(s, op, kServerBusy, "server busy: room \"" + name + "\" takes no new players for now; try again shortly");
     }
@@ -359,13 +361,13 @@ void RoomServer::State::redirect(Session& s, const std::string& name, const Node
 }
 
 bool RoomServer::State::nodeBusy(const std::string& node) const {
-    if (const int w = process->workerOf(node); w >= 0) return process->load[size_t(w)]->busy.load();
+    if (const int w = process->workerOf(node); w >= 0) return process->load[size_t(w)]->busy.load() || process->load[size_t(w)]->paced();
     auto it = clusterView.nodes.find(node);
     return it != clusterView.nodes.end() && it->second.busy;
 }
 
 std::optional<std::string> RoomServer::State::nodeForNewRoom() {
-    if (!cluster) return busy ? std::nullopt : std::optional<std::string>("");
+    if (!cluster) return busy || process->load[size_t(worker)]->paced() ? std::nullopt : std::optional<std::string>("");
     // The least loaded worker of this process that is not busy, this one when it is as good as
     // any; but never one far ahead of a busy one: a worker busy for a moment (the first one
     // greets every player) would otherwise see every new room of a storm go to its siblings,
@@ -378,7 +380,7 @@ std::optional<std::string> RoomServer::State::nodeForNewRoom() {
         if (!clusterView.nodes.count(process->workerIds[w])) continue;
         const int rooms = l.rooms.load() + l.promised.load();
         fewest = std::min(fewest, rooms);
-        if (l.busy.load()) continue;
+        if (l.busy.load() || l.paced()) continue;
         if (!best || rooms < bestRooms || (rooms == bestRooms && int(w) == worker)) best = process->workerIds[w], bestRooms = rooms;
     }
     if (best && bestRooms <= slack(fewest)) return *best == cluster->self().id ? std::string() : *best;
@@ -403,8 +405,12 @@ void RoomServer::State::handOverNew(Session& s, const std::string& node, const s
     const Bytes token = randomToken();
     // Counted from now, so the creators that follow are spread by it.
     const int w = process->workerOf(node);
-    if (w >= 0) ++process->load[size_t(w)]->promised;
-    else ++sentSinceRead[node];
+    if (w >= 0) {
+        ++process->load[size_t(w)]->promised;
+        process->load[size_t(w)]->admit();
+    } else {
+        ++sentSinceRead[node];
+    }
     auto claimed = std::make_shared<bool>(false);
     askDirectory(
         s, [=, region = s.region, text = tokenText(token)](RoomDirectory& d) { *claimed = d.reserveNew(region, name, node, settings, text); },
@@ -452,9 +458,13 @@ void RoomServer::State::joinReserved(Session& s, const Message& m) {
             if (!s) return;
             if (!seat || seat->region != s->region) return fail(*s, type, kBadToken, "no seat is reserved for this token (a seat is kept 15 s)");
             Room* room = findRoom(seat->region, seat->name);
-            if (seat->create && !room) return seatPlayer(*s, makeRoom(seat->region, seat->name, *seat->create), true, 0);
+            if (seat->create && !room) {
+                Room& made = makeRoom(seat->region, seat->name, *seat->create);
+                roomMadeBy(made, s->address); // the lobby counted the address's rooms; so does this worker
+                return joinRoom(*s, made, true);
+            }
             if (!room) return fail(*s, type, kRoomNotFound, "no room named \"" + seat->name + "\"");
-            seatPlayer(*s, *room, false, taken->reserved);
+            joinRoom(*s, *room, false, true, taken->reserved);
         });
 }
 

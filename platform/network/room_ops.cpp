@@ -120,7 +120,7 @@ void RoomServer::State::handle(Session& s, const Message& m) {
         std::vector<Room*> local;
         for (auto& [name, room] : regions[s.region].rooms)
             if (room->open && room->visible && int(room->players.size()) < room->maxPlayers && room->activeCount() > 0) {
-                if (busy) skippedBusy = true;
+                if (busy || process->load[size_t(worker)]->paced()) skippedBusy = true;
                 else local.push_back(room.get());
             }
         std::vector<std::pair<const std::string*, const DirectoryRoom*>> remote;
@@ -317,7 +317,10 @@ void RoomServer::State::createRoom(Session& s, const Message& m) {
         return fail(s, m.type, kServerBusy, "server busy: it takes no new rooms for now; try again shortly");
     }
     if (!node->empty()) return handOverNew(s, *node, name, settings);
+    // A player greeted at the door takes his seat on the worker's own port, like any other's.
+    if (atDoor(s)) return handOverNew(s, cluster->self().id, name, settings);
     auto make = [this, name, settings](Session& s) {
+        process->load[size_t(worker)]->admit();
         Room& made = makeRoom(s.region, name, settings);
         roomMadeBy(made, s.address);
         joinRoom(s, made, true);
@@ -358,8 +361,8 @@ Room& RoomServer::State::makeRoom(const std::string& region, const std::string& 
     return r;
 }
 
-bool RoomServer::State::refuseSeat(Session& s, const Room& room, bool creating, int reserved) {
-    if (busy && !creating) {
+bool RoomServer::State::refuseSeat(Session& s, const Room& room, bool busyNow, int reserved) {
+    if (busyNow) {
         ++stats.refusedBusy;
         fail(s, MsgType::JoinRoom, kServerBusy, "server busy: room \"" + room.name + "\" takes no new players for now; try again shortly");
     } else if (!room.open) {
@@ -372,23 +375,24 @@ bool RoomServer::State::refuseSeat(Session& s, const Room& room, bool creating, 
     return true;
 }
 
-void RoomServer::State::joinRoom(Session& s, Room& room, bool creating) {
-    if (refuseSeat(s, room, creating, 0)) return;
+void RoomServer::State::joinRoom(Session& s, Room& room, bool creating, bool handedOver, std::optional<int> reserved) {
+    if (atDoor(s)) return handOver(s, MsgType::JoinRoom, room.name, {cluster->self().id, int(room.players.size()), room.maxPlayers, room.open, room.visible});
+    if (refuseSeat(s, room, busy && !creating, 0)) return;
     // Seats that other nodes' lobbies reserved count against the room; a room just made has none.
-    if (creating || !cluster || !directoryUsable()) return seatPlayer(s, room, creating, 0);
-    auto reserved = std::make_shared<int>(0);
+    if (reserved || creating || !cluster || !directoryUsable()) return seatPlayer(s, room, creating, handedOver, reserved.value_or(0));
+    auto count = std::make_shared<int>(0);
     askDirectory(
-        s, [reserved, region = room.region, name = room.name](RoomDirectory& d) { *reserved = d.pendingReservations(region, name); },
-        [this, reserved, region = room.region, name = room.name](Session* s, bool failed) {
+        s, [count, region = room.region, name = room.name](RoomDirectory& d) { *count = d.pendingReservations(region, name); },
+        [this, count, handedOver, region = room.region, name = room.name](Session* s, bool failed) {
             if (!s) return;
             Room* now = findRoom(region, name);
             if (!now) return fail(*s, MsgType::JoinRoom, kRoomNotFound, "no room named \"" + name + "\"");
-            seatPlayer(*s, *now, false, failed ? 0 : *reserved);
+            seatPlayer(*s, *now, false, handedOver, failed ? 0 : *count);
         });
 }
 
-void RoomServer::State::seatPlayer(Session& s, Room& room, bool creating, int reserved) {
-    if (refuseSeat(s, room, creating, reserved)) return;
+void RoomServer::State::seatPlayer(Session& s, Room& room, bool creating, bool handedOver, int reserved) {
+    if (refuseSeat(s, room, !creating && (busy || (!handedOver && !process->load[size_t(worker)]->admit())), reserved)) return;
     Player p;
     p.number = nextPlayerNumber(room);
     if (p.number == 0) return fail(s, MsgType::JoinRoom, kRoomFull, "room \"" + room.name + "\" is full");
