@@ -239,6 +239,32 @@ TEST_F(OnlineRoom, TheRoomChatKeepsFourLinesEmptiesTheFieldOnceSentAndALatecomer
     ASSERT_TRUE(until([&] { return cem.world->sceneName() == "MultiplayerMode" && cem.find("ChatLines") && lines(cem) == latest; }));
 }
 
+// The room's gauge shows the player's own tank, and only his own car touches it: the copies of
+// the others' cars once burnt and saved it too (one shared value), so a tank bought at the room's
+// station was lost again.
+TEST_F(OnlineRoom, TheRoomShowsAndKeepsEachPlayersOwnFuel) {
+    Player& ana = inLobby("Ana", 0);
+    Player& bora = inLobby("Bora", 1);
+    ana.prefs().setFloat("FuelCapacity", 40);
+    bora.prefs().setFloat("FuelCapacity", 70);
+    playTogether({&ana, &bora});
+    auto gauge = [](Player& p) { return p.world->findComponent<vehicle::VehicleDashboard>()->fuel; };
+    EXPECT_FLOAT_EQ(gauge(ana), 40);
+    EXPECT_FLOAT_EQ(gauge(bora), 70);
+
+    vehicle::CarController& anasCar = *ana.ownCar()->object().getComponent<vehicle::CarController>();
+    anasCar.fuelTank = 90; // filled at the station
+    anasCar.SaveFuelCapacty();
+    settle(1);
+    EXPECT_FLOAT_EQ(ana.prefs().getFloat("FuelCapacity"), 90);
+    EXPECT_FLOAT_EQ(bora.prefs().getFloat("FuelCapacity"), 70);
+    // Nor later, at a copy's periodic save.
+    for (Player* p : {&ana, &bora}) {
+        const int other = p == &ana ? bora.net->localNumber() : ana.net->localNumber();
+        EXPECT_FALSE(p->carOf(other)->object().getComponent<vehicle::CarController>()->isInvoking("SaveFuelCapacty"));
+    }
+}
+
 TEST_F(OnlineRoom, ARoomPickupPaysOnlyTheCarThatTookItAndGoesForEverybody) {
     Player& ana = inLobby("Ana", 0);
     Player& bora = inLobby("Bora", 1);
