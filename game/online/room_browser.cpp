@@ -176,7 +176,7 @@ void VKX_NetlynManager::ExitLobby() { net().leaveLobby(); }
 void VKX_NetlynManager::LoadLevel(std::string level) { net().loadLevel(level); }
 
 void VKX_NetlynManager::Chat(engine::Ref<engine::InputField> inputField) {
-    sendChat(*this, net().nickname(), inputField ? inputField->text() : "");
+    sendChatFrom(*this, net().nickname(), inputField.get());
 }
 
 void VKX_NetlynManager::RPCChat(std::string nickName, std::string text) {

@@ -260,7 +260,9 @@ void RoomServer::State::handOver(Session& s, MsgType op, const std::string& name
     if (!mayReserve(s, Clock::now()))
         return fail(s, op, kRateLimited, "this address holds " + std::to_string(options.maxReservationsPerAddress) + " reserved seats already");
     if (!directoryUsable()) return fail(s, op, kDirectoryDown, "the room directory does not answer; try again");
-    if (nodeBusy(room.node)) {
+    // A sibling worker's seat counts against its pace from the moment it is reserved.
+    const int w = process->workerOf(room.node);
+    if (nodeBusy(room.node) || (w >= 0 && !process->load[size_t(w)]->admit())) {
         ++stats.refusedBusy;
         return fail(s, op, kServerBusy, "server busy: room \"" + name + "\" takes no new players for now; try again shortly");
     }
@@ -288,13 +290,13 @@ void RoomServer::State::redirect(Session& s, const std::string& name, const Node
 }
 
 bool RoomServer::State::nodeBusy(const std::string& node) const {
-    if (const int w = process->workerOf(node); w >= 0) return process->load[size_t(w)]->busy.load();
+    if (const int w = process->workerOf(node); w >= 0) return process->load[size_t(w)]->busy.load() || process->load[size_t(w)]->paced();
     auto it = clusterView.nodes.find(node);
     return it != clusterView.nodes.end() && it->second.busy;
 }
 
 std::optional<std::string> RoomServer::State::nodeForNewRoom() {
-    if (!cluster) return busy ? std::nullopt : std::optional<std::string>("");
+    if (!cluster) return busy || process->load[size_t(worker)]->paced() ? std::nullopt : std::optional<std::string>("");
     // The least loaded worker of this process that is not busy, this one when it is as good as
     // any; but never one far ahead of a busy one: a worker busy for a moment (the first one
     // greets every player) would otherwise see every new room of a storm go to its siblings,
@@ -306,7 +308,7 @@ std::optional<std::string> RoomServer::State::nodeForNewRoom() {
         if (!clusterView.nodes.count(process->workerIds[w])) continue;
         const int rooms = l.rooms.load() + l.promised.load();
         fewest = std::min(fewest, rooms);
-        if (l.busy.load()) continue;
+        if (l.busy.load() || l.paced()) continue;
         if (!best || rooms < bestRooms || (rooms == bestRooms && int(w) == worker)) best = process->workerIds[w], bestRooms = rooms;
     }
     if (best && bestRooms <= fewest + std::max(8, fewest / 8)) return *best == cluster->self().id ? std::string() : *best;
@@ -330,7 +332,10 @@ void RoomServer::State::handOverNew(Session& s, const std::string& node, const s
         directoryFailed(e);
         return fail(s, MsgType::CreateRoom, kDirectoryDown, "the room directory does not answer; try again");
     }
-    if (const int w = process->workerOf(node); w >= 0) ++process->load[size_t(w)]->promised;
+    if (const int w = process->workerOf(node); w >= 0) {
+        ++process->load[size_t(w)]->promised;
+        process->load[size_t(w)]->admit();
+    }
     log(2, "connection " + std::to_string(s.id) + " sent to node " + node + " to make room \"" + name + "\"");
     redirect(s, name, info->second, token);
 }
@@ -356,11 +361,12 @@ void RoomServer::State::joinReserved(Session& s, const Message& m) {
             --process->load[size_t(w)]->promised;
         if (!room) {
             room = &makeRoom(seat->region, seat->name, *seat->create);
+            roomMadeBy(*room, s.address); // the lobby counted the address's rooms; so does this worker
             return joinRoom(s, *room, true);
         }
     }
     if (!room) return fail(s, m.type, kRoomNotFound, "no room named \"" + seat->name + "\"");
-    joinRoom(s, *room);
+    joinRoom(s, *room, false, true);
 }
 
 } // namespace network

@@ -123,7 +123,7 @@ void RoomServer::State::handle(Session& s, const Message& m) {
         std::vector<Room*> local;
         for (auto& [name, room] : regions[s.region].rooms)
             if (room->open && room->visible && int(room->players.size()) < room->maxPlayers && room->activeCount() > 0) {
-                if (busy) skippedBusy = true;
+                if (busy || process->load[size_t(worker)]->paced()) skippedBusy = true;
                 else local.push_back(room.get());
             }
         std::vector<std::pair<const std::string*, const DirectoryRoom*>> remote;
@@ -319,6 +319,8 @@ void RoomServer::State::createRoom(Session& s, const Message& m) {
         return fail(s, m.type, kServerBusy, "server busy: it takes no new rooms for now; try again shortly");
     }
     if (!node->empty()) return handOverNew(s, *node, name, settings);
+    // A player greeted at the door takes his seat on the worker's own port, like any other's.
+    if (atDoor(s)) return handOverNew(s, cluster->self().id, name, settings);
     if (cluster) {
         if (!directoryUsable()) return fail(s, m.type, kDirectoryDown, "the room directory does not answer; try again");
         // The name is claimed in the directory first, so two nodes never both make it.
@@ -329,6 +331,7 @@ void RoomServer::State::createRoom(Session& s, const Message& m) {
             return fail(s, m.type, kDirectoryDown, "the room directory does not answer; try again");
         }
     }
+    process->load[size_t(worker)]->admit();
     Room& made = makeRoom(s.region, name, settings);
     roomMadeBy(made, s.address);
     joinRoom(s, made, true);
@@ -349,8 +352,9 @@ Room& RoomServer::State::makeRoom(const std::string& region, const std::string& 
     return r;
 }
 
-void RoomServer::State::joinRoom(Session& s, Room& room, bool creating) {
-    if (busy && !creating) {
+void RoomServer::State::joinRoom(Session& s, Room& room, bool creating, bool handedOver) {
+    if (atDoor(s)) return handOver(s, MsgType::JoinRoom, room.name, {cluster->self().id, int(room.players.size()), room.maxPlayers, room.open, room.visible});
+    if (!creating && (busy || (!handedOver && !process->load[size_t(worker)]->admit()))) {
         ++stats.refusedBusy;
         return fail(s, MsgType::JoinRoom, kServerBusy, "server busy: room \"" + room.name + "\" takes no new players for now; try again shortly");
     }

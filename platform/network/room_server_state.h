@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <deque>
 #include <map>
 #include <memory>
@@ -111,6 +112,12 @@ struct RoomServer::Process {
     struct Load {
         std::atomic<int> rooms{0}, promised{0};
         std::atomic<bool> busy{false};
+        // New seats it takes before its next look at its own load (set at each look): a storm
+        // fills a worker no faster than its load can be seen to grow, so it turns busy before it
+        // holds more than it carries. Handing a player to it, or seating him, takes one.
+        std::atomic<int> quota{INT_MAX}, admitted{0};
+        bool paced() const { return admitted.load() >= quota.load(); }
+        bool admit() { return admitted.fetch_add(1) < quota.load(); }
     };
     std::vector<std::unique_ptr<Load>> load;          // by worker
     std::vector<std::string> workerIds;               // their node ids, set before any of them runs
@@ -141,7 +148,13 @@ struct RoomServer::State {
     ~State();
     ServerOptions options;
     KeyPair keys;
+    // The worker's own port: its seated players, and where the lobby hands players to it.
     ENetHost* host = nullptr;
+    // With several workers, each also greets on the process's public port (the kernel spreads
+    // new connections over their sockets), so no one ENet host's 4,095 slots bound the players
+    // that can wait in the lobby; a player greeted here is handed to the worker of his room.
+    ENetHost* door = nullptr;
+    bool atDoor(const Session& s) const { return door && s.peer && s.peer->host == door; }
     Process* process = nullptr;
     int worker = 0;
     uint32_t nextSessionId = 1;
@@ -150,7 +163,7 @@ struct RoomServer::State {
     std::mt19937_64 random{std::random_device{}()};
     // Limits per connection and per address (room_limits.cpp).
     std::deque<std::pair<TimePoint, uint32_t>> awaitingHello; // deadline, session id
-    std::vector<TimePoint> halfOpenSince; // by peer slot; zero: not half-open
+    std::vector<TimePoint> halfOpenSince; // by peer slot (the door's after the own host's); zero: not half-open
     TimePoint lastHalfOpenSweep{};
     // False (and the connection is closed) when its address holds too many already.
     bool admit(Session& s);
@@ -185,7 +198,7 @@ struct RoomServer::State {
     bool readPending = false;
     TimePoint lastService{}, lastLoadCheck{}, lagSince{};
     double lagMicros = 0, lagWindowMicros = 0, turnMaxMicros = 0, cpuAtCheck = 0, loadAverage = 0;
-    uint32_t kernelDropsSeen = 0;
+    uint32_t kernelDropsSeen = 0, doorDropsSeen = 0;
     uint32_t datagramsInSeen = 0, datagramsOutSeen = 0;
     bool busy = false;
     TimePoint busyUntil{};
@@ -195,6 +208,9 @@ struct RoomServer::State {
     // Busy from now on (the load, or the seats), told to the siblings at once.
     void setBusy(bool nowBusy);
     void pollFor(int timeoutMs);
+    // Handles up to a batch of one host's events after waiting at most waitMs; true when more wait.
+    bool drain(ENetHost* h, uint32_t waitMs, int batch);
+    TimePoint woke{}; // when the last service call returned
     uint16_t boundPort() const;
     void shutdown();
     // Replies handed to ENet so far went out at `sent`: their messages' relay times are known.
@@ -270,8 +286,9 @@ struct RoomServer::State {
     void joinLobby(Session& s);
     void createRoom(Session& s, const Message& m);
     Room& makeRoom(const std::string& region, const std::string& name, const NewRoom& settings);
-    // `creating`: the room was just made for this player, so a busy worker still seats him.
-    void joinRoom(Session& s, Room& room, bool creating = false);
+    // `creating`: the room was just made for this player, so a busy worker still seats him;
+    // `handedOver`: his seat was counted against the worker's pace when it was reserved.
+    void joinRoom(Session& s, Room& room, bool creating = false, bool handedOver = false);
     void rejoin(Session& s, const Message& m);
     // The room as it stands, to a player who just took his seat: players, objects, buffered calls.
     void sendRoomState(Session& s, Room& room, const Player& p);

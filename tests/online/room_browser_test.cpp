@@ -48,6 +48,7 @@ TEST_F(OnlineRoom, TheBrowserListsRoomsWithPlayersAndFollowsItsPlayerIntoTheRoom
         input.setText("m" + std::to_string(i));
         bora.button("LobbyChatSend").click();
     }
+    EXPECT_EQ(input.text(), "") << "sent, the field is ready for the next line";
     auto lines = [](Player& p) {
         std::vector<std::string> out;
         for (auto* c : p.find("LobbyChatLines")->children())
