@@ -353,6 +353,21 @@ void RoomServer::State::handOver(Session& s, MsgType op, const std::string& name
         });
 }
 
+void RoomServer::State::joinByOwner(Session& s, const std::string& name) {
+    auto owner = std::make_shared<std::optional<std::string>>();
+    askDirectory(
+        s, [owner, region = s.region, name](RoomDirectory& d) { *owner = d.ownerOf(region, name); },
+        [this, owner, name](Session* s, bool failed) {
+            if (!s) return;
+            // Its players are not known yet: the seat is reserved against the largest room, and
+            // the room's own node checks the real count when the seat is taken.
+            if (!failed && *owner && **owner != cluster->self().id && clusterView.nodes.count(**owner))
+                return handOver(*s, MsgType::JoinRoom, name, {**owner, 0, kMaxRoomPlayers, true, true});
+            if (Room* room = findRoom(s->region, name)) return joinRoom(*s, *room);
+            fail(*s, MsgType::JoinRoom, kRoomNotFound, "no room named \"" + name + "\"");
+        });
+}
+
 void RoomServer::State::redirect(Session& s, const std::string& name, const NodeInfo& node, const Bytes& token) {
     // A worker of this process is reached at the address the client already uses.
     const bool sibling = process->workerOf(node.id) >= 0 && options.advertiseHost.empty();
