@@ -400,9 +400,10 @@ std::optional<std::string> RoomServer::State::nodeForNewRoom() {
     }
     if (best && bestRooms <= slack(fewest)) return *best == cluster->self().id ? std::string() : *best;
     best.reset();
-    // Every worker here is busy: another node of the cluster with room takes it, by the same
-    // rule. Its figures are as old as the last read, so what was sent to it since counts too:
-    // else every creator of a storm goes to the one node that looked emptiest, past what it carries.
+    // Every worker here is busy: another node of the cluster with room takes it, while it holds
+    // at most 8 more than the emptiest. Its figures are as old as the last read, so the margin is
+    // fixed and what was sent to it since counts too: else every creator of a storm goes to the
+    // one node that looked emptiest, past what it carries.
     for (const auto& [id, node] : clusterView.nodes) {
         if (process->workerOf(id) >= 0) continue;
         auto sent = sentSinceRead.find(id);
@@ -410,7 +411,7 @@ std::optional<std::string> RoomServer::State::nodeForNewRoom() {
         fewest = std::min(fewest, rooms);
         if (!node.busy && (!best || rooms < bestRooms)) best = id, bestRooms = rooms;
     }
-    if (best && bestRooms <= slack(fewest)) return best;
+    if (best && bestRooms <= fewest + 8) return best;
     return std::nullopt;
 }
 
