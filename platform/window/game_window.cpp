@@ -10,6 +10,9 @@
 #include "platform/render/content_generators.h"
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -71,6 +74,16 @@ bool isSoftwareRenderer() {
     for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "Software"})
         if (renderer.find(cpu) != std::string::npos) return true;
     return false;
+}
+
+// A software renderer takes and frees buffers the size of a mesh's shaded vertices on every draw
+// call. glibc would hand those pages back to the kernel each time and fault them in again on the
+// next draw (a third of the drawing thread's time with a street of cars); kept, they are reused.
+void keepFreedMemoryForReuse() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
 }
 
 } // namespace
@@ -146,6 +159,7 @@ GameWindow::GameWindow(const WindowOptions& options) : options_(options), parts_
                                                    std::to_string(epoxy_gl_version() % 10));
     SDL_GL_SetSwapInterval(options.vsync && options.fpsCap <= 0 ? 1 : 0);
     p.softwareRenderer = isSoftwareRenderer();
+    if (p.softwareRenderer) keepFreedMemoryForReuse();
     try {
         p.font = std::make_unique<UiFont>();
         p.cache = std::make_unique<GpuCache>();
