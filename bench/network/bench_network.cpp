@@ -174,6 +174,12 @@ void startRoomServer(Server& s, const std::vector<std::string>& extra = {}, cons
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     std::vector<std::string> args;
     if (!cpus.empty()) args = {"taskset", "-c", cpuList(cpus)};
+    // CARCITY_BENCH_SERVER_WRAP: a command that execs the server, so its pid stays the server's
+    // ("env LD_PRELOAD=... DUMP_HEAPTRACK_OUTPUT=..." for a heap profile under the real load).
+    if (const char* wrap = std::getenv("CARCITY_BENCH_SERVER_WRAP")) {
+        std::istringstream words(wrap);
+        for (std::string w; words >> w;) args.push_back(w);
+    }
     // CARCITY_BENCH_VERBOSE: the server's notices and figures on stderr as they come.
     const bool verbose = std::getenv("CARCITY_BENCH_VERBOSE") != nullptr;
     for (const char* a : {CARCITY_SERVER_EXE, "--port", "0", "--stats", "1", "--max-rooms", "20000", "--max-players", "200000", "--max-per-address", "100000"})

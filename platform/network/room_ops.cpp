@@ -21,12 +21,11 @@ constexpr size_t kRoomStatePartBytes = 12 * 1024;
 constexpr int kMaxRoomPlayers = 64;
 constexpr int kMaxTtlMs = 300'000;
 constexpr size_t kMaxObjectsPerRoom = 4096;
-constexpr size_t kTokenBytes = 16;
 
 bool fits(const std::string& s, size_t max, bool mayBeEmpty = false) { return s.size() <= max && (mayBeEmpty || !s.empty()); }
 
 // Compares every byte, so the time taken tells nothing about where a guess went wrong.
-bool sameToken(const Bytes& a, const Bytes& b) {
+bool sameToken(const Token& a, const Bytes& b) {
     if (a.size() != b.size()) return false;
     uint8_t diff = 0;
     for (size_t i = 0; i < a.size(); ++i) diff |= uint8_t(a[i] ^ b[i]);
@@ -366,7 +365,8 @@ void RoomServer::State::joinRoom(Session& s, Room& room, bool creating, bool han
     if (p.number == 0) return fail(s, MsgType::JoinRoom, kRoomFull, "room \"" + room.name + "\" is full");
     p.nickname = s.nickname;
     p.session = &s;
-    p.token = randomToken();
+    const Bytes token = randomToken();
+    std::copy(token.begin(), token.end(), p.token.begin());
     room.players.emplace(p.number, p);
     s.room = &room;
     s.number = p.number;
@@ -430,7 +430,7 @@ void RoomServer::State::sendRoomState(Session& s, Room& room, const Player& p) {
     for (auto& [n, other] : room.players) add(players, playerWire(other));
     for (auto& [id, o] : room.objects) add(objects, objectWire(o));
     send(s, MsgType::RoomJoined, {room.name, room.maxPlayers, room.ttlMs, room.open, room.visible, room.scene, room.master,
-                                  p.number, p.token, std::move(players), std::move(objects)});
+                                  p.number, Bytes(p.token.begin(), p.token.end()), std::move(players), std::move(objects)});
     for (const BufferedCall& c : room.buffered) deliver(s, c.message, kRoomChannel);
 }
 

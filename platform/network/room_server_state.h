@@ -10,6 +10,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <climits>
 #include <deque>
@@ -27,39 +28,44 @@ using TimePoint = Clock::time_point;
 
 struct Room;
 
+// A server keeps one for every connection and a Player for every seat: the small fields are
+// grouped so that neither carries padding.
 struct Session {
     uint32_t id = 0;
-    ENetPeer* peer = nullptr;
     uint32_t address = 0; // the peer's IPv4 address, as ENet holds it
+    ENetPeer* peer = nullptr;
     // Set by the client's first packet; nothing is read or sent before it.
     std::optional<PacketCipher> cipher;
+    int32_t number = 0;
+    // Bad messages within the current one-second window.
+    int bad = 0;
     bool opened = false; // a packet has opened with the session's keys
     bool overCapacity = false; // told so once its messages can be sealed
     bool greeted = false;
-    std::string nickname, userId, region;
     bool inLobby = false;
+    std::string nickname, userId, region;
     Room* room = nullptr;
-    int32_t number = 0;
     // Rate limit: a bucket of messages refilled at messagesPerSecond.
     double budget = 0;
     TimePoint refilled{};
-    // Bad messages within the current one-second window.
-    int bad = 0;
     TimePoint badWindow{};
 };
 
+inline constexpr size_t kTokenBytes = 16;
+using Token = std::array<uint8_t, kTokenBytes>;
+
 struct Player {
-    int32_t number = 0;
     std::string nickname;
     Props props;
     Session* session = nullptr; // null while inactive
-    Bytes token;
     TimePoint inactiveUntil{};
+    Token token{}; // held in place: a seat has no allocation of its own for it
+    int32_t number = 0;
 };
 
 using NetObject = ObjectInfo;
 
-// 16 random bytes: seat tokens and reservations.
+// kTokenBytes random bytes: seat tokens and reservations.
 Bytes randomToken();
 
 // A remote call kept for latecomers, as it went out.
