@@ -14,6 +14,7 @@
 #include <atomic>
 #include <climits>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,10 @@ struct Session {
     double budget = 0;
     TimePoint refilled{};
     TimePoint badWindow{};
+    // A room operation waits on the directory: what the connection sends meanwhile waits too,
+    // so its messages are still handled in the order sent.
+    bool asking = false;
+    std::vector<Message> held;
 };
 
 inline constexpr size_t kTokenBytes = 16;
@@ -203,6 +208,7 @@ struct RoomServer::State {
     bool busy = false;
     TimePoint busyUntil{};
     int seated = 0; // players in a room on this worker, with a connection
+    int greeted = 0; // connections that said Hello: read every turn, so counted, not summed
     size_t sessionsPeak = 0; // the most connections since memory was last given back
     bool full() const { return options.busyPlayers > 0 && seated >= options.busyPlayers; }
     // Busy from now on (the load, or the seats), told to the siblings at once.
@@ -256,17 +262,33 @@ struct RoomServer::State {
     bool directoryUsable() const { return !directoryDown || Clock::now() >= directoryRetryAt; }
     // Hands a removed room's name back to the directory, from the directory's own thread.
     void releaseName(const std::string& region, const std::string& name);
+    // Other workers of this process, when the cluster is on Redis: told of a room the moment it
+    // is made, so a join by name that misses asks them before Redis knows.
+    std::unique_ptr<SharedDirectory> siblings;
+    SharedDirectory* workerDirectory = nullptr; // the siblings', on Redis or not
+    std::optional<DirectoryRoom> siblingFound;
+    bool siblingsDirty = false;
+    TimePoint lastToldSiblings{};
+    // New rooms sent to other nodes since their figures were last read.
+    std::map<std::string, int> sentSinceRead;
+    const DirectoryRoom* siblingRoom(const std::string& region, const std::string& name);
+    // A room operation's question to the directory: `work` runs off the relaying thread (at once
+    // when the directory is in memory), `done` here afterwards, with the session or null when it
+    // went away; `failed`: the directory did not answer.
+    using DirectoryWork = std::function<void(RoomDirectory&)>;
+    using DirectoryDone = std::function<void(Session*, bool failed)>;
+    void askDirectory(Session& s, DirectoryWork work, DirectoryDone done);
+    void finishAsked(uint32_t session, const DirectoryDone& done, bool failed);
     void joinCluster(uint16_t boundPort);
     void leaveCluster();
     void clusterTick(TimePoint now);
     void applyDirectory(ClusterView view);
-    int greetedCount() const;
+    int greetedCount() const { return greeted; }
     void directoryFailed(const DirectoryError& e);
     std::vector<LocalRoom> localRooms() const;
     // Players and rooms online: this node's, and every other live node's.
     std::pair<int, int> onlineTotals() const;
     const DirectoryRoom* remoteRoom(const std::string& region, const std::string& name) const;
-    int reservedSeats(const Room& room);
     // Reserves a seat in another node's room and tells the client where to take it.
     void handOver(Session& s, MsgType op, const std::string& name, const DirectoryRoom& room);
     void joinReserved(Session& s, const Message& m);
@@ -287,8 +309,13 @@ struct RoomServer::State {
     void createRoom(Session& s, const Message& m);
     Room& makeRoom(const std::string& region, const std::string& name, const NewRoom& settings);
     // `creating`: the room was just made for this player, so a busy worker still seats him;
-    // `handedOver`: his seat was counted against the worker's pace when it was reserved.
-    void joinRoom(Session& s, Room& room, bool creating = false, bool handedOver = false);
+    // `handedOver`: his seat was counted against the worker's pace when it was reserved;
+    // `reserved`: the seats other lobbies hold in the room, when already known.
+    void joinRoom(Session& s, Room& room, bool creating = false, bool handedOver = false, std::optional<int> reserved = {});
+    // The seat itself, once the seats reserved in the room are known.
+    void seatPlayer(Session& s, Room& room, bool creating, bool handedOver, int reserved);
+    // True (and the player told why) when the room takes no one now; `busyNow`: the worker takes no one new.
+    bool refuseSeat(Session& s, const Room& room, bool busyNow, int reserved);
     void rejoin(Session& s, const Message& m);
     // The room as it stands, to a player who just took his seat: players, objects, buffered calls.
     void sendRoomState(Session& s, Room& room, const Player& p);
