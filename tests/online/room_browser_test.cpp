@@ -81,14 +81,28 @@ TEST_F(OnlineRoom, ASecondBrowserGivesWayAndTheQuickRoomIsMyMatch) {
     ASSERT_TRUE(until([&] { return p.world->sceneName() == "MultiplayerMode"; }));
 }
 
-TEST_F(OnlineRoom, ARefusedQuickRoomLeavesTheBrowserLive) {
+TEST_F(OnlineRoom, TheSecondPlayerToTakeTheQuickRoomJoinsTheFirst) {
     Player& ana = add("Ana", 0);
     Player& bora = add("Bora", 1);
     for (Player* p : {&ana, &bora}) p->world->loadSceneNow("DemoKavrin-LobbyScene");
     ASSERT_TRUE(until([&] { return ana.net->inLobby() && bora.net->inLobby(); }));
     ana.world->findComponent<game::MultiplayerLobby>()->CreateRoomNetlyn();
     ASSERT_TRUE(until([&] { return ana.world->sceneName() == "MultiplayerMode"; }));
-    bora.world->findComponent<game::MultiplayerLobby>()->CreateRoomNetlyn(); // MyMatch is taken
+    bora.world->findComponent<game::MultiplayerLobby>()->CreateRoomNetlyn();
+    ASSERT_TRUE(until([&] { return bora.world->sceneName() == "MultiplayerMode" && ana.net->playerList().size() == 2; }));
+    EXPECT_EQ(bora.net->room()->name, "MyMatch");
+}
+
+TEST_F(OnlineRoom, ARefusedQuickRoomLeavesTheBrowserLive) {
+    Player& ana = add("Ana", 0);
+    Player& bora = add("Bora", 1);
+    for (Player* p : {&ana, &bora}) p->world->loadSceneNow("DemoKavrin-LobbyScene");
+    ASSERT_TRUE(until([&] { return ana.net->inLobby() && bora.net->inLobby(); }));
+    network::RoomOptions full;
+    full.maxPlayers = 1;
+    ana.net->createRoom("MyMatch", full);
+    ASSERT_TRUE(until([&] { return ana.net->inRoom(); }));
+    bora.world->findComponent<game::MultiplayerLobby>()->CreateRoomNetlyn(); // MyMatch is full
     ASSERT_TRUE(until([&] { return bora.world->log().contains("refused"); }));
     EXPECT_FALSE(bora.net->inRoom());
     Player& cem = add("Cem", 2);
