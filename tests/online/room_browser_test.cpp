@@ -58,6 +58,16 @@ TEST_F(OnlineRoom, TheBrowserListsRoomsWithPlayersAndFollowsItsPlayerIntoTheRoom
     const std::vector<std::string> lastSeven{"Bora : m3", "Bora : m4", "Bora : m5", "Bora : m6", "Bora : m7", "Bora : m8", "Bora : m9"};
     EXPECT_EQ(lines(bora), lastSeven);
     ASSERT_TRUE(until([&] { return lines(ana) == lastSeven; }));
+    // In the room the browser's chat stands where the room's own would: clear of the road ahead
+    // and of the room's controls.
+    const engine::Vec2 screen{1280, 720};
+    auto rectOf = [&](const char* name) { return bora.find(name)->getComponent<engine::UiRect>()->screenRect(screen); };
+    const engine::Rect2D chat = rectOf("ChatLinesPanel");
+    for (const char* other : {"Bullet_Shooting", "PlayersPanel", "ExitRoomButton"}) {
+        const engine::Rect2D o = rectOf(other);
+        EXPECT_FALSE(chat.min.x < o.max().x && o.min.x < chat.max().x && chat.min.y < o.max().y && o.min.y < chat.max().y) << other;
+    }
+    EXPECT_LT(chat.max().x, screen.x / 2) << "beside the road, not over it";
 
     // The exit takes the panel away, says goodbye and goes home.
     host.ExitRoom();
