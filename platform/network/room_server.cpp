@@ -347,6 +347,12 @@ void RoomServer::State::handleEvent(ENetEvent& event) {
         session->refilled = now;
         event.peer->data = session.get();
         setPeerTimeout(event.peer, uint32_t(std::max(100, options.peerTimeoutMs)));
+        // ENet drops unreliable packets at random whenever a round trip comes in above the last
+        // one's spread, which the flush window and a loaded machine cause all the time: the
+        // seated players' states would be lost at the server's own socket, unseen by its figures.
+        // A state stream of 20 a second is no load on a link, so the throttle never slows down
+        // (the peer is told, and keeps the same rule for what it sends).
+        enet_peer_throttle_configure(event.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
         if (!admit(*session)) break;
         Session& added = *session;
         sessions.emplace(added.id, std::move(session));
