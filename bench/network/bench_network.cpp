@@ -174,6 +174,12 @@ void startRoomServer(Server& s, const std::vector<std::string>& extra = {}, cons
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     std::vector<std::string> args;
     if (!cpus.empty()) args = {"taskset", "-c", cpuList(cpus)};
+    // CARCITY_BENCH_SERVER_WRAP: a command that execs the server, so its pid stays the server's
+    // ("env LD_PRELOAD=... DUMP_HEAPTRACK_OUTPUT=..." for a heap profile under the real load).
+    if (const char* wrap = std::getenv("CARCITY_BENCH_SERVER_WRAP")) {
+        std::istringstream words(wrap);
+        for (std::string w; words >> w;) args.push_back(w);
+    }
     // CARCITY_BENCH_VERBOSE: the server's notices and figures on stderr as they come.
     const bool verbose = std::getenv("CARCITY_BENCH_VERBOSE") != nullptr;
     for (const char* a : {CARCITY_SERVER_EXE, "--port", "0", "--stats", "1", "--max-rooms", "20000", "--max-players", "200000", "--max-per-address", "100000"})
@@ -313,6 +319,7 @@ public:
         p.cipher.reset();
         p.handshakeSent = false;
         p.greeted = false;
+        p.asked = false; // a new connection has asked nothing yet
     }
     void seated(BotPeer& p, size_t i) {
         p.joined = true;
@@ -367,13 +374,17 @@ public:
                 }
             } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
                 p->peer = nullptr;
+                // A player not seated yet tries again, as a real one does: a connect slowed past
+                // the server's half-open limit is told to, and one refused "server busy" before
+                // is no different.
                 if (p->joined) {
                     ++seen_.dropped; // a seated player lost: the figure that must stay 0
                     if (std::getenv("CARCITY_BENCH_VERBOSE"))
                         std::fprintf(stderr, "seated player %zu on port %u lost %.1f s after taking his seat (data %u)\n", first_ + i,
                                      unsigned(p->address.port), std::chrono::duration<double>(Clock::now() - p->seatedAt).count(), unsigned(e.data));
+                } else {
+                    connect(*p);
                 }
-                else if (!p->refused) connect(*p); // a handshake lost on a busy machine: try again
             } else if (e.type == ENET_EVENT_TYPE_RECEIVE && mode_ == Mode::Rooms && p->cipher && !p->answered) {
                 p->answered = p->cipher->takeAnswer(e.packet->data, e.packet->dataLength);
                 enet_packet_destroy(e.packet);
@@ -633,6 +644,7 @@ nlohmann::json busiestSecond(Server& s) {
     nlohmann::json best;
     while (fgets(line, sizeof line, s.out))
         if (line[0] == '{') {
+            if (std::getenv("CARCITY_BENCH_VERBOSE")) std::fputs(line, stderr);
             auto l = nlohmann::json::parse(line)["stats"];
             if (best.is_null() || l["messagesInPerSecond"].get<double>() > best["messagesInPerSecond"].get<double>()) best = l;
         }

@@ -17,6 +17,9 @@
 namespace network {
 
 namespace {
+// What a connection may send while its room operation waits on the directory.
+constexpr size_t kMaxHeldMessages = 64;
+
 double secondsSince(TimePoint t, TimePoint now) { return std::chrono::duration<double>(now - t).count(); }
 
 // A worker seats at most 1/32 more players (at least 12) between two looks at its load (100 ms
@@ -178,7 +181,7 @@ void RoomServer::start() {
         w->statsSince = Clock::now();
     }
     // Several workers are the nodes of a cluster of their own, or of the Redis one.
-    if (workers_.size() > 1 && first.options.redisUrl.empty()) process_->directory = SharedDirectory::makeStore();
+    if (workers_.size() > 1) process_->directory = SharedDirectory::makeStore();
     if (workers_.size() > 1 || !first.options.redisUrl.empty()) {
         try {
             for (auto& w : workers_) w->joinCluster(w->boundPort());
@@ -324,6 +327,7 @@ void RoomServer::State::handleGuarded(Session& s, const Message& m) {
 void RoomServer::State::dropSession(Session& s, bool goodbye) {
     // A lost connection keeps its seat for the room's time-to-live; a goodbye gives it up.
     if (s.room) leaveRoom(s, !goodbye);
+    greeted -= s.greeted;
     released(s);
     s.peer->data = nullptr;
     process->connections.fetch_sub(1);
@@ -381,7 +385,10 @@ void RoomServer::State::handleEvent(ENetEvent& event) {
                 if (openPacket(*session, *packet, event.channelID, plain)) {
                     Decoded d = decode(plain.data(), plain.size());
                     if (!d.message) countBad(*session, d.error);
-                    else {
+                    else if (session->asking) {
+                        if (session->held.size() < kMaxHeldMessages) session->held.push_back(std::move(*d.message));
+                        else ++stats.rateLimited;
+                    } else {
                         handleGuarded(*session, *d.message);
                         (event.peer->host == door ? doorArrivals : batchArrivals).push_back(readPending ? readArrival : now);
                     }
@@ -567,7 +574,7 @@ void RoomServer::State::setBusy(bool nowBusy) {
     if (nowBusy == busy) return;
     busy = nowBusy;
     process->load[size_t(worker)]->busy = busy;
-    directoryDirty = true;
+    directoryDirty = siblingsDirty = true;
     log(1, "worker " + std::to_string(worker) + (busy ? " is busy: it takes no new rooms or players" : " takes new rooms and players again"));
 }
 
@@ -599,6 +606,7 @@ void RoomServer::State::shutdown() {
     for (auto& [id, session] : sessions) enet_peer_disconnect(session->peer, 0);
     process->connections.fetch_sub(int(sessions.size()));
     sessions.clear();
+    greeted = 0;
     regions.clear();
     for (ENetHost* h : {host, door}) {
         if (!h) continue;

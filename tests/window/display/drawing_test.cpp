@@ -249,6 +249,18 @@ TEST_F(Drawn, ParticlesAndThreeDimensionalTextShow) {
         for (int x = 0; x < 1280; ++x)
             if (yellow(p.at(x, y))) ++letters, same += yellow(behind.at(x, y)) ? 1 : 0;
     EXPECT_GT(same, letters * 9 / 10);
+
+    // A text longer than its plate shrinks onto it: a metre is about 125 pixels here.
+    plate.setEulerAngles({0, 0, 0});
+    text.text = "A player with a very long name";
+    text.maxWidth = 1;
+    const Picture fitted = shoot("plate-fitted");
+    int left = 1280, right = 0;
+    for (int y = 200; y < 520; ++y)
+        for (int x = 0; x < 1280; ++x)
+            if (yellow(fitted.at(x, y))) left = std::min(left, x), right = std::max(right, x);
+    EXPECT_LT(right - left, 135);
+    EXPECT_GT(right - left, 60) << "and no smaller than it needs";
 }
 
 TEST_F(Drawn, AWorldSpaceCanvasStandsInTheWorldAndIsHiddenBehindWhatIsInFront) {
