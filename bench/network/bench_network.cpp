@@ -174,6 +174,12 @@ void startRoomServer(Server& s, const std::vector<std::string>& extra = {}, cons
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     std::vector<std::string> args;
     if (!cpus.empty()) args = {"taskset", "-c", cpuList(cpus)};
+    // CARCITY_BENCH_SERVER_WRAP: a command that execs the server, so its pid stays the server's
+    // ("env LD_PRELOAD=... DUMP_HEAPTRACK_OUTPUT=..." for a heap profile under the real load).
+    if (const char* wrap = std::getenv("CARCITY_BENCH_SERVER_WRAP")) {
+        std::istringstream words(wrap);
+        for (std::string w; words >> w;) args.push_back(w);
+    }
     // CARCITY_BENCH_VERBOSE: the server's notices and figures on stderr as they come.
     const bool verbose = std::getenv("CARCITY_BENCH_VERBOSE") != nullptr;
     for (const char* a : {CARCITY_SERVER_EXE, "--port", "0", "--stats", "1", "--max-rooms", "20000", "--max-players", "200000", "--max-per-address", "100000"})
@@ -230,8 +236,10 @@ struct Window {
     bool inside(int32_t t) const { return t >= from.load() && t < to.load(); }
 };
 
-// Simulated players, many ENet peers to a host and one host to a thread, so that the load
-// generator is lighter than the server it loads.
+// Simulated players, many ENet peers to a host and a few dozen hosts to a thread, so that the
+// load generator is lighter than the server it loads. A host is one socket, and the kernel
+// spreads the server's connections over its workers by source port: a host's peers all meet
+// one worker, so hosts are kept small, as if each player had his own.
 struct BotPeer {
     ENetPeer* peer = nullptr;
     bool greeted = false, joined = false, asked = false, refused = false;
@@ -242,7 +250,9 @@ struct BotPeer {
     bool answered = false; // the room server's answer came: the session's keys are made
     Bytes handOver; // a seat held on another worker or node
     ENetAddress address{};
+    ENetHost* host = nullptr; // the socket this player sends from
     Clock::time_point retryAt{}; // told "server busy": asks again after a while, as a player would
+    Clock::time_point seatedAt{};
 };
 
 enum class Mode { Rooms, Bare };
@@ -257,23 +267,30 @@ class BotHost {
 public:
     BotHost(uint16_t port, int ports, const Key& serverKey, size_t count, size_t firstIndex, Mode mode, RoomBoard& board, Window& window)
         : mode_(mode), first_(firstIndex), board_(board), window_(window) {
-        host_ = enet_host_create(nullptr, count, kChannelCount, 0, 0);
-        if (!host_) throw std::runtime_error("bot host");
-        host_->maximumPacketSize = kMaxMessageBytes + kHandshakeBytes + kSealOverhead;
+        // CARCITY_BENCH_PEERS_PER_SOCKET: players a socket (32 by default).
+        const char* perSocket = std::getenv("CARCITY_BENCH_PEERS_PER_SOCKET");
+        const size_t kPeersPerSocket = std::clamp<size_t>(perSocket ? size_t(std::atoi(perSocket)) : 32, 1, 4095);
+        for (size_t i = 0; i < count; i += kPeersPerSocket) {
+            ENetHost* h = enet_host_create(nullptr, std::min(kPeersPerSocket, count - i), kChannelCount, 0, 0);
+            if (!h) throw std::runtime_error("bot host (are there file descriptors enough? ulimit -n)");
+            h->maximumPacketSize = kMaxMessageBytes + kHandshakeBytes + kSealOverhead;
+            hosts_.push_back(h);
+        }
         peers_.resize(count);
         for (size_t i = 0; i < count; ++i) {
             BotPeer& p = peers_[i];
             enet_address_set_host_ip(&p.address, "127.0.0.1");
             p.address.port = uint16_t(port + int(room(i) % size_t(ports)));
             p.serverKey = serverKey;
-            p.peer = enet_host_connect(host_, &p.address, kChannelCount, 0);
+            p.host = hosts_[i / kPeersPerSocket];
+            p.peer = enet_host_connect(p.host, &p.address, kChannelCount, 0);
             p.peer->data = &p;
         }
     }
     ~BotHost() {
         for (auto& p : peers_)
             if (p.peer) enet_peer_reset(p.peer);
-        enet_host_destroy(host_);
+        for (ENetHost* h : hosts_) enet_host_destroy(h);
     }
     size_t size() const { return peers_.size(); }
     size_t ready() const {
@@ -297,14 +314,16 @@ public:
         enet_peer_send(p.peer, channel, enet_packet_create(b.data(), b.size(), channel == kStateChannel ? 0 : ENET_PACKET_FLAG_RELIABLE));
     }
     void connect(BotPeer& p) {
-        p.peer = enet_host_connect(host_, &p.address, kChannelCount, 0);
+        p.peer = enet_host_connect(p.host, &p.address, kChannelCount, 0);
         p.peer->data = &p;
         p.cipher.reset();
         p.handshakeSent = false;
         p.greeted = false;
+        p.asked = false; // a new connection has asked nothing yet
     }
     void seated(BotPeer& p, size_t i) {
         p.joined = true;
+        p.seatedAt = Clock::now();
         ++board_.seated[room(i)];
         if ((first_ + i) % kRoomSize == 0) board_.ready[room(i)] = true;
     }
@@ -316,9 +335,21 @@ public:
     }
     // Handles what arrived; the room steps follow the server's answers.
     void service() {
+        for (ENetHost* h : hosts_) service(h);
+        if (mode_ == Mode::Bare) return;
+        const auto now = Clock::now();
+        for (size_t i = 0; i < peers_.size(); ++i) {
+            BotPeer& p = peers_[i];
+            if (!p.greeted || p.asked || p.joined || !p.peer || now < p.retryAt) continue;
+            const std::string name = "R" + std::to_string(room(i));
+            if ((first_ + i) % kRoomSize == 0) send(p, MsgType::CreateRoom, {name, kRoomSize, 0, true, true, false}), p.asked = true;
+            else if (board_.ready[room(i)]) send(p, MsgType::JoinRoom, {name}), p.asked = true;
+        }
+    }
+    void service(ENetHost* host) {
         ENetEvent e;
         Bytes plain;
-        while (enet_host_service(host_, &e, 0) > 0) {
+        while (enet_host_service(host, &e, 0) > 0) {
             auto* p = static_cast<BotPeer*>(e.peer->data);
             if (!p) {
                 if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
@@ -343,8 +374,17 @@ public:
                 }
             } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
                 p->peer = nullptr;
-                if (p->joined) ++seen_.dropped; // a seated player lost: the figure that must stay 0
-                else if (!p->refused) connect(*p); // a handshake lost on a busy machine: try again
+                // A player not seated yet tries again, as a real one does: a connect slowed past
+                // the server's half-open limit is told to, and one refused "server busy" before
+                // is no different.
+                if (p->joined) {
+                    ++seen_.dropped; // a seated player lost: the figure that must stay 0
+                    if (std::getenv("CARCITY_BENCH_VERBOSE"))
+                        std::fprintf(stderr, "seated player %zu on port %u lost %.1f s after taking his seat (data %u)\n", first_ + i,
+                                     unsigned(p->address.port), std::chrono::duration<double>(Clock::now() - p->seatedAt).count(), unsigned(e.data));
+                } else {
+                    connect(*p);
+                }
             } else if (e.type == ENET_EVENT_TYPE_RECEIVE && mode_ == Mode::Rooms && p->cipher && !p->answered) {
                 p->answered = p->cipher->takeAnswer(e.packet->data, e.packet->dataLength);
                 enet_packet_destroy(e.packet);
@@ -354,15 +394,6 @@ public:
                     received(*p, i, plain);
                 enet_packet_destroy(e.packet);
             }
-        }
-        if (mode_ == Mode::Bare) return;
-        const auto now = Clock::now();
-        for (size_t i = 0; i < peers_.size(); ++i) {
-            BotPeer& p = peers_[i];
-            if (!p.greeted || p.asked || p.joined || !p.peer || now < p.retryAt) continue;
-            const std::string name = "R" + std::to_string(room(i));
-            if ((first_ + i) % kRoomSize == 0) send(p, MsgType::CreateRoom, {name, kRoomSize, 0, true, true, false}), p.asked = true;
-            else if (board_.ready[room(i)]) send(p, MsgType::JoinRoom, {name}), p.asked = true;
         }
     }
     void received(BotPeer& p, size_t i, const Bytes& plain) {
@@ -423,7 +454,7 @@ public:
             const float x = float(++p.seq);
             send(p, MsgType::State, {p.view, p.seq, NetArray{glm::vec3(x, 0, 1), glm::quat(1, 0, 0, 0), stamp}}, kStateChannel);
         }
-        enet_host_flush(host_);
+        for (ENetHost* h : hosts_) enet_host_flush(h);
     }
     Seen finish() {
         for (auto& p : peers_) seen_.seated += p.joined, seen_.refused += p.refused && !p.joined;
@@ -431,7 +462,7 @@ public:
     }
 
 private:
-    ENetHost* host_ = nullptr;
+    std::vector<ENetHost*> hosts_;
     Mode mode_;
     std::vector<BotPeer> peers_;
     size_t first_;
@@ -575,8 +606,11 @@ void BM_RoomServerLoad(benchmark::State& state) {
         nlohmann::json busiest;
         for (auto& l : lines)
             if (busiest.is_null() || l["messagesInPerSecond"].get<double>() > busiest["messagesInPerSecond"].get<double>()) busiest = l;
-        double kernelDrops = 0, timedOut = 0, refused = 0;
-        for (auto& l : lines) kernelDrops += l.value("kernelDrops", 0.0), timedOut += l.value("timedOut", 0.0), refused += l.value("refusedBusy", 0.0);
+        double kernelDrops = 0, timedOut = 0, refused = 0, connectedPeak = 0;
+        for (auto& l : lines) {
+            kernelDrops += l.value("kernelDrops", 0.0), timedOut += l.value("timedOut", 0.0), refused += l.value("refusedBusy", 0.0);
+            connectedPeak = std::max(connectedPeak, l.value("players", 0.0));
+        }
 
         Server bare;
         startBareRelay(bare, uint16_t(room.port + 64), cores, cpus);
@@ -594,6 +628,7 @@ void BM_RoomServerLoad(benchmark::State& state) {
         state.counters["kernel_drops"] = kernelDrops;
         state.counters["timed_out"] = timedOut;
         state.counters["refused_busy"] = refused;
+        state.counters["connected_peak"] = connectedPeak; // greeted connections at once, over every worker
         state.counters["server_cores"] = roomCores;
         state.counters["KiB_per_room"] = (loadedRss - idleRss) * 1024 / rooms;
         report(state, "bare_", bareSeen);
@@ -609,6 +644,7 @@ nlohmann::json busiestSecond(Server& s) {
     nlohmann::json best;
     while (fgets(line, sizeof line, s.out))
         if (line[0] == '{') {
+            if (std::getenv("CARCITY_BENCH_VERBOSE")) std::fputs(line, stderr);
             auto l = nlohmann::json::parse(line)["stats"];
             if (best.is_null() || l["messagesInPerSecond"].get<double>() > best["messagesInPerSecond"].get<double>()) best = l;
         }
@@ -744,6 +780,7 @@ BENCHMARK(BM_RoomServerLoad)
     ->Args({1200, 2, 1000})
     ->Args({1200, 4, 1000})
     ->Args({2000, 4, 1000})
+    ->Args({2400, 4, 1000})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -31,12 +31,14 @@ void UIScripts::UserNameSave() {
         if (auto* alert = UserNameAlert.get()) alert->color = engine::Color{1, 0, 0, 1};
         return; // the panel stays open for another try
     }
-    // Stored as typed, spaces and all; the number plate shows it from the next start.
+    // Stored as typed, spaces and all, and on the stand's plate at once (a blank plate under a
+    // name just typed looks broken).
     auto& prefs = world().prefs();
     prefs.setInt(keys::userNamePanel, 1);
     prefs.setString(keys::userName, typed);
     setShown(UserNamePanels, false);
     if (auto* label = user_nametext.get()) label->text = prefs.getString(keys::userName);
+    if (auto* plate = PlakaText.get()) plate->text = prefs.getString(keys::userName);
 }
 
 } // namespace game

@@ -51,8 +51,13 @@ void GetCarControllerNetlyn::onStart() {
     if (!mine()) {
         if (auto* plate = plakam.get()) plate->text = view() ? view()->ownerNickname() : "";
         // A remote copy is placed by its owner's stream, not by this client's physics.
-        if (auto* car = object().getComponent<vehicle::CarController>())
+        if (auto* car = object().getComponent<vehicle::CarController>()) {
             if (auto* body = car->body()) body->isKinematic = true;
+            // Its tank is its owner's business: burning or saving it here would spend this
+            // player's own saved fuel (one shared value), and overwrite what he bought.
+            car->fuelConsumption = false;
+            car->cancelInvoke("SaveFuelCapacty");
+        }
         return;
     }
     auto& prefs = world().prefs();

@@ -176,7 +176,7 @@ void VKX_NetlynManager::ExitLobby() { net().leaveLobby(); }
 void VKX_NetlynManager::LoadLevel(std::string level) { net().loadLevel(level); }
 
 void VKX_NetlynManager::Chat(engine::Ref<engine::InputField> inputField) {
-    sendChat(*this, net().nickname(), inputField ? inputField->text() : "");
+    sendChatFrom(*this, net().nickname(), inputField.get());
 }
 
 void VKX_NetlynManager::RPCChat(std::string nickName, std::string text) {
@@ -208,7 +208,9 @@ void MultiplayerLobby::Connect() {
     net.setGameVersion(gameVersion);
 }
 
-void MultiplayerLobby::CreateRoomNetlyn() { network::netOf(world()).createRoom(std::string(kQuickRoom)); }
+// The second player to press QUICK ROOM joins the first one's room: refusing him because it
+// exists would leave a button that does nothing.
+void MultiplayerLobby::CreateRoomNetlyn() { network::netOf(world()).joinOrCreateRoom(std::string(kQuickRoom)); }
 
 // ---- reflection
 

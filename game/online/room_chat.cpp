@@ -32,10 +32,23 @@ void addChatLine(engine::World& world, engine::SceneObject* content, const std::
     }
 }
 
-void sendChat(engine::Component& chat, const std::string& nickName, const std::string& text) {
-    if (auto* view = chat.object().getComponent<network::NetworkView>())
-        view->rpc("RPCChat", network::RpcTarget::All, true, {nickName, text});
-    else chat.world().log().write("Chat without a networked view on \"" + chat.object().name() + "\"");
+bool sendChat(engine::Component& chat, const std::string& nickName, const std::string& text) {
+    auto* view = chat.object().getComponent<network::NetworkView>();
+    if (!view) {
+        chat.world().log().write("Chat without a networked view on \"" + chat.object().name() + "\"");
+        return false;
+    }
+    // Out of a room (a lost connection) nobody would read it: showing it here would say otherwise.
+    if (!network::netOf(chat.world()).inRoom()) {
+        chat.world().log().write("Chat not sent: not in a room");
+        return false;
+    }
+    view->rpc("RPCChat", network::RpcTarget::All, true, {nickName, text});
+    return true;
+}
+
+void sendChatFrom(engine::Component& chat, const std::string& nickName, engine::InputField* inputField) {
+    if (sendChat(chat, nickName, inputField ? inputField->text() : "") && inputField) inputField->setText("");
 }
 
 void Chat_Tavik::Connect() {
@@ -51,7 +64,7 @@ void Chat_Tavik::Connect() {
 }
 
 void Chat_Tavik::Chat(engine::Ref<engine::InputField> inputField) {
-    sendChat(*this, world().prefs().getString(keys::userName), inputField ? inputField->text() : "");
+    sendChatFrom(*this, world().prefs().getString(keys::userName), inputField.get());
 }
 
 void Chat_Tavik::RPCChat(std::string nickName, std::string text) {

@@ -24,8 +24,12 @@ public:
 void addChatLine(engine::World& world, engine::SceneObject* content, const std::string& lineTemplate,
                  const std::string& nickName, const std::string& text, size_t maxLines);
 
-// Sends RPCChat through the networked view on `chat`'s object.
-void sendChat(engine::Component& chat, const std::string& nickName, const std::string& text);
+// Sends RPCChat through the networked view on `chat`'s object; false when it could not go (no
+// view, or no room to send it to), and nothing is shown then either.
+bool sendChat(engine::Component& chat, const std::string& nickName, const std::string& text);
+// A chat's send control: sends the field's text and empties the field once it went, so the
+// player can write the next line; a line that could not go stays in the field to try again.
+void sendChatFrom(engine::Component& chat, const std::string& nickName, engine::InputField* inputField);
 
 class Chat_Tavik : public engine::Component {
 public:

@@ -84,6 +84,9 @@ void VKX_RepairStation::serve(vehicle::CarController& car) { car.repairNow = tru
 std::string_view VKX_FuelStation::missionFlag() const { return keys::missionFuel.goal; }
 void VKX_FuelStation::serve(vehicle::CarController& car) {
     car.fuelTank = std::min(car.fuelTankCapacity, car.fuelTank + refillSpeed * float(world().time().fixedDeltaTime()));
+    // Kept at once, as a bought tank is everywhere: a car that burns no fuel (online) would
+    // otherwise keep it only at its next periodic save, and a player leaving before that loses it.
+    car.SaveFuelCapacty();
 }
 
 void SpawnerObject::bind(engine::TypeBuilder<SpawnerObject>& t) {

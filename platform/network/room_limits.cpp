@@ -47,16 +47,20 @@ void RoomServer::State::sweepUnfinished(TimePoint now) {
     // than waiting out its own timeout.
     if (now - lastHalfOpenSweep < std::chrono::milliseconds(250)) return;
     lastHalfOpenSweep = now;
-    halfOpenSince.resize(host->peerCount);
-    for (size_t i = 0; i < host->peerCount; ++i) {
-        ENetPeer& peer = host->peers[i];
-        const bool halfOpen = peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || peer.state == ENET_PEER_STATE_CONNECTION_PENDING ||
-                              peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
-        if (!halfOpen) halfOpenSince[i] = {};
-        else if (halfOpenSince[i] == TimePoint{}) halfOpenSince[i] = now;
-        else if (now - halfOpenSince[i] >= kHalfOpenLimit) {
-            halfOpenSince[i] = {};
-            enet_peer_disconnect_now(&peer, 0);
+    size_t slot = 0;
+    for (ENetHost* h : {host, door}) {
+        if (!h) continue;
+        halfOpenSince.resize(slot + h->peerCount);
+        for (size_t i = 0; i < h->peerCount; ++i, ++slot) {
+            ENetPeer& peer = h->peers[i];
+            const bool halfOpen = peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || peer.state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                                  peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+            if (!halfOpen) halfOpenSince[slot] = {};
+            else if (halfOpenSince[slot] == TimePoint{}) halfOpenSince[slot] = now;
+            else if (now - halfOpenSince[slot] >= kHalfOpenLimit) {
+                halfOpenSince[slot] = {};
+                enet_peer_disconnect_now(&peer, 0);
+            }
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <malloc.h>
+#include <poll.h>
 
 #include <ctime>
 #include <iostream>
@@ -16,7 +17,16 @@
 namespace network {
 
 namespace {
+// What a connection may send while its room operation waits on the directory.
+constexpr size_t kMaxHeldMessages = 64;
+
 double secondsSince(TimePoint t, TimePoint now) { return std::chrono::duration<double>(now - t).count(); }
+
+// A worker seats at most 1/32 more players (at least 12) between two looks at its load (100 ms
+// apart): its smoothed load follows within a few looks, so it turns busy a few percent past
+// the threshold at most, and an empty process still seats 12,000 players within seconds.
+constexpr int kMinSeatsPerLook = 12;
+constexpr int kSeatGrowthDivisor = 32;
 
 // The counters that add up over workers and intervals, into the interval's figures or the totals.
 template <class To>
@@ -48,7 +58,8 @@ const Key& RoomServer::publicKey() const { return workers_.front()->keys.publicK
 RoomServer::~RoomServer() {
     stop();
     for (auto& w : workers_)
-        if (w->host) enet_host_destroy(w->host);
+        for (ENetHost* h : {w->host, w->door})
+            if (h) enet_host_destroy(h);
 }
 
 const ServerOptions& RoomServer::options() const { return workers_.front()->options; }
@@ -71,11 +82,50 @@ TimePoint kernelArrival(int socket) {
 // so a message's relay time counts its wait in the kernel's queue and in ENet's.
 int noteArrival(ENetHost* host, ENetEvent*) {
     RoomServer::State* w = servicing;
-    if (w && w->host == host && !w->readPending) {
+    if (w && (w->host == host || w->door == host) && !w->readPending) {
         w->readPending = true;
         w->readArrival = kernelArrival(host->socket);
     }
     return 0;
+}
+
+} // namespace
+
+namespace {
+
+// A host on `address`; `shared`: bound with SO_REUSEPORT, so every worker's door takes its share
+// of the port's new connections.
+ENetHost* openHost(const ENetAddress& address, size_t peers, bool shared) {
+    ENetHost* h = enet_host_create(shared ? nullptr : &address, peers, kChannelCount, 0, 0);
+    if (!h) return nullptr;
+    const int one = 1;
+    if (shared && (setsockopt(h->socket, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one) != 0 || enet_socket_bind(h->socket, &address) != 0)) {
+        enet_host_destroy(h);
+        return nullptr;
+    }
+    h->maximumPacketSize = kMaxMessageBytes + kHandshakeBytes + kSealOverhead;
+    h->maximumWaitingData = 256 * 1024;
+    h->intercept = &noteArrival;
+    // Room for a few hundred milliseconds of traffic, so a pause is absorbed, not dropped.
+    enet_socket_set_option(h->socket, ENET_SOCKOPT_RCVBUF, 4 * 1024 * 1024);
+    enet_socket_set_option(h->socket, ENET_SOCKOPT_SNDBUF, 4 * 1024 * 1024);
+    return h;
+}
+
+// A shared port is joined by anyone of the same user who also asks to share it: a plain bind
+// first, so a second server on a port in use still fails rather than taking half its players.
+bool portTaken(const ENetAddress& address) {
+    const ENetSocket probe = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    if (probe == ENET_SOCKET_NULL) return true;
+    const bool taken = enet_socket_bind(probe, &address) != 0;
+    enet_socket_destroy(probe);
+    return taken;
+}
+
+uint16_t portOf(ENetHost* h) {
+    ENetAddress a{};
+    if (!h || enet_socket_get_address(h->socket, &a) != 0) return 0;
+    return a.port;
 }
 
 } // namespace
@@ -99,29 +149,39 @@ void RoomServer::start() {
     auto undo = [&] {
         for (auto& w : workers_) {
             w->leaveCluster();
-            if (w->host) enet_host_destroy(w->host);
-            w->host = nullptr;
+            for (ENetHost** h : {&w->host, &w->door}) {
+                if (*h) enet_host_destroy(*h);
+                *h = nullptr;
+            }
         }
     };
+    auto cannotListen = [&](uint16_t port) {
+        undo();
+        throw std::runtime_error("cannot listen on " + first.options.bindAddress + ":" + std::to_string(port) + " (is the port in use?)");
+    };
     const size_t peers = size_t(std::min(std::max(first.options.maxPlayers + 16, 32), 4095));
+    // One worker listens on the port alone. Several all greet on it and each relays on a port of
+    // its own, the ones after it (any free ones with port 0).
+    const bool doors = workers_.size() > 1;
+    uint16_t doorPort = first.options.port;
+    if (doors && doorPort != 0) {
+        address.port = doorPort;
+        if (portTaken(address)) cannotListen(doorPort);
+    }
     for (auto& w : workers_) {
-        address.port = first.options.port == 0 ? 0 : uint16_t(first.options.port + w->worker);
-        w->host = enet_host_create(&address, peers, kChannelCount, 0, 0);
-        if (!w->host) {
-            const uint16_t port = address.port;
-            undo();
-            throw std::runtime_error("cannot listen on " + first.options.bindAddress + ":" + std::to_string(port) + " (is the port in use?)");
+        if (doors) {
+            address.port = doorPort;
+            w->door = openHost(address, peers, true);
+            if (!w->door) cannotListen(doorPort);
+            doorPort = portOf(w->door);
         }
-        w->host->maximumPacketSize = kMaxMessageBytes + kHandshakeBytes + kSealOverhead;
-        w->host->maximumWaitingData = 256 * 1024;
-        w->host->intercept = &noteArrival;
-        // Room for a few hundred milliseconds of traffic, so a pause is absorbed, not dropped.
-        enet_socket_set_option(w->host->socket, ENET_SOCKOPT_RCVBUF, 4 * 1024 * 1024);
-        enet_socket_set_option(w->host->socket, ENET_SOCKOPT_SNDBUF, 4 * 1024 * 1024);
+        address.port = first.options.port == 0 ? 0 : uint16_t(first.options.port + (doors ? 1 : 0) + w->worker);
+        w->host = openHost(address, peers, false);
+        if (!w->host) cannotListen(address.port);
         w->statsSince = Clock::now();
     }
     // Several workers are the nodes of a cluster of their own, or of the Redis one.
-    if (workers_.size() > 1 && first.options.redisUrl.empty()) process_->directory = SharedDirectory::makeStore();
+    if (workers_.size() > 1) process_->directory = SharedDirectory::makeStore();
     if (workers_.size() > 1 || !first.options.redisUrl.empty()) {
         try {
             for (auto& w : workers_) w->joinCluster(w->boundPort());
@@ -138,13 +198,13 @@ void RoomServer::start() {
         });
 }
 
-uint16_t RoomServer::port() const { return workers_.front()->boundPort(); }
-
-uint16_t RoomServer::State::boundPort() const {
-    ENetAddress a{};
-    if (!host || enet_socket_get_address(host->socket, &a) != 0) return 0;
-    return a.port;
+// Where players connect: the workers' shared door, or the one worker's port.
+uint16_t RoomServer::port() const {
+    const State& first = *workers_.front();
+    return portOf(first.door ? first.door : first.host);
 }
+
+uint16_t RoomServer::State::boundPort() const { return portOf(host); }
 
 void RoomServer::State::log(int level, const std::string& line) const {
     if (options.logLevel >= level) std::cerr << "carcity-server: " << line << std::endl;
@@ -267,6 +327,7 @@ void RoomServer::State::handleGuarded(Session& s, const Message& m) {
 void RoomServer::State::dropSession(Session& s, bool goodbye) {
     // A lost connection keeps its seat for the room's time-to-live; a goodbye gives it up.
     if (s.room) leaveRoom(s, !goodbye);
+    greeted -= s.greeted;
     released(s);
     s.peer->data = nullptr;
     process->connections.fetch_sub(1);
@@ -290,6 +351,12 @@ void RoomServer::State::handleEvent(ENetEvent& event) {
         session->refilled = now;
         event.peer->data = session.get();
         setPeerTimeout(event.peer, uint32_t(std::max(100, options.peerTimeoutMs)));
+        // ENet drops unreliable packets at random whenever a round trip comes in above the last
+        // one's spread, which the flush window and a loaded machine cause all the time: the
+        // seated players' states would be lost at the server's own socket, unseen by its figures.
+        // A state stream of 20 a second is no load on a link, so the throttle never slows down
+        // (the peer is told, and keeps the same rule for what it sends).
+        enet_peer_throttle_configure(event.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
         if (!admit(*session)) break;
         Session& added = *session;
         sessions.emplace(added.id, std::move(session));
@@ -318,9 +385,12 @@ void RoomServer::State::handleEvent(ENetEvent& event) {
                 if (openPacket(*session, *packet, event.channelID, plain)) {
                     Decoded d = decode(plain.data(), plain.size());
                     if (!d.message) countBad(*session, d.error);
-                    else {
+                    else if (session->asking) {
+                        if (session->held.size() < kMaxHeldMessages) session->held.push_back(std::move(*d.message));
+                        else ++stats.rateLimited;
+                    } else {
                         handleGuarded(*session, *d.message);
-                        batchArrivals.push_back(readPending ? readArrival : now);
+                        (event.peer->host == door ? doorArrivals : batchArrivals).push_back(readPending ? readArrival : now);
                     }
                 }
             }
@@ -332,11 +402,41 @@ void RoomServer::State::handleEvent(ENetEvent& event) {
     }
 }
 
+bool RoomServer::State::drain(ENetHost* h, uint32_t waitMs, int batch) {
+    ENetEvent event;
+    // The service call sends what earlier turns queued, then reads: those replies are out.
+    int got = enet_host_service(h, &event, waitMs);
+    woke = Clock::now();
+    recordSent(h == door ? doorArrivals : batchArrivals, woke);
+    int handled = 0;
+    while (got > 0) {
+        handleEvent(event);
+        if (++handled >= batch) break;
+        got = enet_host_check_events(h, &event);
+    }
+    if (h == door) doorBusy = handled > 0 || got > 0;
+    return got > 0;
+}
+
+bool RoomServer::State::drainDoor() {
+    // A storm of greetings (a key exchange each) is taken a little at a time, so the seated
+    // players' traffic on the worker's own port is never held back behind it.
+    constexpr int kDoorBatch = 64;
+    doorServiced = Clock::now();
+    const bool more = drain(door, 0, kDoorBatch);
+    if (more) {
+        enet_host_flush(door);
+        recordSent(doorArrivals, Clock::now());
+    }
+    return more;
+}
+
 void RoomServer::State::pollFor(int timeoutMs) {
     servicing = this;
     const TimePoint deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const auto window = std::chrono::microseconds(options.flushMicros);
     constexpr int kBatch = 512;
+    constexpr auto kDoorTimers = std::chrono::milliseconds(5);
     do {
         TimePoint now = Clock::now();
         // Each service call sends what is queued for every peer: waiting out the window puts the
@@ -347,20 +447,26 @@ void RoomServer::State::pollFor(int timeoutMs) {
         }
         const int waitMs = int(std::clamp<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count(), 0, 10));
         lastService = now;
-        ENetEvent event;
-        int got = enet_host_service(host, &event, uint32_t(waitMs));
-        const TimePoint serviced = Clock::now();
-        recordSent(serviced);
-        int handled = 0;
-        while (got > 0) {
-            handleEvent(event);
-            if (++handled >= kBatch) break;
-            got = enet_host_check_events(host, &event);
+        const uint64_t before = stats.messagesIn;
+        bool more = drain(host, door ? 0 : uint32_t(waitMs), kBatch);
+        TimePoint serviced = woke; // the turn's work starts once the wait is over
+        if (door) {
+            pollfd doorSocket{door->socket, POLLIN, 0};
+            bool doorMore = false;
+            if (doorBusy || woke - doorServiced >= kDoorTimers || ::poll(&doorSocket, 1, 0) > 0) doorMore = drainDoor();
+            if (!more && !doorMore && stats.messagesIn == before && waitMs > 0) {
+                pollfd sockets[] = {{host->socket, POLLIN, 0}, {door->socket, POLLIN, 0}};
+                if (::poll(sockets, 2, std::min<int>(waitMs, int(kDoorTimers.count()))) > 0) {
+                    more = drain(host, 0, kBatch);
+                    serviced = woke;
+                    if (sockets[1].revents) drainDoor();
+                }
+            }
         }
-        if (got > 0) {
+        if (more) {
             // More is waiting: the replies so far go out before it is read.
             enet_host_flush(host);
-            recordSent(Clock::now());
+            recordSent(batchArrivals, Clock::now());
         } else {
             readPending = false;
         }
@@ -373,7 +479,11 @@ void RoomServer::State::pollFor(int timeoutMs) {
         publishFigures();
     } while (Clock::now() < deadline);
     enet_host_flush(host);
-    recordSent(Clock::now());
+    recordSent(batchArrivals, Clock::now());
+    if (door) {
+        enet_host_flush(door);
+        recordSent(doorArrivals, Clock::now());
+    }
     publishFigures();
     servicing = nullptr;
 }
@@ -385,6 +495,7 @@ void RoomServer::State::periodicWork(TimePoint now) {
             expireInactive(now);
             sweepUnfinished(now);
             boundResendWait(host);
+            if (door) boundResendWait(door);
         }
         if (now - lastListSend >= std::chrono::milliseconds(options.roomListIntervalMs)) {
             lastListSend = now;
@@ -407,14 +518,14 @@ void RoomServer::State::periodicWork(TimePoint now) {
     }
 }
 
-void RoomServer::State::recordSent(TimePoint sent) {
-    if (batchArrivals.empty()) return;
+void RoomServer::State::recordSent(std::vector<TimePoint>& arrivals, TimePoint sent) {
+    if (arrivals.empty()) return;
     std::lock_guard lock(figuresMutex);
-    for (TimePoint t : batchArrivals) {
+    for (TimePoint t : arrivals) {
         figures.handling.add(sent - t);
         figures.handlingSinceStart.add(sent - t);
     }
-    batchArrivals.clear();
+    arrivals.clear();
 }
 
 void RoomServer::State::checkLoad(TimePoint now) {
@@ -427,22 +538,31 @@ void RoomServer::State::checkLoad(TimePoint now) {
     if (!first) loadAverage = 0.7 * loadAverage + 0.3 * (cpuNow - cpuAtCheck) / secondsSince(lastLoadCheck, now);
     lastLoadCheck = now;
     cpuAtCheck = cpuNow;
-    // The socket's queue and the datagrams the kernel dropped for want of room in it.
-    uint32_t info[SK_MEMINFO_VARS] = {};
-    socklen_t size = sizeof info;
+    // The own socket's queue and the datagrams the kernel dropped for want of room in it: what
+    // the seated players lose. The door's drops are counted too; a lost greeting is sent again.
     bool piling = false;
     uint32_t dropped = 0;
-    if (getsockopt(host->socket, SOL_SOCKET, SO_MEMINFO, info, &size) == 0) {
-        dropped = info[SK_MEMINFO_DROPS] - kernelDropsSeen;
-        kernelDropsSeen = info[SK_MEMINFO_DROPS];
-        stats.kernelDrops += dropped;
-        piling = info[SK_MEMINFO_RMEM_ALLOC] > info[SK_MEMINFO_RCVBUF] / 4;
-    }
+    auto look = [&](ENetHost* h, uint32_t& seen) {
+        uint32_t info[SK_MEMINFO_VARS] = {};
+        socklen_t size = sizeof info;
+        if (!h || getsockopt(h->socket, SOL_SOCKET, SO_MEMINFO, info, &size) != 0) return uint32_t(0);
+        const uint32_t n = info[SK_MEMINFO_DROPS] - seen;
+        seen = info[SK_MEMINFO_DROPS];
+        stats.kernelDrops += n;
+        if (h == host) piling = info[SK_MEMINFO_RMEM_ALLOC] > info[SK_MEMINFO_RCVBUF] / 4;
+        return n;
+    };
+    dropped = look(host, kernelDropsSeen);
+    look(door, doorDropsSeen);
     const bool behind = turnMaxMicros > 25'000;
     turnMaxMicros = 0;
     if (options.refuseWhenBusy && (loadAverage >= options.busyLoad || piling || dropped > 0 || behind))
         busyUntil = now + std::chrono::seconds(2);
     setBusy(now < busyUntil || full());
+    // The pace of new seats until the next look: a share of those seated, at least a few rooms' worth.
+    Process::Load& pace = *process->load[size_t(worker)];
+    pace.quota = options.refuseWhenBusy ? std::max(kMinSeatsPerLook, seated / kSeatGrowthDivisor) : INT_MAX;
+    pace.admitted = 0;
     if (now - lagSince >= std::chrono::seconds(1)) {
         lagSince = now;
         lagMicros = lagWindowMicros;
@@ -454,16 +574,18 @@ void RoomServer::State::setBusy(bool nowBusy) {
     if (nowBusy == busy) return;
     busy = nowBusy;
     process->load[size_t(worker)]->busy = busy;
-    directoryDirty = true;
+    directoryDirty = siblingsDirty = true;
     log(1, "worker " + std::to_string(worker) + (busy ? " is busy: it takes no new rooms or players" : " takes new rooms and players again"));
 }
 
 void RoomServer::State::publishFigures() {
     // ENet counts every datagram, the protocol's own (connects, acknowledgements, pings) too.
-    stats.datagramsIn += host->totalReceivedPackets - datagramsInSeen;
-    stats.datagramsOut += host->totalSentPackets - datagramsOutSeen;
-    datagramsInSeen = host->totalReceivedPackets;
-    datagramsOutSeen = host->totalSentPackets;
+    uint32_t in = host->totalReceivedPackets, out = host->totalSentPackets;
+    if (door) in += door->totalReceivedPackets, out += door->totalSentPackets;
+    stats.datagramsIn += in - datagramsInSeen;
+    stats.datagramsOut += out - datagramsOutSeen;
+    datagramsInSeen = in;
+    datagramsOutSeen = out;
     const int rooms = roomCount();
     process->load[size_t(worker)]->rooms = rooms;
     std::lock_guard lock(figuresMutex);
@@ -482,11 +604,15 @@ void RoomServer::State::shutdown() {
     if (!host) return;
     leaveCluster();
     for (auto& [id, session] : sessions) enet_peer_disconnect(session->peer, 0);
-    enet_host_flush(host);
     process->connections.fetch_sub(int(sessions.size()));
     sessions.clear();
+    greeted = 0;
     regions.clear();
-    for (size_t i = 0; i < host->peerCount; ++i) host->peers[i].data = nullptr;
+    for (ENetHost* h : {host, door}) {
+        if (!h) continue;
+        enet_host_flush(h);
+        for (size_t i = 0; i < h->peerCount; ++i) h->peers[i].data = nullptr;
+    }
 }
 
 void RoomServer::stop() {

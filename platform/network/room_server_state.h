@@ -10,8 +10,11 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <climits>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,39 +29,48 @@ using TimePoint = Clock::time_point;
 
 struct Room;
 
+// A server keeps one for every connection and a Player for every seat: the small fields are
+// grouped so that neither carries padding.
 struct Session {
     uint32_t id = 0;
-    ENetPeer* peer = nullptr;
     uint32_t address = 0; // the peer's IPv4 address, as ENet holds it
+    ENetPeer* peer = nullptr;
     // Set by the client's first packet; nothing is read or sent before it.
     std::optional<PacketCipher> cipher;
+    int32_t number = 0;
+    // Bad messages within the current one-second window.
+    int bad = 0;
     bool opened = false; // a packet has opened with the session's keys
     bool overCapacity = false; // told so once its messages can be sealed
     bool greeted = false;
-    std::string nickname, userId, region;
     bool inLobby = false;
+    std::string nickname, userId, region;
     Room* room = nullptr;
-    int32_t number = 0;
     // Rate limit: a bucket of messages refilled at messagesPerSecond.
     double budget = 0;
     TimePoint refilled{};
-    // Bad messages within the current one-second window.
-    int bad = 0;
     TimePoint badWindow{};
+    // A room operation waits on the directory: what the connection sends meanwhile waits too,
+    // so its messages are still handled in the order sent.
+    bool asking = false;
+    std::vector<Message> held;
 };
 
+inline constexpr size_t kTokenBytes = 16;
+using Token = std::array<uint8_t, kTokenBytes>;
+
 struct Player {
-    int32_t number = 0;
     std::string nickname;
     Props props;
     Session* session = nullptr; // null while inactive
-    Bytes token;
     TimePoint inactiveUntil{};
+    Token token{}; // held in place: a seat has no allocation of its own for it
+    int32_t number = 0;
 };
 
 using NetObject = ObjectInfo;
 
-// 16 random bytes: seat tokens and reservations.
+// kTokenBytes random bytes: seat tokens and reservations.
 Bytes randomToken();
 
 // A remote call kept for latecomers, as it went out.
@@ -105,6 +117,12 @@ struct RoomServer::Process {
     struct Load {
         std::atomic<int> rooms{0}, promised{0};
         std::atomic<bool> busy{false};
+        // New seats it takes before its next look at its own load (set at each look): a storm
+        // fills a worker no faster than its load can be seen to grow, so it turns busy before it
+        // holds more than it carries. Handing a player to it, or seating him, takes one.
+        std::atomic<int> quota{INT_MAX}, admitted{0};
+        bool paced() const { return admitted.load() >= quota.load(); }
+        bool admit() { return admitted.fetch_add(1) < quota.load(); }
     };
     std::vector<std::unique_ptr<Load>> load;          // by worker
     std::vector<std::string> workerIds;               // their node ids, set before any of them runs
@@ -135,7 +153,13 @@ struct RoomServer::State {
     ~State();
     ServerOptions options;
     KeyPair keys;
+    // The worker's own port: its seated players, and where the lobby hands players to it.
     ENetHost* host = nullptr;
+    // With several workers, each also greets on the process's public port (the kernel spreads
+    // new connections over their sockets), so no one ENet host's 4,095 slots bound the players
+    // that can wait in the lobby; a player greeted here is handed to the worker of his room.
+    ENetHost* door = nullptr;
+    bool atDoor(const Session& s) const { return door && s.peer && s.peer->host == door; }
     Process* process = nullptr;
     int worker = 0;
     uint32_t nextSessionId = 1;
@@ -144,7 +168,7 @@ struct RoomServer::State {
     std::mt19937_64 random{std::random_device{}()};
     // Limits per connection and per address (room_limits.cpp).
     std::deque<std::pair<TimePoint, uint32_t>> awaitingHello; // deadline, session id
-    std::vector<TimePoint> halfOpenSince; // by peer slot; zero: not half-open
+    std::vector<TimePoint> halfOpenSince; // by peer slot (the door's after the own host's); zero: not half-open
     TimePoint lastHalfOpenSweep{};
     // False (and the connection is closed) when its address holds too many already.
     bool admit(Session& s);
@@ -171,7 +195,8 @@ struct RoomServer::State {
     WorkerFigures figures;
     TimePoint statsSince = Clock::now();
     Bytes plain; // the packet being handled, opened
-    std::vector<TimePoint> batchArrivals; // arrival times of the messages whose replies wait for the socket
+    // Arrival times of the messages whose replies wait for the socket, by the host they came on.
+    std::vector<TimePoint> batchArrivals, doorArrivals;
 
     // ---- the loop and its load (room_server.cpp)
     // The kernel's arrival time of the oldest datagram read and not yet handled.
@@ -179,20 +204,30 @@ struct RoomServer::State {
     bool readPending = false;
     TimePoint lastService{}, lastLoadCheck{}, lagSince{};
     double lagMicros = 0, lagWindowMicros = 0, turnMaxMicros = 0, cpuAtCheck = 0, loadAverage = 0;
-    uint32_t kernelDropsSeen = 0;
+    uint32_t kernelDropsSeen = 0, doorDropsSeen = 0;
     uint32_t datagramsInSeen = 0, datagramsOutSeen = 0;
     bool busy = false;
     TimePoint busyUntil{};
     int seated = 0; // players in a room on this worker, with a connection
+    int greeted = 0; // connections that said Hello: read every turn, so counted, not summed
     size_t sessionsPeak = 0; // the most connections since memory was last given back
     bool full() const { return options.busyPlayers > 0 && seated >= options.busyPlayers; }
     // Busy from now on (the load, or the seats), told to the siblings at once.
     void setBusy(bool nowBusy);
     void pollFor(int timeoutMs);
+    // Services one host (waiting at most waitMs) and handles up to a batch of its events; true
+    // when more wait. `woke`: when the service call returned.
+    bool drain(ENetHost* h, uint32_t waitMs, int batch);
+    TimePoint woke{};
+    // The door is serviced when it has something to read or to send, and every few ms for ENet's
+    // own timers: servicing walks every one of its slots, most of them empty.
+    bool doorBusy = false;
+    TimePoint doorServiced{};
+    bool drainDoor();
     uint16_t boundPort() const;
     void shutdown();
     // Replies handed to ENet so far went out at `sent`: their messages' relay times are known.
-    void recordSent(TimePoint sent);
+    void recordSent(std::vector<TimePoint>& arrivals, TimePoint sent);
     void handleEvent(ENetEvent& event);
     void checkLoad(TimePoint now);
     void publishFigures();
@@ -234,17 +269,33 @@ struct RoomServer::State {
     bool directoryUsable() const { return !directoryDown || Clock::now() >= directoryRetryAt; }
     // Hands a removed room's name back to the directory, from the directory's own thread.
     void releaseName(const std::string& region, const std::string& name);
+    // Other workers of this process, when the cluster is on Redis: told of a room the moment it
+    // is made, so a join by name that misses asks them before Redis knows.
+    std::unique_ptr<SharedDirectory> siblings;
+    SharedDirectory* workerDirectory = nullptr; // the siblings', on Redis or not
+    std::optional<DirectoryRoom> siblingFound;
+    bool siblingsDirty = false;
+    TimePoint lastToldSiblings{};
+    // New rooms sent to other nodes since their figures were last read.
+    std::map<std::string, int> sentSinceRead;
+    const DirectoryRoom* siblingRoom(const std::string& region, const std::string& name);
+    // A room operation's question to the directory: `work` runs off the relaying thread (at once
+    // when the directory is in memory), `done` here afterwards, with the session or null when it
+    // went away; `failed`: the directory did not answer.
+    using DirectoryWork = std::function<void(RoomDirectory&)>;
+    using DirectoryDone = std::function<void(Session*, bool failed)>;
+    void askDirectory(Session& s, DirectoryWork work, DirectoryDone done);
+    void finishAsked(uint32_t session, const DirectoryDone& done, bool failed);
     void joinCluster(uint16_t boundPort);
     void leaveCluster();
     void clusterTick(TimePoint now);
     void applyDirectory(ClusterView view);
-    int greetedCount() const;
+    int greetedCount() const { return greeted; }
     void directoryFailed(const DirectoryError& e);
     std::vector<LocalRoom> localRooms() const;
     // Players and rooms online: this node's, and every other live node's.
     std::pair<int, int> onlineTotals() const;
     const DirectoryRoom* remoteRoom(const std::string& region, const std::string& name) const;
-    int reservedSeats(const Room& room);
     // Reserves a seat in another node's room and tells the client where to take it.
     void handOver(Session& s, MsgType op, const std::string& name, const DirectoryRoom& room);
     void joinReserved(Session& s, const Message& m);
@@ -264,8 +315,14 @@ struct RoomServer::State {
     void joinLobby(Session& s);
     void createRoom(Session& s, const Message& m);
     Room& makeRoom(const std::string& region, const std::string& name, const NewRoom& settings);
-    // `creating`: the room was just made for this player, so a busy worker still seats him.
-    void joinRoom(Session& s, Room& room, bool creating = false);
+    // `creating`: the room was just made for this player, so a busy worker still seats him;
+    // `handedOver`: his seat was counted against the worker's pace when it was reserved;
+    // `reserved`: the seats other lobbies hold in the room, when already known.
+    void joinRoom(Session& s, Room& room, bool creating = false, bool handedOver = false, std::optional<int> reserved = {});
+    // The seat itself, once the seats reserved in the room are known.
+    void seatPlayer(Session& s, Room& room, bool creating, bool handedOver, int reserved);
+    // True (and the player told why) when the room takes no one now; `busyNow`: the worker takes no one new.
+    bool refuseSeat(Session& s, const Room& room, bool busyNow, int reserved);
     void rejoin(Session& s, const Message& m);
     // The room as it stands, to a player who just took his seat: players, objects, buffered calls.
     void sendRoomState(Session& s, Room& room, const Player& p);

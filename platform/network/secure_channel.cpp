@@ -78,17 +78,24 @@ KeyPair loadOrCreateKeyFile(const std::filesystem::path& file) {
 
 bool ReplayWindow::accept(uint64_t counter) {
     if (!any_ || counter > highest_) {
+        if (bits_.empty() && counter >= 64) {
+            bits_.assign(size_ / 64, 0);
+            bits_[0] = first_;
+        }
         // Slots between the old highest and the new one have not been seen yet.
         const uint64_t from = any_ ? highest_ + 1 : 0;
-        if (!any_ || counter - from >= size_) std::fill(bits_.begin(), bits_.end(), 0);
-        else
-            for (uint64_t c = from; c <= counter; ++c) bits_[(c % size_) / 64] &= ~(uint64_t(1) << (c % 64));
+        if (!any_ || counter - from >= size_) {
+            first_ = 0;
+            std::fill(bits_.begin(), bits_.end(), 0);
+        } else {
+            for (uint64_t c = from; c <= counter; ++c) word(c) &= ~(uint64_t(1) << (c % 64));
+        }
         highest_ = counter;
         any_ = true;
     } else if (highest_ - counter >= size_ || seen(counter)) {
         return false;
     }
-    bits_[(counter % size_) / 64] |= uint64_t(1) << (counter % 64);
+    word(counter) |= uint64_t(1) << (counter % 64);
     return true;
 }
 

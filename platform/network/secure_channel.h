@@ -58,15 +58,19 @@ public:
     // The server's side: a client may send 400 messages a second, so this spans more than the
     // 5 s a peer may go silent; a room server keeps one per player, so it is kept small.
     static constexpr uint64_t kServerSize = 2048;
-    explicit ReplayWindow(uint64_t size = kSize) : size_(size), bits_(size / 64) {}
+    explicit ReplayWindow(uint64_t size = kSize) : size_(size) {}
     uint64_t size() const { return size_; }
     // True (and the counter is marked) when the counter has not been seen and is within reach.
     bool accept(uint64_t counter);
 
 private:
-    bool seen(uint64_t counter) const { return bits_[(counter % size_) / 64] >> (counter % 64) & 1; }
+    // Until a counter passes 64 every mark fits in the first word, kept here: a connection that
+    // only says hello and moves on (most of a server's front door) never allocates the window.
+    uint64_t& word(uint64_t counter) { return bits_.empty() ? first_ : bits_[(counter % size_) / 64]; }
+    bool seen(uint64_t counter) { return word(counter) >> (counter % 64) & 1; }
     uint64_t size_;
-    std::vector<uint64_t> bits_;
+    uint64_t first_ = 0;
+    std::vector<uint64_t> bits_; // size_ / 64 words once grown, the first one taken from first_
     uint64_t highest_ = 0;
     bool any_ = false;
 };

@@ -237,13 +237,16 @@ public:
 
     // A surface P(z, phi) over the stations and a phi range, pushed out by `lift` along its
     // normal; normals come from the surface itself, so the shading is smooth across stations.
+    // They face away from `inside` (its height at z given by `insideHeight` where that follows
+    // the section: a low nose lies below any one height, and would face in and be culled).
     void surface(const std::function<Vec3(float, float)>& P, const std::vector<float>& zs, float phi0, float phi1, int steps,
-                 float lift, const Vec3& inside, int least = 2) {
+                 float lift, const Vec3& inside, const std::function<float(float)>& insideHeight = {}, int least = 2) {
         if (zs.size() < 2) return;
         steps = detailed(steps, detail, least);
         const uint32_t row = uint32_t(steps + 1);
         const uint32_t first = uint32_t(m.vertexCount());
         for (float z : zs) {
+            const float iy = insideHeight ? insideHeight(z) : inside.y;
             for (int j = 0; j <= steps; ++j) {
                 const float phi = phi0 + (phi1 - phi0) * float(j) / float(steps);
                 const Vec3 p = P(z, phi);
@@ -252,7 +255,7 @@ public:
                 const Vec3 tp = P(z, phi + dp) - P(z, phi - dp);
                 Vec3 n = glm::cross(tz, tp);
                 if (glm::dot(n, n) < 1e-12f) n = Vec3(p.x, 0, 0);
-                const Vec3 away = p - Vec3(0, inside.y, z);
+                const Vec3 away = p - Vec3(0, iy, z);
                 if (glm::dot(n, away) < 0) n = -n;
                 n = glm::dot(n, n) > 1e-12f ? glm::normalize(n) : kUp;
                 const Vec3 q = p + n * lift;
@@ -398,7 +401,7 @@ void paintedBody(BodyBuilder& b) {
     auto hull = [&](float z, float phi) { return L.hull(z, phi); };
     const auto zs = b.stations(-L.hl, L.hl, 48);
     constexpr int round = 32, fewest = 8; // round the hull: fewer than 8 and its section is a diamond
-    b.surface(hull, zs, -kPi / 2, 3 * kPi / 2, round, 0, {0, L.s.height * 0.4f, 0}, fewest);
+    b.surface(hull, zs, -kPi / 2, 3 * kPi / 2, round, 0, {0, 0, 0}, [&](float z) { return (L.yBottom(z) + L.yTop(z)) / 2; }, fewest);
     b.cap(zs.front(), false, round, fewest);
     b.cap(zs.back(), true, round, fewest);
 
@@ -502,7 +505,7 @@ void glassParts(BodyBuilder& b) {
     const Lines& L = b.L;
     auto cab = [&](float z, float phi) { return L.cabin(z, phi); };
     const float z0 = L.open ? L.zWs - L.windscreenRun() : L.zRw;
-    b.surface(cab, b.stations(z0, L.zWs, 24), 0, kPi, 24, 0, {0, L.s.height * 0.6f, 0}, 6);
+    b.surface(cab, b.stations(z0, L.zWs, 24), 0, kPi, 24, 0, {0, L.s.height * 0.6f, 0}, {}, 6);
     if (L.open) return;
     // Closing glass at the ends of the glasshouse (seen only through the other windows).
 }

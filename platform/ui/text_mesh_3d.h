@@ -18,6 +18,9 @@ public:
     float characterSize = 1;  // world units per font unit
     int fontSize = 0;         // 0: the font's own size
     TextAlignment alignment = TextAlignment::MiddleCenter;
+    // World units across that the text may take (0: no limit): a longer one, such as a long
+    // player name on a plate, is drawn smaller so that it stays on its plate.
+    float maxWidth = 0;
     std::shared_ptr<SpriteSet> spriteAsset;
 
     // The picture "<sprite=i>" shows, or null (no set, or no such entry).

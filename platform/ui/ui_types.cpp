@@ -35,7 +35,8 @@ void Image::bind(engine::TypeBuilder<Image>& t) {
 void TextMesh3D::bind(engine::TypeBuilder<TextMesh3D>& t) {
     t.field("text", &TextMesh3D::text).field("color", &TextMesh3D::color)
      .field("characterSize", &TextMesh3D::characterSize).field("fontSize", &TextMesh3D::fontSize)
-     .field("alignment", &TextMesh3D::alignment).field("spriteAsset", &TextMesh3D::spriteAsset);
+     .field("alignment", &TextMesh3D::alignment).field("spriteAsset", &TextMesh3D::spriteAsset)
+     .field("maxWidth", &TextMesh3D::maxWidth);
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "platform/vehicle/car_body.h"
 
 #include "platform/render/render.h"
+#include "platform/ui/text_mesh_3d.h"
 #include "platform/vehicle/car_setup.h"
 
 #include <algorithm>
@@ -92,6 +93,8 @@ void placeOn(SceneObject& o, const content::CarBodyShape& shape) {
     if (!place) return;
     o.setLocalPosition(place->centre);
     if (place->size == Vec3(0)) return;
+    // The plate's text keeps to the plate, however long the player's name.
+    if (auto* text = o.getComponent<engine::TextMesh3D>(); text && o.name() == "NumberPlate") text->maxWidth = place->size.x;
     auto* filter = o.getComponent<engine::MeshFilter>();
     if (!filter) return;
     if (place->round) {

@@ -36,35 +36,62 @@ void setBadgeIcon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
-// The off-screen picture the 3D scene is drawn into when it is drawn below full resolution.
+// The off-screen picture the 3D scene is drawn into when it is drawn below full resolution or
+// with several samples a pixel; a multisampled picture is resolved into a plain one before it is
+// shown, since only same-sized plain pictures may be scaled onto the window.
 struct SceneTarget {
     GLuint framebuffer = 0, color = 0, depth = 0;
-    int width = 0, height = 0;
+    GLuint resolved = 0, resolvedColor = 0;
+    int width = 0, height = 0, samples = 0;
 
-    void bindSized(int w, int h) {
-        if (w != width || h != height) {
+    void bindSized(int w, int h, int sampleCount) {
+        if (w != width || h != height || sampleCount != samples) {
             release();
             glGenFramebuffers(1, &framebuffer);
             glGenRenderbuffers(1, &color);
             glGenRenderbuffers(1, &depth);
             glBindRenderbuffer(GL_RENDERBUFFER, color);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, sampleCount, GL_RGBA8, w, h);
             glBindRenderbuffer(GL_RENDERBUFFER, depth);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, sampleCount, GL_DEPTH_COMPONENT24, w, h);
             glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+            if (sampleCount > 0) {
+                glGenFramebuffers(1, &resolved);
+                glGenRenderbuffers(1, &resolvedColor);
+                glBindRenderbuffer(GL_RENDERBUFFER, resolvedColor);
+                glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+                glBindFramebuffer(GL_FRAMEBUFFER, resolved);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolvedColor);
+            }
             width = w;
             height = h;
+            samples = sampleCount;
         }
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     }
+    // Copies the picture onto the window's whole drawable.
+    void show(int screenWidth, int screenHeight) {
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        if (samples > 0) {
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved);
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved);
+        }
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const bool sameSize = width == screenWidth && height == screenHeight;
+        glBlitFramebuffer(0, 0, width, height, 0, 0, screenWidth, screenHeight, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     void release() {
-        if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
-        if (color) glDeleteRenderbuffers(1, &color);
-        if (depth) glDeleteRenderbuffers(1, &depth);
-        framebuffer = color = depth = 0;
-        width = height = 0;
+        for (GLuint* f : {&framebuffer, &resolved})
+            if (*f) glDeleteFramebuffers(1, f);
+        for (GLuint* r : {&color, &depth, &resolvedColor})
+            if (*r) glDeleteRenderbuffers(1, r);
+        framebuffer = color = depth = resolved = resolvedColor = 0;
+        width = height = samples = 0;
     }
 };
 
@@ -95,6 +122,8 @@ float automaticRenderScale(bool softwareRenderer, int width, int height, int qua
     return lower * float(std::sqrt(kSoftwareScenePixels / pixels));
 }
 
+int sceneSamples(int qualityLevel, int mostSamples) { return qualityLevel >= 3 ? std::min(4, std::max(mostSamples, 0)) : 0; }
+
 struct GameWindow::Parts {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
@@ -115,6 +144,7 @@ struct GameWindow::Parts {
     bool textInputOn = false;
     bool touched = false; // a finger has touched the screen: it is a touch screen from then on
     bool softwareRenderer = false;
+    int mostSamples = 0; // the driver's limit for a multisampled picture
     SceneTarget scene;
     WindowLayer* layer = nullptr;
     const ui_input::UiState* shownUi = nullptr;
@@ -160,6 +190,7 @@ GameWindow::GameWindow(const WindowOptions& options) : options_(options), parts_
     SDL_GL_SetSwapInterval(options.vsync && options.fpsCap <= 0 ? 1 : 0);
     p.softwareRenderer = isSoftwareRenderer();
     if (p.softwareRenderer) keepFreedMemoryForReuse();
+    glGetIntegerv(GL_MAX_SAMPLES, &p.mostSamples);
     try {
         p.font = std::make_unique<UiFont>();
         p.cache = std::make_unique<GpuCache>();
@@ -284,21 +315,19 @@ void GameWindow::draw(engine::World& world) {
     ui.caretVisible = p.ui.state().caretVisible;
     // Without a camera (a full-screen advert) there is no scene to scale: the clear is all.
     const float scale = p.frame.cameras.empty() ? 1.f : renderScale(world.services().qualityLevel);
-    if (scale < 1) {
+    const int samples = p.frame.cameras.empty() ? 0 : sceneSamples(world.services().qualityLevel, p.mostSamples);
+    if (scale < 1 || samples > 0) {
         // The scene's pixels are what a software renderer pays for; the UI stays sharp.
         const int w = std::max(1, int(std::lround(screen.x * scale))), h = std::max(1, int(std::lround(screen.y * scale)));
-        p.scene.bindSized(w, h);
+        p.scene.bindSized(w, h, samples);
         glViewport(0, 0, w, h);
         p.world->draw(p.frame, screen, world.time().time(), ui);
-        glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, GLint(screen.x), GLint(screen.y), GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        p.scene.show(int(screen.x), int(screen.y));
     } else {
         p.scene.release();
     }
     glViewport(0, 0, GLsizei(screen.x), GLsizei(screen.y));
-    if (scale >= 1) p.world->draw(p.frame, screen, world.time().time(), ui);
+    if (scale >= 1 && samples == 0) p.world->draw(p.frame, screen, world.time().time(), ui);
     p.uiBatch.clear();
     for (const CanvasItem& c : p.frame.screenCanvases) p.builder->build(*c.canvas, screen, ui, p.uiBatch);
     p.builder->buildOverlay(screen, ui, p.uiBatch);

@@ -58,6 +58,9 @@ struct WindowOptions {
 // low graphics choice and below) draw fewer pixels still, for a machine that cannot keep up.
 inline constexpr double kSoftwareScenePixels = 640.0 * 360.0;
 float automaticRenderScale(bool softwareRenderer, int width, int height, int qualityLevel);
+// Samples a pixel the scene is drawn with: the high levels smooth its edges with four (or the
+// driver's most, if fewer), the others draw one.
+int sceneSamples(int qualityLevel, int mostSamples);
 
 class GameWindow {
 public:

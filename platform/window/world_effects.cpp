@@ -145,7 +145,8 @@ void WorldRenderer::drawTexts(const FrameScene& frame, const Mat4& viewProjectio
                 textBatch_.rect(s->texture, lo, hi, uv0, uv1, Color{1, 1, 1, t.color.a});
             }
         }
-        const float unit = t.characterSize * kTextUnitsPerPixel;
+        float unit = t.characterSize * kTextUnitsPerPixel;
+        if (t.maxWidth > 0 && textLayout_.size.x * unit > t.maxWidth) unit = t.maxWidth / textLayout_.size.x;
         ui_.drawInWorld(textBatch_, viewProjection * facing(item.model) * glm::scale(Mat4(1), Vec3(unit, unit, unit)));
         ++stats_.texts;
     }

@@ -4,6 +4,7 @@
 // that is meant to show.
 #include "tests/assets/scene_world.h"
 #include "platform/engine/reflect.h"
+#include "platform/render/mesh_renderer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -49,6 +50,13 @@ void describeTree(const engine::SceneObject& o, std::vector<std::string>& lines)
         for (const engine::TypeInfo* t = &c->type(); t; t = t->base)
             for (const engine::FieldInfo& f : t->fields)
                 if (!fields.contains(f.name)) fields[f.name] = describe(f.read(*c));
+        // A sorted renderer's order is its material's engine-wide id, which depends on what the
+        // process loaded before; record which material it names instead.
+        if (const auto* r = dynamic_cast<const engine::Renderer*>(c.get()); r && r->sortingOrder != 0) {
+            const auto shared = r->sharedMaterial();
+            fields["sortingOrder"] = shared && shared->instanceId() == r->sortingOrder
+                ? Json("id of " + shared->name()) : Json(r->sortingOrder);
+        }
         components.push_back({{"type", c->type().name}, {"enabled", c->enabled()}, {"fields", fields}});
     }
     j["components"] = components;

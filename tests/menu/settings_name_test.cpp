@@ -117,12 +117,12 @@ TEST(NameEntry, ControlAndDirectionCharactersAreDroppedBeforeTheNameIsStored) {
     }
 }
 
-TEST(NameEntry, ASavedNameEndsTheFreshProfileAndReachesThePlateNextStart) {
+TEST(NameEntry, ASavedNameEndsTheFreshProfileAndReachesThePlateAtOnce) {
     GarageWorld g;
     g.startMenu();
     g.nameInput->setText("Selin");
     g.ui->UserNameSave();
-    EXPECT_EQ(g.plate->text, "") << "the plate keeps its text until the menu starts again";
+    EXPECT_EQ(g.plate->text, "Selin") << "the stand's plate shows the name just typed";
     g.prefs().setInt("MoneyDolar", 2500);
 
     g.startMenu();

@@ -64,6 +64,10 @@ TEST(SecureChannel, ReplayWindowForgetsOnlyWhatIsTooOldToTell) {
         EXPECT_TRUE(w.accept(5));
         EXPECT_TRUE(w.accept(3));
         EXPECT_FALSE(w.accept(3));
+        EXPECT_TRUE(w.accept(70));
+        EXPECT_FALSE(w.accept(5)) << "seen before the window reached past its first word";
+        EXPECT_TRUE(w.accept(6));
+        EXPECT_FALSE(w.accept(70));
         EXPECT_TRUE(w.accept(size + 4));
         EXPECT_FALSE(w.accept(4)) << "beyond the window: refused, whether seen or not";
         EXPECT_TRUE(w.accept(size + 3)) << "within the window and unseen";

@@ -133,3 +133,17 @@ TEST(Workers, SeatsTakenOnASiblingWorkerNoLongerCountAgainstTheAddress) {
         ASSERT_TRUE(net.until([&] { return p.client.inRoom(); })) << "friend " << i << ": " << p.rec.lastFailMessage;
     }
 }
+
+TEST(Workers, RoomsMadeOnAnyWorkerCountAgainstTheAddressThatMadeThem) {
+    // Every new room is made through a hand-over to a worker's own port: those rooms count too.
+    ServerOptions o = workers(2);
+    o.maxRoomsPerAddress = 2;
+    Network net(o);
+    for (int i = 0; i < 3; ++i) {
+        Peer& p = net.connected("Maker" + std::to_string(i));
+        p.client.createRoom("Made" + std::to_string(i), {});
+        ASSERT_TRUE(net.until([&] { return p.client.inRoom() || p.rec.failures > 0; }));
+        if (i < 2) EXPECT_TRUE(p.client.inRoom()) << i << ": " << p.rec.lastFailMessage;
+        else EXPECT_EQ(p.rec.lastFailCode, kRateLimited) << p.rec.lastFailMessage;
+    }
+}

@@ -61,3 +61,39 @@ TEST(BusyWorker, RefusesNewcomersWithTheBusyCodeWhileItsSeatedPlayersKeepTheirUp
     ASSERT_TRUE(net.until([&] { return late.client.inRoom(); })) << late.rec.lastFailMessage;
     EXPECT_NE(late.client.settings().port, fullWorker);
 }
+
+TEST(BusyWorker, ABurstOfNewRoomsIsSeatedAtAPaceAndTheRestAreToldToComeBack) {
+    // A worker seats only so many newcomers between two looks at its load, so a storm cannot
+    // fill it before the load shows: the rest are told "server busy" and seated when they ask again.
+    constexpr int kPlayers = 200;
+    Child server({CARCITY_SERVER_EXE, "--port", "0", "--threads", "2", "--max-per-address", "1000", "--log-level", "quiet"});
+    std::string line;
+    ASSERT_TRUE(server.readLine(line));
+    const auto ready = nlohmann::json::parse(line);
+    ConnectSettings settings;
+    settings.port = uint16_t(ready.at("listening").get<int>());
+    settings.serverKey = keyFromHex(ready.at("publicKey").get<std::string>());
+
+    nettest::Peers net;
+    std::vector<nettest::Peer*> players;
+    for (int i = 0; i < kPlayers; ++i) players.push_back(&net.add(settings, "P" + std::to_string(i)));
+    ASSERT_TRUE(net.until([&] { return std::all_of(players.begin(), players.end(), [](auto* p) { return p->client.connected(); }); }));
+    for (int i = 0; i < kPlayers; ++i) players[size_t(i)]->client.createRoom("Burst" + std::to_string(i), {});
+    ASSERT_TRUE(net.until([&] {
+        return std::all_of(players.begin(), players.end(), [](auto* p) { return p->client.inRoom() || p->rec.failures > 0; });
+    }));
+    const auto refused = std::count_if(players.begin(), players.end(), [](auto* p) { return !p->client.inRoom(); });
+    EXPECT_GT(refused, kPlayers / 4) << "the burst came faster than two workers' pace";
+    for (auto* p : players)
+        if (!p->client.inRoom()) EXPECT_EQ(p->rec.lastFailCode, kServerBusy) << p->rec.lastFailMessage;
+
+    // Asked again a little later, as a player would, everyone is seated.
+    auto allSeated = [&] { return std::all_of(players.begin(), players.end(), [](auto* p) { return p->client.inRoom(); }); };
+    for (int round = 0; round < 100 && !allSeated(); ++round) {
+        net.settle(0.1);
+        for (int i = 0; i < kPlayers; ++i)
+            if (auto& c = players[size_t(i)]->client; c.state() == ClientState::ConnectedToMaster) c.createRoom("Burst" + std::to_string(i), {});
+    }
+    EXPECT_TRUE(allSeated());
+    for (auto* p : players) EXPECT_FALSE(p->rec.saw("disconnected"));
+}

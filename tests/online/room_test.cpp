@@ -199,7 +199,7 @@ TEST_F(OnlineRoom, RocketsAreCountedLaunchedForEveryoneAndRemovedByTheirOwner) {
     ASSERT_TRUE(until([&] { return !ana.find("Bullet_Tavik(Clone)") && !bora.find("Bullet_Tavik(Clone)"); }, 6)) << "gone after its lifetime";
 }
 
-TEST_F(OnlineRoom, TheRoomChatKeepsFourLinesAndALatecomerGetsTheLastFourInOrder) {
+TEST_F(OnlineRoom, TheRoomChatKeepsFourLinesEmptiesTheFieldOnceSentAndALatecomerGetsTheLastFour) {
     Player& ana = inLobby("Ana", 0);
     Player& bora = inLobby("Bora", 1);
     playTogether({&ana, &bora});
@@ -217,13 +217,52 @@ TEST_F(OnlineRoom, TheRoomChatKeepsFourLinesAndALatecomerGetsTheLastFourInOrder)
             EXPECT_EQ(lines(ana), std::vector<std::string>{"Ana : m1"}) << "the sender sees his line at once";
         }
     }
+    EXPECT_EQ(input.text(), "") << "a sent line leaves the field empty for the next";
     const std::vector<std::string> lastFour{"Ana : m7", "Ana : m8", "Ana : m9", "Ana : m10"};
     EXPECT_EQ(lines(ana), lastFour);
     ASSERT_TRUE(until([&] { return lines(bora) == lastFour; }));
 
+    // With the connection gone the line cannot go: it stays in the field, and shows nowhere.
+    ana.net->client().drop();
+    input.setText("see you there");
+    ana.button("ChatSendButton").click();
+    EXPECT_EQ(input.text(), "see you there");
+    EXPECT_EQ(lines(ana), lastFour);
+    ASSERT_TRUE(until([&] { return ana.net->inRoom(); })) << "the room scene takes the seat back";
+    ana.button("ChatSendButton").click();
+    EXPECT_EQ(input.text(), "");
+    ASSERT_TRUE(until([&] { return lines(bora).back() == "Ana : see you there"; }));
+
+    const std::vector<std::string> latest{"Ana : m8", "Ana : m9", "Ana : m10", "Ana : see you there"};
     Player& cem = inLobby("Cem", 2);
     joinFromList(cem, "Meet");
-    ASSERT_TRUE(until([&] { return cem.world->sceneName() == "MultiplayerMode" && cem.find("ChatLines") && lines(cem) == lastFour; }));
+    ASSERT_TRUE(until([&] { return cem.world->sceneName() == "MultiplayerMode" && cem.find("ChatLines") && lines(cem) == latest; }));
+}
+
+// The room's gauge shows the player's own tank, and only his own car touches it: the copies of
+// the others' cars once burnt and saved it too (one shared value), so a tank bought at the room's
+// station was lost again.
+TEST_F(OnlineRoom, TheRoomShowsAndKeepsEachPlayersOwnFuel) {
+    Player& ana = inLobby("Ana", 0);
+    Player& bora = inLobby("Bora", 1);
+    ana.prefs().setFloat("FuelCapacity", 40);
+    bora.prefs().setFloat("FuelCapacity", 70);
+    playTogether({&ana, &bora});
+    auto gauge = [](Player& p) { return p.world->findComponent<vehicle::VehicleDashboard>()->fuel; };
+    EXPECT_FLOAT_EQ(gauge(ana), 40);
+    EXPECT_FLOAT_EQ(gauge(bora), 70);
+
+    vehicle::CarController& anasCar = *ana.ownCar()->object().getComponent<vehicle::CarController>();
+    anasCar.fuelTank = 90; // filled at the station
+    anasCar.SaveFuelCapacty();
+    settle(1);
+    EXPECT_FLOAT_EQ(ana.prefs().getFloat("FuelCapacity"), 90);
+    EXPECT_FLOAT_EQ(bora.prefs().getFloat("FuelCapacity"), 70);
+    // Nor later, at a copy's periodic save.
+    for (Player* p : {&ana, &bora}) {
+        const int other = p == &ana ? bora.net->localNumber() : ana.net->localNumber();
+        EXPECT_FALSE(p->carOf(other)->object().getComponent<vehicle::CarController>()->isInvoking("SaveFuelCapacty"));
+    }
 }
 
 TEST_F(OnlineRoom, ARoomPickupPaysOnlyTheCarThatTookItAndGoesForEverybody) {

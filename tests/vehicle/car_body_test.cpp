@@ -186,3 +186,61 @@ TEST(CarBodies, ABadRowOfLinesIsRefusedByName) {
                                   std::string(name).replace(9, 4, "roof")})
         EXPECT_EQ(content::makeCarBodyMesh(bad), nullptr) << bad;
 }
+
+namespace {
+
+// Where a ray from `eye` along `dir` first meets `mesh`, and whether that triangle faces the eye;
+// one facing away is culled by the renderer, so the eye sees through the body there.
+struct RayHit {
+    bool hit = false, facesEye = false;
+    engine::Vec3 at{0};
+};
+
+RayHit firstHit(const engine::Mesh& mesh, const engine::Vec3& eye, const engine::Vec3& dir) {
+    RayHit out;
+    float nearest = std::numeric_limits<float>::max();
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const engine::Vec3 a = mesh.positions[mesh.indices[i]], b = mesh.positions[mesh.indices[i + 1]], c = mesh.positions[mesh.indices[i + 2]];
+        const engine::Vec3 e1 = b - a, e2 = c - a, p = glm::cross(dir, e2);
+        const float det = glm::dot(e1, p);
+        if (std::abs(det) < 1e-12f) continue;
+        const engine::Vec3 s = eye - a;
+        const float u = glm::dot(s, p) / det;
+        if (u < 0 || u > 1) continue;
+        const engine::Vec3 q = glm::cross(s, e1);
+        const float v = glm::dot(dir, q) / det;
+        if (v < 0 || u + v > 1) continue;
+        const float t = glm::dot(e2, q) / det;
+        if (t <= 0 || t >= nearest) continue;
+        nearest = t;
+        out = {true, glm::dot(glm::cross(e1, e2), dir) < 0, eye + dir * t};
+    }
+    return out;
+}
+
+} // namespace
+
+// Looked at from the garage camera's heights round the nose and the tail, the painted hull is
+// closed: a low nose once faced inwards at its tip, and the neon under the car shone through it.
+TEST(CarBodies, NoHullIsSeenThroughAtItsNoseOrTail) {
+    Loaded w;
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE("Car" + std::to_string(i));
+        engine::SceneObject& car = w.car("Bodies/Car" + std::to_string(i));
+        const engine::Mesh& body = meshOf(*car.findChild("Body"));
+        const float height = car.getComponent<CarSetup>()->size.y, width = body.boundsMax.x - body.boundsMin.x;
+        for (float end : {1.f, -1.f}) {
+            const float tipZ = end > 0 ? body.boundsMax.z : body.boundsMin.z;
+            int through = 0;
+            for (const engine::Vec3 eye : {engine::Vec3(0, 0.6f, 6), engine::Vec3(-2.2f, 2.3f, 5.9f), engine::Vec3(3.5f, 1.3f, 4.5f)})
+                for (float x = -0.45f; x <= 0.45f; x += 0.05f)
+                    for (float y = body.boundsMin.y; y < height * 0.6f; y += 0.02f) {
+                        const engine::Vec3 from(eye.x, eye.y, eye.z * end), target(x * width, y, tipZ - end * 0.3f);
+                        const RayHit h = firstHit(body, from, glm::normalize(target - from));
+                        // The glasshouse's pillars are seen through the glass, which covers them.
+                        if (h.hit && !h.facesEye && h.at.y < height * 0.6f) ++through;
+                    }
+            EXPECT_EQ(through, 0) << (end > 0 ? "nose" : "tail");
+        }
+    }
+}

@@ -32,3 +32,11 @@ TEST(RenderScale, TheLowGraphicsChoicesDrawFewerPixelsAndTheOthersAll) {
         EXPECT_NEAR(s, c.scale, 1e-4) << "level " << c.level << (c.software ? " in software" : " on a GPU");
     }
 }
+
+TEST(RenderScale, OnlyTheHighChoicesDrawSeveralSamplesAPixelAndNeverMoreThanTheDriverOffers) {
+    for (int level : {0, 1, 2}) EXPECT_EQ(window::sceneSamples(level, 8), 0) << "level " << level;
+    EXPECT_EQ(window::sceneSamples(3, 8), 4);
+    EXPECT_EQ(window::sceneSamples(5, 8), 4);
+    EXPECT_EQ(window::sceneSamples(3, 2), 2) << "a driver that offers two";
+    EXPECT_EQ(window::sceneSamples(3, 0), 0) << "a driver that offers none";
+}

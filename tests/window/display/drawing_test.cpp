@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <set>
 #include <unistd.h>
 
 namespace window::testing {
@@ -103,6 +104,29 @@ GameWindow* Drawn::window_ = nullptr;
 std::string Drawn::error_;
 
 auto reddish = [](Rgb p) { return p.r > 80 && p.r > 2 * p.g && p.r > 2 * p.b; };
+
+// The high graphics choice draws the scene with several samples a pixel: a slanted edge then
+// fades over more shades instead of stepping from sky to box.
+TEST_F(Drawn, TheHighGraphicsChoiceSmoothsTheScenesEdges) {
+    camera();
+    sun();
+    auto& box = mesh("Box", "box", material("Red", Color::red()));
+    box.object().setEulerAngles({0, 0, 17});
+    auto shades = [](const Picture& p) {
+        std::set<int> reds;
+        for (int y = 200; y < 520; ++y)
+            for (int x = 400; x < 880; ++x)
+                if (const Rgb c = p.at(x, y); c.r > 30 && c.r < 200) reds.insert(c.r);
+        return reds.size();
+    };
+    world.services().setQualityLevel(2);
+    const size_t plain = shades(shoot("default"));
+    world.services().setQualityLevel(3);
+    const size_t smooth = shades(shoot("high"));
+    EXPECT_GT(smooth, plain + plain / 2) << "shades on the edges: " << plain << " by default, " << smooth << " at the high choice";
+    world.services().setQualityLevel(1);
+    EXPECT_TRUE(reddish(shoot("low").at(640, 360))) << "a lower choice after the high one still draws the scene";
+}
 
 TEST_F(Drawn, AMeshShowsInItsMaterialsColourAndTheSkyElsewhere) {
     camera();
@@ -225,6 +249,18 @@ TEST_F(Drawn, ParticlesAndThreeDimensionalTextShow) {
         for (int x = 0; x < 1280; ++x)
             if (yellow(p.at(x, y))) ++letters, same += yellow(behind.at(x, y)) ? 1 : 0;
     EXPECT_GT(same, letters * 9 / 10);
+
+    // A text longer than its plate shrinks onto it: a metre is about 125 pixels here.
+    plate.setEulerAngles({0, 0, 0});
+    text.text = "A player with a very long name";
+    text.maxWidth = 1;
+    const Picture fitted = shoot("plate-fitted");
+    int left = 1280, right = 0;
+    for (int y = 200; y < 520; ++y)
+        for (int x = 0; x < 1280; ++x)
+            if (yellow(fitted.at(x, y))) left = std::min(left, x), right = std::max(right, x);
+    EXPECT_LT(right - left, 135);
+    EXPECT_GT(right - left, 60) << "and no smaller than it needs";
 }
 
 TEST_F(Drawn, AWorldSpaceCanvasStandsInTheWorldAndIsHiddenBehindWhatIsInFront) {

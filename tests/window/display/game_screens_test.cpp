@@ -314,6 +314,7 @@ TEST_F(GameScreens, NoControlLiesOverAnotherAtAnyWindowSize) {
     const std::vector<std::string> names = {
         "NamePanel", "Title",                                                   // a new player's name dialog
         "SettingsPanel", "MissionPanel", "TopBar",                              // the menu's panels
+        "ProfileClose", "AvatarPrice4", "AvatarPrice5", "AvatarPrice6", "AvatarPrice7", // the avatar picker
         "SuspensionPanel", "CloseGarageButton", "CategoryDone", "CustomizeCategories", "FrontSuspensionValue",
         "CarSelectPanel", "BodyPanel",
         "TouchButtons",                                                         // before any touch
@@ -328,10 +329,12 @@ TEST_F(GameScreens, NoControlLiesOverAnotherAtAnyWindowSize) {
 click #NameSaveButton
 click #SettingsButton
 )" + gets(2, 3) + "click #SettingsBack\nclick #MissionButton\n" + gets(3, 5) + R"(click #MissionClose
+click #ProfileButton
+)" + gets(5, 10) + R"(click #ProfileClose
 click #GarageButton
 click #CustomiseButton
 click #CategorySuspension
-)" + gets(5, 12) + R"(click #SuspensionBack
+)" + gets(10, 17) + R"(click #SuspensionBack
 click #CategoryDone
 click #CloseGarageButton
 pref set int CurrentCar 12
@@ -339,7 +342,7 @@ click #PlayButton
 click #City2Button
 await scene FreeCityMode2 20
 wait 1
-)" + gets(12, 13) + "touch down 0 2 2\nframes 2\ntouch up 0\nframes 1\n" + gets(13, names.size());
+)" + gets(17, 18) + "touch down 0 2 2\nframes 2\ntouch up 0\nframes 1\n" + gets(18, names.size());
     for (auto [width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{960, 540}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         const GameRun run = play(script, "", "--width " + std::to_string(width) + " --height " + std::to_string(height));
@@ -360,13 +363,15 @@ wait 1
             EXPECT_FALSE(at[panel].overlaps(at["TopBar"])) << panel;
             EXPECT_EQ(state[panel]["color"][3], 1.0) << panel << " is opaque";
         }
+        for (const char* price : {"AvatarPrice4", "AvatarPrice5", "AvatarPrice6", "AvatarPrice7"})
+            EXPECT_FALSE(at["ProfileClose"].overlaps(at[price])) << "CLOSE over an avatar's price";
         for (const char* panel : {"SuspensionPanel", "BodyPanel", "CarSelectPanel"})
             EXPECT_FALSE(at[panel].overlaps(at["CloseGarageButton"])) << panel << " over the garage's BACK";
         EXPECT_TRUE(at["CategoryDone"].within(at["CustomizeCategories"]));
         EXPECT_TRUE(at["CustomizeCategories"].within(screen));
         EXPECT_EQ(state["FrontSuspensionValue"]["text"], "5 cm") << "the slider's value beside it";
-        EXPECT_FALSE(run.answers[12]["value"]["active"].get<bool>()) << "no touch controls on a desktop before a touch";
-        EXPECT_TRUE(run.answers[13]["value"]["active"].get<bool>()) << "the touch controls once a finger touches";
+        EXPECT_FALSE(run.answers[17]["value"]["active"].get<bool>()) << "no touch controls on a desktop before a touch";
+        EXPECT_TRUE(run.answers[18]["value"]["active"].get<bool>()) << "the touch controls once a finger touches";
         for (const char* other : {"Nitro", "ResetButton", "MiniMap"})
             EXPECT_FALSE(at["SirenButton"].overlaps(at[other])) << "SIREN over " << other;
         EXPECT_FALSE(at["CurrentPoint_Text"].overlaps(at["MissionCanvas"])) << "the drift label under the task panel";
