@@ -267,7 +267,9 @@ class BotHost {
 public:
     BotHost(uint16_t port, int ports, const Key& serverKey, size_t count, size_t firstIndex, Mode mode, RoomBoard& board, Window& window)
         : mode_(mode), first_(firstIndex), board_(board), window_(window) {
-        constexpr size_t kPeersPerSocket = 32;
+        // CARCITY_BENCH_PEERS_PER_SOCKET: players a socket (32 by default).
+        const char* perSocket = std::getenv("CARCITY_BENCH_PEERS_PER_SOCKET");
+        const size_t kPeersPerSocket = std::clamp<size_t>(perSocket ? size_t(std::atoi(perSocket)) : 32, 1, 4095);
         for (size_t i = 0; i < count; i += kPeersPerSocket) {
             ENetHost* h = enet_host_create(nullptr, std::min(kPeersPerSocket, count - i), kChannelCount, 0, 0);
             if (!h) throw std::runtime_error("bot host (are there file descriptors enough? ulimit -n)");

@@ -197,7 +197,8 @@ struct RoomServer::State {
     WorkerFigures figures;
     TimePoint statsSince = Clock::now();
     Bytes plain; // the packet being handled, opened
-    std::vector<TimePoint> batchArrivals; // arrival times of the messages whose replies wait for the socket
+    // Arrival times of the messages whose replies wait for the socket, by the host they came on.
+    std::vector<TimePoint> batchArrivals, doorArrivals;
 
     // ---- the loop and its load (room_server.cpp)
     // The kernel's arrival time of the oldest datagram read and not yet handled.
@@ -216,13 +217,19 @@ struct RoomServer::State {
     // Busy from now on (the load, or the seats), told to the siblings at once.
     void setBusy(bool nowBusy);
     void pollFor(int timeoutMs);
-    // Handles up to a batch of one host's events after waiting at most waitMs; true when more wait.
+    // Services one host (waiting at most waitMs) and handles up to a batch of its events; true
+    // when more wait. `woke`: when the service call returned.
     bool drain(ENetHost* h, uint32_t waitMs, int batch);
-    TimePoint woke{}; // when the last service call returned
+    TimePoint woke{};
+    // The door is serviced when it has something to read or to send, and every few ms for ENet's
+    // own timers: servicing walks every one of its slots, most of them empty.
+    bool doorBusy = false;
+    TimePoint doorServiced{};
+    bool drainDoor();
     uint16_t boundPort() const;
     void shutdown();
     // Replies handed to ENet so far went out at `sent`: their messages' relay times are known.
-    void recordSent(TimePoint sent);
+    void recordSent(std::vector<TimePoint>& arrivals, TimePoint sent);
     void handleEvent(ENetEvent& event);
     void checkLoad(TimePoint now);
     void publishFigures();
