@@ -150,7 +150,7 @@ void RoomServer::State::applyDirectory(ClusterView view) {
     std::map<std::string, std::map<std::string, DirectoryRoom>> others;
     for (auto& [code, rooms] : view.rooms)
         for (auto& [name, room] : rooms)
-            if (room.node != cluster->self().id) others[code][name] = room;
+            if (room.node != cluster->self().id) others[code][name] = std::move(room);
     // Lobbies hear of the rooms that came, went or changed on other nodes.
     auto announce = [&](const auto& from, const auto& to) {
         for (const auto& [code, rooms] : from)
@@ -165,7 +165,7 @@ void RoomServer::State::applyDirectory(ClusterView view) {
     announce(remoteRooms, others);
     announce(others, remoteRooms);
     remoteRooms = std::move(others);
-    clusterView = std::move(view);
+    clusterNodes = std::move(view.nodes);
     directoryDown = false;
 }
 
@@ -219,7 +219,7 @@ std::pair<int, int> RoomServer::State::onlineTotals() const {
     int players = greetedCount();
     int rooms = roomCount();
     if (cluster)
-        for (const auto& [id, node] : clusterView.nodes)
+        for (const auto& [id, node] : clusterNodes)
             if (id != cluster->self().id) players += node.players, rooms += node.rooms;
     return {players, rooms};
 }
@@ -254,8 +254,8 @@ int RoomServer::State::reservedSeats(const Room& room) {
 }
 
 void RoomServer::State::handOver(Session& s, MsgType op, const std::string& name, const DirectoryRoom& room) {
-    auto node = clusterView.nodes.find(room.node);
-    if (node == clusterView.nodes.end()) return fail(s, op, kRoomNotFound, "no room named \"" + name + "\"");
+    auto node = clusterNodes.find(room.node);
+    if (node == clusterNodes.end()) return fail(s, op, kRoomNotFound, "no room named \"" + name + "\"");
     if (!room.open) return fail(s, op, kRoomClosed, "room \"" + name + "\" is closed");
     if (!mayReserve(s, Clock::now()))
         return fail(s, op, kRateLimited, "this address holds " + std::to_string(options.maxReservationsPerAddress) + " reserved seats already");
@@ -291,8 +291,8 @@ void RoomServer::State::redirect(Session& s, const std::string& name, const Node
 
 bool RoomServer::State::nodeBusy(const std::string& node) const {
     if (const int w = process->workerOf(node); w >= 0) return process->load[size_t(w)]->busy.load() || process->load[size_t(w)]->paced();
-    auto it = clusterView.nodes.find(node);
-    return it != clusterView.nodes.end() && it->second.busy;
+    auto it = clusterNodes.find(node);
+    return it != clusterNodes.end() && it->second.busy;
 }
 
 std::optional<std::string> RoomServer::State::nodeForNewRoom() {
@@ -305,7 +305,7 @@ std::optional<std::string> RoomServer::State::nodeForNewRoom() {
     int bestRooms = 0, fewest = INT_MAX;
     for (size_t w = 0; w < process->workerIds.size(); ++w) {
         const Process::Load& l = *process->load[w];
-        if (!clusterView.nodes.count(process->workerIds[w])) continue;
+        if (!clusterNodes.count(process->workerIds[w])) continue;
         const int rooms = l.rooms.load() + l.promised.load();
         fewest = std::min(fewest, rooms);
         if (l.busy.load() || l.paced()) continue;
@@ -314,7 +314,7 @@ std::optional<std::string> RoomServer::State::nodeForNewRoom() {
     if (best && bestRooms <= fewest + std::max(8, fewest / 8)) return *best == cluster->self().id ? std::string() : *best;
     best.reset();
     // Every worker here is busy: another node of the cluster with room takes it.
-    for (const auto& [id, node] : clusterView.nodes) {
+    for (const auto& [id, node] : clusterNodes) {
         if (process->workerOf(id) >= 0 || node.busy) continue;
         if (!best || node.rooms < bestRooms) best = id, bestRooms = node.rooms;
     }
@@ -322,8 +322,8 @@ std::optional<std::string> RoomServer::State::nodeForNewRoom() {
 }
 
 void RoomServer::State::handOverNew(Session& s, const std::string& node, const std::string& name, const NewRoom& settings) {
-    auto info = clusterView.nodes.find(node);
-    if (info == clusterView.nodes.end()) return fail(s, MsgType::CreateRoom, kDirectoryDown, "the room directory does not answer; try again");
+    auto info = clusterNodes.find(node);
+    if (info == clusterNodes.end()) return fail(s, MsgType::CreateRoom, kDirectoryDown, "the room directory does not answer; try again");
     const Bytes token = randomToken();
     try {
         if (!cluster->reserveNew(s.region, name, node, settings, tokenText(token)))
