@@ -267,7 +267,9 @@ class BotHost {
 public:
     BotHost(uint16_t port, int ports, const Key& serverKey, size_t count, size_t firstIndex, Mode mode, RoomBoard& board, Window& window)
         : mode_(mode), first_(firstIndex), board_(board), window_(window) {
-        constexpr size_t kPeersPerSocket = 32;
+        // CARCITY_BENCH_PEERS_PER_SOCKET: players a socket (32 by default).
+        const char* perSocket = std::getenv("CARCITY_BENCH_PEERS_PER_SOCKET");
+        const size_t kPeersPerSocket = std::clamp<size_t>(perSocket ? size_t(std::atoi(perSocket)) : 32, 1, 4095);
         for (size_t i = 0; i < count; i += kPeersPerSocket) {
             ENetHost* h = enet_host_create(nullptr, std::min(kPeersPerSocket, count - i), kChannelCount, 0, 0);
             if (!h) throw std::runtime_error("bot host (are there file descriptors enough? ulimit -n)");
@@ -317,6 +319,7 @@ public:
         p.cipher.reset();
         p.handshakeSent = false;
         p.greeted = false;
+        p.asked = false; // a new connection has asked nothing yet
     }
     void seated(BotPeer& p, size_t i) {
         p.joined = true;
@@ -371,13 +374,17 @@ public:
                 }
             } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
                 p->peer = nullptr;
+                // A player not seated yet tries again, as a real one does: a connect slowed past
+                // the server's half-open limit is told to, and one refused "server busy" before
+                // is no different.
                 if (p->joined) {
                     ++seen_.dropped; // a seated player lost: the figure that must stay 0
                     if (std::getenv("CARCITY_BENCH_VERBOSE"))
                         std::fprintf(stderr, "seated player %zu on port %u lost %.1f s after taking his seat (data %u)\n", first_ + i,
                                      unsigned(p->address.port), std::chrono::duration<double>(Clock::now() - p->seatedAt).count(), unsigned(e.data));
+                } else {
+                    connect(*p);
                 }
-                else if (!p->refused) connect(*p); // a handshake lost on a busy machine: try again
             } else if (e.type == ENET_EVENT_TYPE_RECEIVE && mode_ == Mode::Rooms && p->cipher && !p->answered) {
                 p->answered = p->cipher->takeAnswer(e.packet->data, e.packet->dataLength);
                 enet_packet_destroy(e.packet);
@@ -637,6 +644,7 @@ nlohmann::json busiestSecond(Server& s) {
     nlohmann::json best;
     while (fgets(line, sizeof line, s.out))
         if (line[0] == '{') {
+            if (std::getenv("CARCITY_BENCH_VERBOSE")) std::fputs(line, stderr);
             auto l = nlohmann::json::parse(line)["stats"];
             if (best.is_null() || l["messagesInPerSecond"].get<double>() > best["messagesInPerSecond"].get<double>()) best = l;
         }

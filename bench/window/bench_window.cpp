@@ -52,6 +52,9 @@ struct Rig {
             w.prefs().setInt("UserNamePanel", 1);
             w.prefs().setString("UserName", "Bench Driver");
             w.prefs().setFloat("FuelCapacity", 100);
+            // The settings' default graphics choice, as the menu applies it at every start; a city
+            // loaded straight would otherwise draw at the engine's own level (the high choice).
+            w.services().setQualityLevel(2);
             w.loadSceneNow(scene);
             if (w.sceneName() != scene) error = "scene " + scene + " did not load: " + w.lastSceneError();
             // Past the scene's start: deferred set-up calls, the car settling on its wheels, the
@@ -89,29 +92,34 @@ void runFrames(benchmark::State& state, const char* benchmark, const std::string
     if (overlay) {
         overlay(rig.world());
         // Past what the change sets going: a camera's move, cars dropped onto the road.
-        for (int i = 0; i < 60; ++i) rig.frame(simulate);
+        for (int i = 0; i < 60; ++i) rig.frame(true);
     }
     // Full throttle and a little steering: the car circles, the camera follows, the tyres smoke.
     if (drive) {
         rig.world().input().setKey("w", true);
         rig.world().input().setAxis("Horizontal", 0.35f);
     }
-    // CARCITY_BENCH_PICTURES=DIR: a picture of the measured frame, to see that a faster frame
-    // still shows the same.
-    if (const char* dir = std::getenv("CARCITY_BENCH_PICTURES")) {
-        rig.win->screenshot(rig.world(), std::string(dir) + "/" + benchmark + "-" + std::to_string(state.range(0)) + ".png");
-    }
+    // CARCITY_BENCH_PICTURES=DIR: pictures of the first and the last measured frame, to see that
+    // a faster frame still shows the same.
+    const char* pictures = std::getenv("CARCITY_BENCH_PICTURES");
+    auto picture = [&](const char* which) {
+        if (pictures)
+            rig.win->screenshot(rig.world(), std::string(pictures) + "/" + benchmark + "-" + std::to_string(state.range(0)) + which + ".png");
+    };
+    picture("");
     const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         rig.frame(simulate);
         glFinish(); // the frame is done when the pixels are, not when the commands are queued
     }
+    picture("-last");
     state.counters["cpu_ms_per_frame"] = (processCpuSeconds() - cpuBefore) * 1000 / double(std::max<int64_t>(1, state.iterations()));
     const window::RenderStats& s = rig.win->stats();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = s.meshDraws;
     state.counters["culled"] = s.culled;
     state.counters["distant"] = s.distant;
+    state.counters["triangles"] = s.triangles;
     state.counters["glows"] = s.glows;
     state.counters["particles"] = s.particles;
     state.counters["texts"] = s.texts;
@@ -142,29 +150,36 @@ void BM_GarageFrame(benchmark::State& state) {
 void BM_CityFrame(benchmark::State& state) { runFrames(state, __func__, "FreeCityMode1", true, true); }
 void BM_CityDrawOnly(benchmark::State& state) { runFrames(state, __func__, "FreeCityMode1", false); }
 // A full room's worth of cars: the player's and five more standing in a loose row ahead of it,
-// all in the camera's view, with their wheels, neon and shadows.
-void BM_SixCarRoomFrame(benchmark::State& state) {
-    runFrames(state, __func__, "FreeCityMode1", true, true, [](engine::World& w) {
-        const engine::SceneObject* player = w.findWithTag("Player");
-        const engine::Vec3 at = player ? player->position() : engine::Vec3(0);
-        const engine::Vec3 ahead = player ? player->forward() : engine::Vec3(0, 0, 1);
-        const engine::Vec3 side = glm::normalize(glm::cross(engine::Vec3(0, 1, 0), ahead));
-        for (int i = 0; i < 5; ++i)
-            w.instantiate("Bodies/Car" + std::to_string(i * 3), at + ahead * (9.f + 4.f * float(i)) + side * (i % 2 ? 3.f : -3.f) +
-                                                                     engine::Vec3(0, 0.3f, 0),
-                          player ? player->rotation() : engine::Quat(1, 0, 0, 0));
-    });
+// all in the camera's view at first, with their wheels, neon and shadows.
+void sixCars(engine::World& w) {
+    const engine::SceneObject* player = w.findWithTag("Player");
+    const engine::Vec3 at = player ? player->position() : engine::Vec3(0);
+    const engine::Vec3 ahead = player ? player->forward() : engine::Vec3(0, 0, 1);
+    const engine::Vec3 side = glm::normalize(glm::cross(engine::Vec3(0, 1, 0), ahead));
+    for (int i = 0; i < 5; ++i)
+        w.instantiate("Bodies/Car" + std::to_string(i * 3),
+                      at + ahead * (9.f + 4.f * float(i)) + side * (i % 2 ? 3.f : -3.f) + engine::Vec3(0, 0.3f, 0),
+                      player ? player->rotation() : engine::Quat(1, 0, 0, 0));
 }
+// The player's car drives off in a circle past the others.
+void BM_SixCarRoomFrame(benchmark::State& state) { runFrames(state, __func__, "FreeCityMode1", true, true, sixCars); }
+// The same six cars standing still, all in view in every frame: the drawing alone.
+void BM_SixCarRoomDrawOnly(benchmark::State& state) { runFrames(state, __func__, "FreeCityMode1", false, false, sixCars); }
 
-BENCHMARK(BM_EmptyFrame)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_MenuFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_MenuDrawOnly)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_MenuCalendarFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_MenuVideoFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_GarageFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_CityFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_CityDrawOnly)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_SixCarRoomFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+// A fixed count of frames from a fixed start: every run, and the game before and after a change,
+// draws the same pictures (a count found from the time taken would change what is on screen).
+constexpr int kFrames = 240;
+
+BENCHMARK(BM_EmptyFrame)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFrames);
+BENCHMARK(BM_MenuFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFrames);
+BENCHMARK(BM_MenuDrawOnly)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFrames);
+BENCHMARK(BM_MenuCalendarFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFrames);
+BENCHMARK(BM_MenuVideoFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFrames);
+BENCHMARK(BM_GarageFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFrames);
+BENCHMARK(BM_CityFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFrames);
+BENCHMARK(BM_CityDrawOnly)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFrames);
+BENCHMARK(BM_SixCarRoomFrame)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFrames);
+BENCHMARK(BM_SixCarRoomDrawOnly)->ArgName("scale")->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFrames);
 
 } // namespace
 

@@ -208,7 +208,9 @@ void MultiplayerLobby::Connect() {
     net.setGameVersion(gameVersion);
 }
 
-void MultiplayerLobby::CreateRoomNetlyn() { network::netOf(world()).createRoom(std::string(kQuickRoom)); }
+// The second player to press QUICK ROOM joins the first one's room: refusing him because it
+// exists would leave a button that does nothing.
+void MultiplayerLobby::CreateRoomNetlyn() { network::netOf(world()).joinOrCreateRoom(std::string(kQuickRoom)); }
 
 // ---- reflection
 

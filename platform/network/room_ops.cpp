@@ -18,7 +18,6 @@ constexpr size_t kMaxPropKeys = 32;
 constexpr size_t kMaxPropBytes = 4096;
 // A part of a room's state for a joiner, well under the message cap with the room's header.
 constexpr size_t kRoomStatePartBytes = 12 * 1024;
-constexpr int kMaxRoomPlayers = 64;
 constexpr int kMaxTtlMs = 300'000;
 constexpr size_t kMaxObjectsPerRoom = 4096;
 
@@ -78,7 +77,7 @@ int32_t RoomServer::State::controllerOf(Room& room, int32_t viewId) const {
 
 void RoomServer::State::roomChanged(Room& room) {
     regions[room.region].changed.push_back(room.name);
-    directoryDirty = true;
+    directoryDirty = siblingsDirty = true;
 }
 
 void RoomServer::State::handle(Session& s, const Message& m) {
@@ -105,13 +104,11 @@ void RoomServer::State::handle(Session& s, const Message& m) {
         if (!room && cluster) {
             const DirectoryRoom* remote = remoteRoom(s.region, m[0].s());
             // A friend told the name the moment the room was made on a sibling worker asks
-            // before the next read: the workers' directory is read again, at most every few ms.
-            if (!remote && !directorySync && Clock::now() - lastRead >= std::chrono::milliseconds(5)) {
-                lastRead = Clock::now();
-                applyDirectory(cluster->read());
-                remote = remoteRoom(s.region, m[0].s());
-            }
+            // before the next read: the workers' own directory knows it already.
+            if (!remote) remote = siblingRoom(s.region, m[0].s());
             if (remote) return handOver(s, m.type, m[0].s(), *remote);
+            // One made on another node moments ago is not in the last read yet: Redis knows its owner.
+            if (directorySync && directoryUsable()) return joinByOwner(s, m[0].s());
         }
         if (!room) return fail(s, m.type, kRoomNotFound, "no room named \"" + m[0].s() + "\"");
         return joinRoom(s, *room);
@@ -270,6 +267,7 @@ void RoomServer::State::hello(Session& s, const Message& m) {
     if (!fits(m[2].s(), kMaxNameBytes, true) || !fits(m[3].s(), kMaxUserIdBytes, true))
         return refuse(s, kBadArgument, "nickname or user id too long");
     s.greeted = true;
+    ++greeted;
     s.nickname = m[2].s();
     s.userId = m[3].s();
     s.region = m[4].s();
@@ -321,20 +319,31 @@ void RoomServer::State::createRoom(Session& s, const Message& m) {
     if (!node->empty()) return handOverNew(s, *node, name, settings);
     // A player greeted at the door takes his seat on the worker's own port, like any other's.
     if (atDoor(s)) return handOverNew(s, cluster->self().id, name, settings);
-    if (cluster) {
-        if (!directoryUsable()) return fail(s, m.type, kDirectoryDown, "the room directory does not answer; try again");
-        // The name is claimed in the directory first, so two nodes never both make it.
-        try {
-            if (!cluster->claimRoom(s.region, name)) return fail(s, m.type, kRoomExists, "a room named \"" + name + "\" already exists");
-        } catch (const DirectoryError& e) {
-            directoryFailed(e);
-            return fail(s, m.type, kDirectoryDown, "the room directory does not answer; try again");
-        }
-    }
-    process->load[size_t(worker)]->admit();
-    Room& made = makeRoom(s.region, name, settings);
-    roomMadeBy(made, s.address);
-    joinRoom(s, made, true);
+    auto make = [this, name, settings](Session& s) {
+        process->load[size_t(worker)]->admit();
+        Room& made = makeRoom(s.region, name, settings);
+        roomMadeBy(made, s.address);
+        joinRoom(s, made, true);
+    };
+    if (!cluster) return make(s);
+    if (!directoryUsable()) return fail(s, m.type, kDirectoryDown, "the room directory does not answer; try again");
+    // The name is claimed in the directory first, so two nodes never both make it. Counted as
+    // this worker's meanwhile, so the creators that follow are spread by it.
+    std::atomic<int>& promised = process->load[size_t(worker)]->promised;
+    ++promised;
+    auto claimed = std::make_shared<bool>(false);
+    askDirectory(
+        s, [claimed, region = s.region, name](RoomDirectory& d) { *claimed = d.claimRoom(region, name); },
+        [this, claimed, name, region = s.region, make, &promised](Session* s, bool failed) {
+            --promised;
+            if (!s) {
+                if (*claimed) releaseName(region, name);
+                return;
+            }
+            if (failed) return fail(*s, MsgType::CreateRoom, kDirectoryDown, "the room directory does not answer; try again");
+            if (!*claimed) return fail(*s, MsgType::CreateRoom, kRoomExists, "a room named \"" + name + "\" already exists");
+            make(*s);
+        });
 }
 
 Room& RoomServer::State::makeRoom(const std::string& region, const std::string& name, const NewRoom& settings) {
@@ -352,14 +361,38 @@ Room& RoomServer::State::makeRoom(const std::string& region, const std::string& 
     return r;
 }
 
-void RoomServer::State::joinRoom(Session& s, Room& room, bool creating, bool handedOver) {
-    if (atDoor(s)) return handOver(s, MsgType::JoinRoom, room.name, {cluster->self().id, int(room.players.size()), room.maxPlayers, room.open, room.visible});
-    if (!creating && (busy || (!handedOver && !process->load[size_t(worker)]->admit()))) {
+bool RoomServer::State::refuseSeat(Session& s, const Room& room, bool busyNow, int reserved) {
+    if (busyNow) {
         ++stats.refusedBusy;
-        return fail(s, MsgType::JoinRoom, kServerBusy, "server busy: room \"" + room.name + "\" takes no new players for now; try again shortly");
+        fail(s, MsgType::JoinRoom, kServerBusy, "server busy: room \"" + room.name + "\" takes no new players for now; try again shortly");
+    } else if (!room.open) {
+        fail(s, MsgType::JoinRoom, kRoomClosed, "room \"" + room.name + "\" is closed");
+    } else if (int(room.players.size()) + reserved >= room.maxPlayers) {
+        fail(s, MsgType::JoinRoom, kRoomFull, "room \"" + room.name + "\" is full");
+    } else {
+        return false;
     }
-    if (!room.open) return fail(s, MsgType::JoinRoom, kRoomClosed, "room \"" + room.name + "\" is closed");
-    if (int(room.players.size()) + reservedSeats(room) >= room.maxPlayers) return fail(s, MsgType::JoinRoom, kRoomFull, "room \"" + room.name + "\" is full");
+    return true;
+}
+
+void RoomServer::State::joinRoom(Session& s, Room& room, bool creating, bool handedOver, std::optional<int> reserved) {
+    if (atDoor(s)) return handOver(s, MsgType::JoinRoom, room.name, {cluster->self().id, int(room.players.size()), room.maxPlayers, room.open, room.visible});
+    if (refuseSeat(s, room, busy && !creating, 0)) return;
+    // Seats that other nodes' lobbies reserved count against the room; a room just made has none.
+    if (reserved || creating || !cluster || !directoryUsable()) return seatPlayer(s, room, creating, handedOver, reserved.value_or(0));
+    auto count = std::make_shared<int>(0);
+    askDirectory(
+        s, [count, region = room.region, name = room.name](RoomDirectory& d) { *count = d.pendingReservations(region, name); },
+        [this, count, handedOver, region = room.region, name = room.name](Session* s, bool failed) {
+            if (!s) return;
+            Room* now = findRoom(region, name);
+            if (!now) return fail(*s, MsgType::JoinRoom, kRoomNotFound, "no room named \"" + name + "\"");
+            seatPlayer(*s, *now, false, handedOver, failed ? 0 : *count);
+        });
+}
+
+void RoomServer::State::seatPlayer(Session& s, Room& room, bool creating, bool handedOver, int reserved) {
+    if (refuseSeat(s, room, !creating && (busy || (!handedOver && !process->load[size_t(worker)]->admit())), reserved)) return;
     Player p;
     p.number = nextPlayerNumber(room);
     if (p.number == 0) return fail(s, MsgType::JoinRoom, kRoomFull, "room \"" + room.name + "\" is full");
@@ -501,7 +534,7 @@ void RoomServer::State::removeRoomIfEmpty(Room& room) {
     region.changed.push_back(name);
     roomGone(room);
     region.rooms.erase(name); // `room` is gone from here on
-    directoryDirty = true;
+    directoryDirty = siblingsDirty = true;
     if (cluster) releaseName(code, name);
 }
 

@@ -17,6 +17,9 @@
 namespace network {
 
 namespace {
+// What a connection may send while its room operation waits on the directory.
+constexpr size_t kMaxHeldMessages = 64;
+
 double secondsSince(TimePoint t, TimePoint now) { return std::chrono::duration<double>(now - t).count(); }
 
 // A worker seats at most 1/32 more players (at least 12) between two looks at its load (100 ms
@@ -178,7 +181,7 @@ void RoomServer::start() {
         w->statsSince = Clock::now();
     }
     // Several workers are the nodes of a cluster of their own, or of the Redis one.
-    if (workers_.size() > 1 && first.options.redisUrl.empty()) process_->directory = SharedDirectory::makeStore();
+    if (workers_.size() > 1) process_->directory = SharedDirectory::makeStore();
     if (workers_.size() > 1 || !first.options.redisUrl.empty()) {
         try {
             for (auto& w : workers_) w->joinCluster(w->boundPort());
@@ -326,6 +329,7 @@ void RoomServer::State::handleGuarded(Session& s, const Message& m) {
 void RoomServer::State::dropSession(Session& s, bool goodbye) {
     // A lost connection keeps its seat for the room's time-to-live; a goodbye gives it up.
     if (s.room) leaveRoom(s, !goodbye);
+    greeted -= s.greeted;
     released(s);
     s.peer->data = nullptr;
     process->connections.fetch_sub(1);
@@ -349,6 +353,12 @@ void RoomServer::State::handleEvent(ENetEvent& event) {
         session->refilled = now;
         event.peer->data = session.get();
         setPeerTimeout(event.peer, uint32_t(std::max(100, options.peerTimeoutMs)));
+        // ENet drops unreliable packets at random whenever a round trip comes in above the last
+        // one's spread, which the flush window and a loaded machine cause all the time: the
+        // seated players' states would be lost at the server's own socket, unseen by its figures.
+        // A state stream of 20 a second is no load on a link, so the throttle never slows down
+        // (the peer is told, and keeps the same rule for what it sends).
+        enet_peer_throttle_configure(event.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
         if (!admit(*session)) break;
         Session& added = *session;
         sessions.emplace(added.id, std::move(session));
@@ -377,9 +387,12 @@ void RoomServer::State::handleEvent(ENetEvent& event) {
                 if (openPacket(*session, *packet, event.channelID, plain)) {
                     Decoded d = decode(plain.data(), plain.size());
                     if (!d.message) countBad(*session, d.error);
-                    else {
+                    else if (session->asking) {
+                        if (session->held.size() < kMaxHeldMessages) session->held.push_back(std::move(*d.message));
+                        else ++stats.rateLimited;
+                    } else {
                         handleGuarded(*session, *d.message);
-                        batchArrivals.push_back(readPending ? readArrival : now);
+                        (event.peer->host == door ? doorArrivals : batchArrivals).push_back(readPending ? readArrival : now);
                     }
                 }
             }
@@ -393,15 +406,31 @@ void RoomServer::State::handleEvent(ENetEvent& event) {
 
 bool RoomServer::State::drain(ENetHost* h, uint32_t waitMs, int batch) {
     ENetEvent event;
+    // The service call sends what earlier turns queued, then reads: those replies are out.
     int got = enet_host_service(h, &event, waitMs);
     woke = Clock::now();
+    recordSent(h == door ? doorArrivals : batchArrivals, woke);
     int handled = 0;
     while (got > 0) {
         handleEvent(event);
         if (++handled >= batch) break;
         got = enet_host_check_events(h, &event);
     }
+    if (h == door) doorBusy = handled > 0 || got > 0;
     return got > 0;
+}
+
+bool RoomServer::State::drainDoor() {
+    // A storm of greetings (a key exchange each) is taken a little at a time, so the seated
+    // players' traffic on the worker's own port is never held back behind it.
+    constexpr int kDoorBatch = 64;
+    doorServiced = Clock::now();
+    const bool more = drain(door, 0, kDoorBatch);
+    if (more) {
+        enet_host_flush(door);
+        recordSent(doorArrivals, Clock::now());
+    }
+    return more;
 }
 
 void RoomServer::State::pollFor(int timeoutMs) {
@@ -409,41 +438,37 @@ void RoomServer::State::pollFor(int timeoutMs) {
     const TimePoint deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const auto window = std::chrono::microseconds(options.flushMicros);
     constexpr int kBatch = 512;
-    // A storm of greetings (a key exchange each) is taken a little at a time, so the seated
-    // players' traffic on the worker's own port is never held back behind it.
-    constexpr int kDoorBatch = 64;
+    constexpr auto kDoorTimers = std::chrono::milliseconds(5);
     do {
         TimePoint now = Clock::now();
-        // Each turn sends what is queued for every peer: waiting out the window puts the replies
-        // for one peer in one datagram. A loop that is behind never waits.
+        // Each service call sends what is queued for every peer: waiting out the window puts the
+        // replies for one peer in one datagram. A loop that is behind never waits.
         if (now - lastService < window) {
             std::this_thread::sleep_for(window - (now - lastService));
             now = Clock::now();
         }
         const int waitMs = int(std::clamp<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count(), 0, 10));
         lastService = now;
-        for (ENetHost* h : {host, door})
-            if (h) enet_host_flush(h);
-        recordSent(Clock::now());
         const uint64_t before = stats.messagesIn;
         bool more = drain(host, door ? 0 : uint32_t(waitMs), kBatch);
         TimePoint serviced = woke; // the turn's work starts once the wait is over
         if (door) {
-            more |= drain(door, 0, kDoorBatch);
-            if (!more && stats.messagesIn == before && waitMs > 0) {
+            pollfd doorSocket{door->socket, POLLIN, 0};
+            bool doorMore = false;
+            if (doorBusy || woke - doorServiced >= kDoorTimers || ::poll(&doorSocket, 1, 0) > 0) doorMore = drainDoor();
+            if (!more && !doorMore && stats.messagesIn == before && waitMs > 0) {
                 pollfd sockets[] = {{host->socket, POLLIN, 0}, {door->socket, POLLIN, 0}};
-                if (::poll(sockets, 2, waitMs) > 0) {
+                if (::poll(sockets, 2, std::min<int>(waitMs, int(kDoorTimers.count()))) > 0) {
                     more = drain(host, 0, kBatch);
                     serviced = woke;
-                    more |= drain(door, 0, kDoorBatch);
+                    if (sockets[1].revents) drainDoor();
                 }
             }
         }
         if (more) {
             // More is waiting: the replies so far go out before it is read.
-            for (ENetHost* h : {host, door})
-                if (h) enet_host_flush(h);
-            recordSent(Clock::now());
+            enet_host_flush(host);
+            recordSent(batchArrivals, Clock::now());
         } else {
             readPending = false;
         }
@@ -455,9 +480,12 @@ void RoomServer::State::pollFor(int timeoutMs) {
         checkLoad(now2);
         publishFigures();
     } while (Clock::now() < deadline);
-    for (ENetHost* h : {host, door})
-        if (h) enet_host_flush(h);
-    recordSent(Clock::now());
+    enet_host_flush(host);
+    recordSent(batchArrivals, Clock::now());
+    if (door) {
+        enet_host_flush(door);
+        recordSent(doorArrivals, Clock::now());
+    }
     publishFigures();
     servicing = nullptr;
 }
@@ -492,14 +520,14 @@ void RoomServer::State::periodicWork(TimePoint now) {
     }
 }
 
-void RoomServer::State::recordSent(TimePoint sent) {
-    if (batchArrivals.empty()) return;
+void RoomServer::State::recordSent(std::vector<TimePoint>& arrivals, TimePoint sent) {
+    if (arrivals.empty()) return;
     std::lock_guard lock(figuresMutex);
-    for (TimePoint t : batchArrivals) {
+    for (TimePoint t : arrivals) {
         figures.handling.add(sent - t);
         figures.handlingSinceStart.add(sent - t);
     }
-    batchArrivals.clear();
+    arrivals.clear();
 }
 
 void RoomServer::State::checkLoad(TimePoint now) {
@@ -548,7 +576,7 @@ void RoomServer::State::setBusy(bool nowBusy) {
     if (nowBusy == busy) return;
     busy = nowBusy;
     process->load[size_t(worker)]->busy = busy;
-    directoryDirty = true;
+    directoryDirty = siblingsDirty = true;
     log(1, "worker " + std::to_string(worker) + (busy ? " is busy: it takes no new rooms or players" : " takes new rooms and players again"));
 }
 
@@ -580,6 +608,7 @@ void RoomServer::State::shutdown() {
     for (auto& [id, session] : sessions) enet_peer_disconnect(session->peer, 0);
     process->connections.fetch_sub(int(sessions.size()));
     sessions.clear();
+    greeted = 0;
     regions.clear();
     for (ENetHost* h : {host, door}) {
         if (!h) continue;

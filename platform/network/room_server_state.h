@@ -14,6 +14,7 @@
 #include <atomic>
 #include <climits>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,8 @@ using Clock = std::chrono::steady_clock;
 using TimePoint = Clock::time_point;
 
 struct Room;
+
+constexpr int kMaxRoomPlayers = 64; // the most a room may be made for
 
 // A server keeps one for every connection and a Player for every seat: the small fields are
 // grouped so that neither carries padding.
@@ -49,6 +52,10 @@ struct Session {
     double budget = 0;
     TimePoint refilled{};
     TimePoint badWindow{};
+    // A room operation waits on the directory: what the connection sends meanwhile waits too,
+    // so its messages are still handled in the order sent.
+    bool asking = false;
+    std::vector<Message> held;
 };
 
 inline constexpr size_t kTokenBytes = 16;
@@ -190,7 +197,8 @@ struct RoomServer::State {
     WorkerFigures figures;
     TimePoint statsSince = Clock::now();
     Bytes plain; // the packet being handled, opened
-    std::vector<TimePoint> batchArrivals; // arrival times of the messages whose replies wait for the socket
+    // Arrival times of the messages whose replies wait for the socket, by the host they came on.
+    std::vector<TimePoint> batchArrivals, doorArrivals;
 
     // ---- the loop and its load (room_server.cpp)
     // The kernel's arrival time of the oldest datagram read and not yet handled.
@@ -203,18 +211,25 @@ struct RoomServer::State {
     bool busy = false;
     TimePoint busyUntil{};
     int seated = 0; // players in a room on this worker, with a connection
+    int greeted = 0; // connections that said Hello: read every turn, so counted, not summed
     size_t sessionsPeak = 0; // the most connections since memory was last given back
     bool full() const { return options.busyPlayers > 0 && seated >= options.busyPlayers; }
     // Busy from now on (the load, or the seats), told to the siblings at once.
     void setBusy(bool nowBusy);
     void pollFor(int timeoutMs);
-    // Handles up to a batch of one host's events after waiting at most waitMs; true when more wait.
+    // Services one host (waiting at most waitMs) and handles up to a batch of its events; true
+    // when more wait. `woke`: when the service call returned.
     bool drain(ENetHost* h, uint32_t waitMs, int batch);
-    TimePoint woke{}; // when the last service call returned
+    TimePoint woke{};
+    // The door is serviced when it has something to read or to send, and every few ms for ENet's
+    // own timers: servicing walks every one of its slots, most of them empty.
+    bool doorBusy = false;
+    TimePoint doorServiced{};
+    bool drainDoor();
     uint16_t boundPort() const;
     void shutdown();
     // Replies handed to ENet so far went out at `sent`: their messages' relay times are known.
-    void recordSent(TimePoint sent);
+    void recordSent(std::vector<TimePoint>& arrivals, TimePoint sent);
     void handleEvent(ENetEvent& event);
     void checkLoad(TimePoint now);
     void publishFigures();
@@ -257,20 +272,38 @@ struct RoomServer::State {
     bool directoryUsable() const { return !directoryDown || Clock::now() >= directoryRetryAt; }
     // Hands a removed room's name back to the directory, from the directory's own thread.
     void releaseName(const std::string& region, const std::string& name);
+    // Other workers of this process, when the cluster is on Redis: told of a room the moment it
+    // is made, so a join by name that misses asks them before Redis knows.
+    std::unique_ptr<SharedDirectory> siblings;
+    SharedDirectory* workerDirectory = nullptr; // the siblings', on Redis or not
+    std::optional<DirectoryRoom> siblingFound;
+    bool siblingsDirty = false;
+    TimePoint lastToldSiblings{};
+    // New rooms sent to other nodes since their figures were last read.
+    std::map<std::string, int> sentSinceRead;
+    const DirectoryRoom* siblingRoom(const std::string& region, const std::string& name);
+    // A room operation's question to the directory: `work` runs off the relaying thread (at once
+    // when the directory is in memory), `done` here afterwards, with the session or null when it
+    // went away; `failed`: the directory did not answer.
+    using DirectoryWork = std::function<void(RoomDirectory&)>;
+    using DirectoryDone = std::function<void(Session*, bool failed)>;
+    void askDirectory(Session& s, DirectoryWork work, DirectoryDone done);
+    void finishAsked(uint32_t session, const DirectoryDone& done, bool failed);
     void joinCluster(uint16_t boundPort);
     void leaveCluster();
     void clusterTick(TimePoint now);
     void applyDirectory(ClusterView view);
-    int greetedCount() const;
+    int greetedCount() const { return greeted; }
     void directoryFailed(const DirectoryError& e);
     std::vector<LocalRoom> localRooms() const;
     // Players and rooms online: this node's, and every other live node's.
     std::pair<int, int> onlineTotals() const;
     const DirectoryRoom* remoteRoom(const std::string& region, const std::string& name) const;
-    int reservedSeats(const Room& room);
     // Reserves a seat in another node's room and tells the client where to take it.
     void handOver(Session& s, MsgType op, const std::string& name, const DirectoryRoom& room);
     void joinReserved(Session& s, const Message& m);
+    // A join by a name the last read did not list: Redis is asked which node holds it.
+    void joinByOwner(Session& s, const std::string& name);
     // The node to make a new room on: this worker unless a sibling holds fewer rooms; when
     // every worker of the process is busy, another node of the cluster that is not. Empty: none.
     std::optional<std::string> nodeForNewRoom();
@@ -288,8 +321,13 @@ struct RoomServer::State {
     void createRoom(Session& s, const Message& m);
     Room& makeRoom(const std::string& region, const std::string& name, const NewRoom& settings);
     // `creating`: the room was just made for this player, so a busy worker still seats him;
-    // `handedOver`: his seat was counted against the worker's pace when it was reserved.
-    void joinRoom(Session& s, Room& room, bool creating = false, bool handedOver = false);
+    // `handedOver`: his seat was counted against the worker's pace when it was reserved;
+    // `reserved`: the seats other lobbies hold in the room, when already known.
+    void joinRoom(Session& s, Room& room, bool creating = false, bool handedOver = false, std::optional<int> reserved = {});
+    // The seat itself, once the seats reserved in the room are known.
+    void seatPlayer(Session& s, Room& room, bool creating, bool handedOver, int reserved);
+    // True (and the player told why) when the room takes no one now; `busyNow`: the worker takes no one new.
+    bool refuseSeat(Session& s, const Room& room, bool busyNow, int reserved);
     void rejoin(Session& s, const Message& m);
     // The room as it stands, to a player who just took his seat: players, objects, buffered calls.
     void sendRoomState(Session& s, Room& room, const Player& p);

@@ -140,6 +140,17 @@ ClusterView SharedDirectory::read() {
     return view;
 }
 
+std::optional<DirectoryRoom> SharedDirectory::find(const std::string& region, const std::string& name) {
+    std::lock_guard lock(store_->mutex);
+    const auto now = Clock::now();
+    for (const auto& [id, node] : store_->nodes) {
+        if (node.until <= now) continue;
+        for (const LocalRoom& r : node.rooms)
+            if (r.name == name && r.region == region) return DirectoryRoom{id, r.players, r.maxPlayers, r.open, r.visible};
+    }
+    return std::nullopt;
+}
+
 void SharedDirectory::leave(const std::vector<LocalRoom>& rooms) {
     for (const LocalRoom& r : rooms) releaseRoom(r.region, r.name);
     std::lock_guard lock(store_->mutex);

@@ -27,6 +27,8 @@ public:
     void publish(int players, const std::vector<LocalRoom>& rooms, bool busy = false) override;
     ClusterView read() override;
     void leave(const std::vector<LocalRoom>& rooms) override;
+    // One room as its worker last published it, without reading the whole directory.
+    std::optional<DirectoryRoom> find(const std::string& region, const std::string& name);
 
 private:
     std::shared_ptr<Store> store_;

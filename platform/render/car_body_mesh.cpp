@@ -220,10 +220,14 @@ std::vector<float> stationsOf(const Lines& L, float z0, float z1, int even, floa
 
 class BodyBuilder {
 public:
-    BodyBuilder(const std::string& name, const Lines& lines, float detail) : m(name), L(lines), detail(detail) {}
+    BodyBuilder(const std::string& name, const Lines& lines, float detail, bool outline)
+        : m(name), L(lines), detail(detail), outline(outline) {}
     MeshBuilder m;
     const Lines& L;
     const float detail; // share of the full count of steps round and along each surface
+    // Only what still shows where the car is a few dozen pixels long: the panels, the glass and
+    // the shapes that make its silhouette; no cabin inside, door lines, handles or tips.
+    const bool outline;
 
     std::vector<float> stations(float z0, float z1, int even) const { return stationsOf(L, z0, z1, even, detail); }
 
@@ -236,9 +240,9 @@ public:
     // They face away from `inside` (its height at z given by `insideHeight` where that follows
     // the section: a low nose lies below any one height, and would face in and be culled).
     void surface(const std::function<Vec3(float, float)>& P, const std::vector<float>& zs, float phi0, float phi1, int steps,
-                 float lift, const Vec3& inside, const std::function<float(float)>& insideHeight = {}) {
+                 float lift, const Vec3& inside, const std::function<float(float)>& insideHeight = {}, int least = 2) {
         if (zs.size() < 2) return;
-        steps = detailed(steps, detail);
+        steps = detailed(steps, detail, least);
         const uint32_t row = uint32_t(steps + 1);
         const uint32_t first = uint32_t(m.vertexCount());
         for (float z : zs) {
@@ -267,11 +271,11 @@ public:
     }
 
     // A closing fan over the hull's end section.
-    void cap(float z, bool front, int steps) {
+    void cap(float z, bool front, int steps, int least) {
         const Vec3 out = front ? kForward : -kForward;
         const float mid = (L.yBottom(z) + L.yTop(z)) / 2;
         const uint32_t c = m.vertex({0, mid, z}, out, uv({0, mid, z}));
-        steps = detailed(steps, detail); // as the surface it closes
+        steps = detailed(steps, detail, least); // as the surface it closes
         for (int j = 0; j < steps; ++j) {
             const Vec3 a = L.hull(z, kTau * float(j) / float(steps)), b = L.hull(z, kTau * float(j + 1) / float(steps));
             m.face(c, m.vertex(a, out, uv(a)), m.vertex(b, out, uv(b)));
@@ -396,9 +400,10 @@ void paintedBody(BodyBuilder& b) {
     const Style st = L.style;
     auto hull = [&](float z, float phi) { return L.hull(z, phi); };
     const auto zs = b.stations(-L.hl, L.hl, 48);
-    b.surface(hull, zs, -kPi / 2, 3 * kPi / 2, 32, 0, {0, 0, 0}, [&](float z) { return (L.yBottom(z) + L.yTop(z)) / 2; });
-    b.cap(zs.front(), false, 32);
-    b.cap(zs.back(), true, 32);
+    constexpr int round = 32, fewest = 8; // round the hull: fewer than 8 and its section is a diamond
+    b.surface(hull, zs, -kPi / 2, 3 * kPi / 2, round, 0, {0, 0, 0}, [&](float z) { return (L.yBottom(z) + L.yTop(z)) / 2; }, fewest);
+    b.cap(zs.front(), false, round, fewest);
+    b.cap(zs.back(), true, round, fewest);
 
     // Roof and the rails and pillars that frame the glass.
     auto cab = [&](float z, float phi) { return L.cabin(z, phi); };
@@ -445,7 +450,7 @@ void paintedBody(BodyBuilder& b) {
     // Mirrors at the foot of the windscreen.
     const float mz = L.zWs - 0.22f, my = L.yTop(mz) + 0.07f;
     b.mirroredBlob({L.halfWidth(mz) * L.s.shoulderWidth + 0.045f, my, mz}, {0.065f, 0.045f, 0.035f}, 0.35f);
-    b.mirroredBlob({L.halfWidth(mz) * L.s.shoulderWidth + 0.005f, my - 0.03f, mz + 0.01f}, {0.03f, 0.02f, 0.025f}, 0.5f);
+    if (!b.outline) b.mirroredBlob({L.halfWidth(mz) * L.s.shoulderWidth + 0.005f, my - 0.03f, mz + 0.01f}, {0.03f, 0.02f, 0.025f}, 0.5f);
 
     // The style's own shapes.
     const float roof = L.roofTop, rc = (L.zR1 + L.zR2) / 2;
@@ -500,7 +505,7 @@ void glassParts(BodyBuilder& b) {
     const Lines& L = b.L;
     auto cab = [&](float z, float phi) { return L.cabin(z, phi); };
     const float z0 = L.open ? L.zWs - L.windscreenRun() : L.zRw;
-    b.surface(cab, b.stations(z0, L.zWs, 24), 0, kPi, 24, 0, {0, L.s.height * 0.6f, 0});
+    b.surface(cab, b.stations(z0, L.zWs, 24), 0, kPi, 24, 0, {0, L.s.height * 0.6f, 0}, {}, 6);
     if (L.open) return;
     // Closing glass at the ends of the glasshouse (seen only through the other windows).
 }
@@ -529,14 +534,16 @@ void trimParts(BodyBuilder& b) {
     const float belt = L.yTop(L.zB) - 0.03f, low = L.s.clearance + 0.12f;
     const float doorFront = L.s.frontAxle - L.archRadius - 0.08f;
     const float doorRear = L.fourDoors ? L.zB + 0.02f : std::max(L.zB - 0.02f, L.s.rearAxle + L.archRadius + 0.15f);
-    b.sideLine(doorFront, low, doorFront - 0.05f, belt, 0.012f);
-    b.sideLine(doorRear, low, doorRear, belt, 0.012f);
-    if (L.fourDoors) {
+    if (!b.outline) {
+        b.sideLine(doorFront, low, doorFront - 0.05f, belt, 0.012f);
+        b.sideLine(doorRear, low, doorRear, belt, 0.012f);
+    }
+    if (L.fourDoors && !b.outline) {
         const float back = std::max(L.zB - 0.85f, L.s.rearAxle + L.archRadius * 0.6f);
         b.sideLine(back, L.s.wheelRadius + L.archRadius + 0.02f, back - 0.08f, belt, 0.012f);
     }
     // The belt's seal under the side windows.
-    if (!L.open && !L.bed) b.sideLine(L.zRw + 0.25f, L.yTop(L.zRw + 0.25f) - 0.02f, L.zWs - 0.15f, L.yTop(L.zWs - 0.15f) - 0.02f, 0.016f, 0.002f);
+    if (!L.open && !L.bed && !b.outline) b.sideLine(L.zRw + 0.25f, L.yTop(L.zRw + 0.25f) - 0.02f, L.zWs - 0.15f, L.yTop(L.zWs - 0.15f) - 0.02f, 0.016f, 0.002f);
     // The cabin seen through the glass: a dark floor over the belt, a dashboard and a wheel, the
     // front seats and, with room behind them, a rear bench; all kept under the glass.
     if (!L.open) {
@@ -545,6 +552,10 @@ void trimParts(BodyBuilder& b) {
         const glm::mat3 slope = glm::mat3(glm::rotate(glm::mat4(1), std::atan2(yHi - yLo, zHi - zLo), -kRight));
         const float deck = (yLo + yHi) / 2;
         b.blob({0, deck + 0.005f, (zLo + zHi) / 2}, {L.halfWidth(L.zB) * L.s.shoulderWidth * 0.88f, 0.02f, (zHi - zLo) / 2}, 0.2f, slope);
+    }
+    if (!L.open && !b.outline) {
+        const float zLo = L.zRw + 0.1f, zHi = L.zWs - 0.12f;
+        const float deck = (L.yTop(zLo) + L.yTop(zHi)) / 2;
         const float room = L.roofTop - deck; // headroom over the belt
         const float run = std::max(0.1f, L.zWs - L.zR1);
         const float dashZ = L.zWs - 0.5f * run;
@@ -689,8 +700,10 @@ namespace {
 struct DetailLevel {
     std::string_view kind;
     float detail;
+    bool outline;
 };
-constexpr std::array<DetailLevel, 3> kLevels{{{"car-body", 1.f}, {"car-body-far", 0.5f}, {"car-body-farther", 0.25f}}};
+constexpr std::array<DetailLevel, 4> kLevels{
+    {{"car-body", 1.f, false}, {"car-body-far", 0.5f, false}, {"car-body-farther", 0.25f, false}, {"car-body-farthest", 0.125f, true}}};
 
 std::optional<size_t> levelOf(std::string_view kind) {
     for (size_t i = 0; i < kLevels.size(); ++i)
@@ -744,7 +757,7 @@ std::shared_ptr<Mesh> makeCarBodyMesh(const std::string& name) {
     const auto& [part, shape] = *parsed;
     const Lines lines(shape, *styleOf(shape.style));
     const size_t level = *levelOf(std::string_view(name).substr(0, name.find('/')));
-    BodyBuilder b(name, lines, kLevels[level].detail);
+    BodyBuilder b(name, lines, kLevels[level].detail, kLevels[level].outline);
     switch (part) {
     case CarBodyPart::Body: paintedBody(b); break;
     case CarBodyPart::Glass: glassParts(b); break;

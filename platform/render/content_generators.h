@@ -48,7 +48,9 @@
 //   car-body                         body with a cabin, 1.8 wide, 4.2 long, 1.4 high, front at +Z
 //   car-body/<part>/<style>/...      a shaped car body's part (car_body_mesh.h)
 //   tyre-far, rim-far/<spokes>,      the coarser stand-ins of those drawn while they are small on
-//   car-body-far/..., -farther/...   the screen (Mesh::distantName)
+//   tyre-farther, rim-farther/...,   the screen (Mesh::distantName)
+//   car-body-far/..., -farther/...,
+//   car-body-farthest/...
 //
 // Sounds (mono, 22050 Hz)
 //   tone/<hz>/<seconds>              sine, 20-20000 Hz, 0.01-30 s, with 5 ms fades

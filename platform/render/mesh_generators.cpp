@@ -81,7 +81,8 @@ std::shared_ptr<Mesh> makeMesh(const std::string& name) {
         else if (kind == "plane") m.quad(Vec3(0), {0.5f, 0, 0}, {0, 0, 0.5f}, kUp);
         else if (kind == "quad") m.quad(Vec3(0), {0.5f, 0, 0}, {0, 0.5f, 0}, -kForward);
         else if (kind == "wheel") m.cylinder(24, 0.35f, 0.25f, kRight, kUp);
-        else if (kind == "tyre" || kind == "tyre-far") return makeTyre(name, kind == "tyre-far");
+        else if (kind == "tyre" || kind == "tyre-far" || kind == "tyre-farther")
+            return makeTyre(name, kind == "tyre" ? 0 : kind == "tyre-far" ? 1 : 2);
         else if (kind == "ramp") return ramp(name);
         else if (kind == "car-body") {
             m.box({-0.9f, 0.3f, -2.1f}, {0.9f, 0.9f, 2.1f});
@@ -91,9 +92,9 @@ std::shared_ptr<Mesh> makeMesh(const std::string& name) {
     }
     if (kind.starts_with("car-body")) return makeCarBodyMesh(name);
     if (p.size() != 2) return nullptr;
-    if (kind == "rim" || kind == "rim-far") {
+    if (kind == "rim" || kind == "rim-far" || kind == "rim-farther") {
         auto spokes = parseInt(p[1], 0, 12);
-        return spokes ? makeRim(name, *spokes, kind == "rim-far") : nullptr;
+        return spokes ? makeRim(name, *spokes, kind == "rim" ? 0 : kind == "rim-far" ? 1 : 2) : nullptr;
     }
     if (kind == "cylinder") {
         auto segments = parseInt(p[1], 3, 256);

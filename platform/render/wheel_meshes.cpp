@@ -44,37 +44,49 @@ void bar(MeshBuilder& m, const Vec3& from, const Vec3& to, float width, float de
     m.quad(c - across, along, side, -glm::normalize(across));
 }
 
+constexpr const char* kLevelSuffix[] = {"", "-far", "-farther"};
+constexpr int kLastLevel = 2;
+
+// Segments round the axle at each level: a wheel a few pixels across is as round with 12.
+int roundAt(int level, int full) { return level == 0 ? full : level == 1 ? full / 2 : full * 3 / 8; }
+
 } // namespace
 
-std::shared_ptr<Mesh> makeTyre(const std::string& name, bool distant) {
+std::shared_ptr<Mesh> makeTyre(const std::string& name, int level) {
     MeshBuilder m(name);
     const float r = kTyreRadius, w = kTyreWidth / 2, seat = kRimRadius - 0.005f;
     // From the inner bead round the shoulder, across the tread and back down the other wall.
     std::vector<Vec2> profile;
     const Vec2 wall[] = {{-w + 0.012f, seat}, {-w, seat + 0.03f}, {-w - 0.004f, r - 0.07f}, {-w + 0.004f, r - 0.03f},
                          {-w + 0.02f, r - 0.008f}, {-w + 0.045f, r}};
-    // From afar the shoulder's roundness is below a pixel: bead, wall and tread edge will do.
+    // From afar the shoulder's roundness is below a pixel: bead, wall and tread edge will do; and
+    // further still, bead, shoulder and tread.
     std::vector<Vec2> half;
-    for (size_t i = 0; i < std::size(wall); ++i)
-        if (!distant || i % 2 == 0 || i + 1 == std::size(wall)) half.push_back(wall[i]);
+    for (size_t i = 0; i < std::size(wall); ++i) {
+        const bool last = i + 1 == std::size(wall);
+        if (level == 0 || last || (level == 1 ? i % 2 == 0 : i % 3 == 0)) half.push_back(wall[i]);
+    }
     profile = half;
     for (auto p = half.rbegin(); p != half.rend(); ++p) profile.push_back({-p->x, p->y});
-    revolve(m, profile, distant ? 16 : 32, false);
+    revolve(m, profile, roundAt(level, 32), false);
     std::shared_ptr<Mesh> mesh = m.take();
-    if (!distant) mesh->distantName = "tyre-far";
+    if (level < kLastLevel) mesh->distantName = std::string("tyre") + kLevelSuffix[level + 1];
     return mesh;
 }
 
-std::shared_ptr<Mesh> makeRim(const std::string& name, int spokes, bool distant) {
+std::shared_ptr<Mesh> makeRim(const std::string& name, int spokes, int level) {
     MeshBuilder m(name);
     const float r = kRimRadius, w = kTyreWidth / 2 - 0.01f;
-    const int round = distant ? 16 : 32;
-    // Barrel, seen from inside the wheel, and rolled lips at both faces.
+    const int round = roundAt(level, 32);
+    // Barrel, seen from inside the wheel, and rolled lips at both faces (thinner than a pixel
+    // where the wheel is smallest).
     revolve(m, {{-w, r - 0.01f}, {w, r - 0.01f}}, round, true);
-    revolve(m, {{-w - 0.01f, r - 0.012f}, {-w - 0.012f, r + 0.004f}, {-w + 0.004f, r + 0.01f}}, round, false);
-    revolve(m, {{w - 0.004f, r + 0.01f}, {w + 0.012f, r + 0.004f}, {w + 0.01f, r - 0.012f}}, round, false);
+    if (level < kLastLevel) {
+        revolve(m, {{-w - 0.01f, r - 0.012f}, {-w - 0.012f, r + 0.004f}, {-w + 0.004f, r + 0.01f}}, round, false);
+        revolve(m, {{w - 0.004f, r + 0.01f}, {w + 0.012f, r + 0.004f}, {w + 0.01f, r - 0.012f}}, round, false);
+    }
     // Hub with its cap, and the spokes (or, with none, a plain disc with holes' worth of gaps).
-    m.cylinder(distant ? 8 : 16, 0.055f, 0.07f, kRight, kUp);
+    m.cylinder(roundAt(level, 16), 0.055f, 0.07f, kRight, kUp);
     const int n = spokes > 0 ? spokes : 8;
     for (int i = 0; i < n; ++i) {
         const float a = kTau * float(i) / float(n);
@@ -88,7 +100,7 @@ std::shared_ptr<Mesh> makeRim(const std::string& name, int spokes, bool distant)
         }
     }
     std::shared_ptr<Mesh> mesh = m.take();
-    if (!distant) mesh->distantName = "rim-far/" + std::to_string(spokes);
+    if (level < kLastLevel) mesh->distantName = std::string("rim") + kLevelSuffix[level + 1] + "/" + std::to_string(spokes);
     return mesh;
 }
 

@@ -12,9 +12,10 @@ namespace engine::content {
 
 constexpr float kTyreRadius = 0.35f, kTyreWidth = 0.25f, kRimRadius = 0.235f;
 
-// `distant`: the coarser stand-in drawn while the wheel is small on the screen ("tyre-far",
-// "rim-far/<spokes>"); the full meshes name theirs.
-std::shared_ptr<Mesh> makeTyre(const std::string& name, bool distant = false);
-std::shared_ptr<Mesh> makeRim(const std::string& name, int spokes, bool distant = false);
+// `level` 0 is the full wheel; 1 and 2 the coarser stand-ins drawn while the wheel is small on the
+// screen ("tyre-far", "tyre-farther", "rim-far/<spokes>", "rim-farther/<spokes>"). Each level
+// names the next.
+std::shared_ptr<Mesh> makeTyre(const std::string& name, int level = 0);
+std::shared_ptr<Mesh> makeRim(const std::string& name, int spokes, int level = 0);
 
 } // namespace engine::content

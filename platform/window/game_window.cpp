@@ -10,6 +10,9 @@
 #include "platform/render/content_generators.h"
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -100,6 +103,16 @@ bool isSoftwareRenderer() {
     return false;
 }
 
+// A software renderer takes and frees buffers the size of a mesh's shaded vertices on every draw
+// call. glibc would hand those pages back to the kernel each time and fault them in again on the
+// next draw (a third of the drawing thread's time with a street of cars); kept, they are reused.
+void keepFreedMemoryForReuse() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
+}
+
 } // namespace
 
 float automaticRenderScale(bool softwareRenderer, int width, int height, int qualityLevel) {
@@ -176,6 +189,7 @@ GameWindow::GameWindow(const WindowOptions& options) : options_(options), parts_
                                                    std::to_string(epoxy_gl_version() % 10));
     SDL_GL_SetSwapInterval(options.vsync && options.fpsCap <= 0 ? 1 : 0);
     p.softwareRenderer = isSoftwareRenderer();
+    if (p.softwareRenderer) keepFreedMemoryForReuse();
     glGetIntegerv(GL_MAX_SAMPLES, &p.mostSamples);
     try {
         p.font = std::make_unique<UiFont>();

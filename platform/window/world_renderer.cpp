@@ -21,8 +21,9 @@ using detail::rgb;
 
 namespace {
 
-// Where a metre covers fewer pixels than this, meshes draw their coarser stand-ins. One rule for
-// every mesh, so a car's parts change together, by distance and the pixels drawn into.
+// Where a metre covers fewer pixels than this, meshes draw their coarser stand-ins (and the next
+// ones at half and a quarter of it). One rule for every mesh, so a car's parts change together,
+// by distance and the pixels drawn into.
 constexpr float kDistantBelowPixelsPerMetre = 100;
 
 // A projector without a mesh of its own lights a patch this big under its object (a car's).
@@ -187,9 +188,9 @@ void WorldRenderer::collect(const FrameScene& frame, const Mat4& viewProjection,
             }
             const float distance = glm::length(centre - eye);
             // Small on the screen: the mesh's coarser stand-in, if it has one, looks the same; and
-            // that one's own a few times further on.
+            // that one's own at each halving of the size.
             const std::shared_ptr<engine::Mesh>* drawn = mesh;
-            for (float below = kDistantBelowPixelsPerMetre; pixelsAtUnit > 0 && pixelsAtUnit < below * distance; below /= 3) {
+            for (float below = kDistantBelowPixelsPerMetre; pixelsAtUnit > 0 && pixelsAtUnit < below * distance; below /= 2) {
                 const std::shared_ptr<engine::Mesh>& standIn = cache_.distant(*drawn);
                 if (!standIn) break;
                 drawn = &standIn;
@@ -324,6 +325,7 @@ void WorldRenderer::drawSurfaces(const std::vector<DrawItem>& items, const Mat4&
         glBindVertexArray(d.mesh->vao);
         glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats_.meshDraws;
+        stats_.triangles += d.mesh->indexCount / 3;
     }
     glBindVertexArray(0);
 }

@@ -112,6 +112,24 @@ TEST(Cluster, RoomsAreSharedAcrossNodesAndADeadNodeLeavesTheirLists) {
     ASSERT_TRUE(net.until([&] { return roamer.client.inRoom(); }, 6));
 }
 
+TEST(Cluster, AFriendJoinsByNameTheMomentARoomIsMadeOnAnotherNode) {
+    if (!onPath("redis-server")) GTEST_SKIP() << "redis-server is not installed (scripts/install-deps.sh installs it)";
+    Redis redis;
+    Node a(redis.url()), b(redis.url());
+    nettest::Peers net;
+    auto& host = net.add(a.settings, "Host");
+    auto& friendOnB = net.add(b.settings, "Friend");
+    ASSERT_TRUE(net.until([&] { return host.client.connected() && friendOnB.client.connected(); }));
+    host.client.createRoom("Fresh", {});
+    ASSERT_TRUE(net.until([&] { return host.client.inRoom(); }));
+    // B has not read of the room yet: it asks Redis who holds the name rather than saying none does.
+    friendOnB.client.joinRoom("Fresh");
+    ASSERT_TRUE(net.until([&] { return friendOnB.client.inRoom() || friendOnB.rec.failures > 0; }));
+    ASSERT_TRUE(friendOnB.client.inRoom()) << friendOnB.rec.lastFailMessage;
+    EXPECT_EQ(friendOnB.client.settings().port, a.settings.port);
+    EXPECT_EQ(friendOnB.client.room()->players.size(), 2u);
+}
+
 TEST(Cluster, ABusyNodeSendsNewRoomsToANodeWithRoom) {
     if (!onPath("redis-server")) GTEST_SKIP() << "redis-server is not installed (scripts/install-deps.sh installs it)";
     Redis redis;
@@ -214,17 +232,36 @@ TEST(Cluster, AStoppedOrRestartedRedisHoldsNoRelayingBack) {
     bob.client.joinRoom("Meet");
     ASSERT_TRUE(net.until([&] { return bob.client.inRoom(); }));
 
-    // Redis stops answering: room operations are refused at once, and the room goes on.
+    const int32_t view = ann.client.room()->localNumber * 1'000'000 + 1;
+    ann.client.instantiate({view, "Netlyn Vehicles/Car3", ann.client.room()->localNumber, ann.client.room()->localNumber, false, {}, {}});
+    ASSERT_TRUE(net.until([&] { return bob.rec.saw("created " + std::to_string(view)); }));
+
+    // Redis stops answering while Cem keeps asking for rooms: his requests wait on it, Ann's
+    // states reach Bob without a pause meanwhile, and the requests are then refused.
     kill(redis->process.pid(), SIGSTOP);
-    for (int i = 0; i < 10; ++i) {
-        cem.client.createRoom("Stalled" + std::to_string(i), {});
-        net.settle(0.01);
+    using Clock = std::chrono::steady_clock;
+    int seq = 0, creates = 0, seen = bob.rec.states;
+    Clock::time_point lastState = Clock::now();
+    double longestGap = 0;
+    for (const auto end = Clock::now() + std::chrono::milliseconds(1500); Clock::now() < end;) {
+        if (seq % 5 == 0 && creates < 10) cem.client.createRoom("Stalled" + std::to_string(creates++), {});
+        ann.client.sendState(view, ++seq, {glm::vec3(float(seq), 0, 0)});
+        const auto tick = Clock::now() + std::chrono::milliseconds(20);
+        net.until([&] {
+            if (bob.rec.states != seen) {
+                seen = bob.rec.states;
+                longestGap = std::max(longestGap, std::chrono::duration<double>(Clock::now() - lastState).count());
+                lastState = Clock::now();
+            }
+            return Clock::now() >= tick;
+        });
     }
+    EXPECT_LT(longestGap, 0.15) << "the relaying waited for Redis";
     ann.client.rpc(7, "RPCChat", false, false, {std::string("Ann"), std::string("still here")});
     ASSERT_TRUE(net.until([&] { return bob.rec.saw("rpc RPCChat Ann still here"); }, 3)) << "relaying waits for Redis";
-    ASSERT_TRUE(net.until([&] { return cem.rec.failures == 10; }, 3));
-    // Refused at once: the directory is down, or the worker says it is busy while it waits.
+    ASSERT_TRUE(net.until([&] { return cem.rec.failures == creates; }, 5));
     EXPECT_TRUE(cem.rec.lastFailCode == kDirectoryDown || cem.rec.lastFailCode == kServerBusy) << cem.rec.lastFailMessage;
+    EXPECT_FALSE(cem.client.inRoom());
     kill(redis->process.pid(), SIGCONT);
 
     // Redis restarts with nothing: the first room made afterwards is made.
@@ -237,7 +274,7 @@ TEST(Cluster, AStoppedOrRestartedRedisHoldsNoRelayingBack) {
     net.settle(1.5); // the node tries Redis again a second after it last failed
     // A busy worker may refuse for a moment; the directory may not.
     for (int attempt = 0; attempt < 20 && !cem.client.inRoom(); ++attempt) {
-        cem.rec.failures = 0;
+        cem.rec.failures = cem.rec.lastFailCode = 0;
         cem.client.createRoom("After", {});
         ASSERT_TRUE(net.until([&] { return cem.client.inRoom() || cem.rec.failures > 0; }));
         ASSERT_NE(cem.rec.lastFailCode, kDirectoryDown) << cem.rec.lastFailMessage;

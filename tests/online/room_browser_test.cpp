@@ -58,6 +58,16 @@ TEST_F(OnlineRoom, TheBrowserListsRoomsWithPlayersAndFollowsItsPlayerIntoTheRoom
     const std::vector<std::string> lastSeven{"Bora : m3", "Bora : m4", "Bora : m5", "Bora : m6", "Bora : m7", "Bora : m8", "Bora : m9"};
     EXPECT_EQ(lines(bora), lastSeven);
     ASSERT_TRUE(until([&] { return lines(ana) == lastSeven; }));
+    // In the room the browser's chat stands where the room's own would: clear of the road ahead
+    // and of the room's controls.
+    const engine::Vec2 screen{1280, 720};
+    auto rectOf = [&](const char* name) { return bora.find(name)->getComponent<engine::UiRect>()->screenRect(screen); };
+    const engine::Rect2D chat = rectOf("ChatLinesPanel");
+    for (const char* other : {"Bullet_Shooting", "PlayersPanel", "ExitRoomButton"}) {
+        const engine::Rect2D o = rectOf(other);
+        EXPECT_FALSE(chat.min.x < o.max().x && o.min.x < chat.max().x && chat.min.y < o.max().y && o.min.y < chat.max().y) << other;
+    }
+    EXPECT_LT(chat.max().x, screen.x / 2) << "beside the road, not over it";
 
     // The exit takes the panel away, says goodbye and goes home.
     host.ExitRoom();
@@ -81,14 +91,28 @@ TEST_F(OnlineRoom, ASecondBrowserGivesWayAndTheQuickRoomIsMyMatch) {
     ASSERT_TRUE(until([&] { return p.world->sceneName() == "MultiplayerMode"; }));
 }
 
-TEST_F(OnlineRoom, ARefusedQuickRoomLeavesTheBrowserLive) {
+TEST_F(OnlineRoom, TheSecondPlayerToTakeTheQuickRoomJoinsTheFirst) {
     Player& ana = add("Ana", 0);
     Player& bora = add("Bora", 1);
     for (Player* p : {&ana, &bora}) p->world->loadSceneNow("DemoKavrin-LobbyScene");
     ASSERT_TRUE(until([&] { return ana.net->inLobby() && bora.net->inLobby(); }));
     ana.world->findComponent<game::MultiplayerLobby>()->CreateRoomNetlyn();
     ASSERT_TRUE(until([&] { return ana.world->sceneName() == "MultiplayerMode"; }));
-    bora.world->findComponent<game::MultiplayerLobby>()->CreateRoomNetlyn(); // MyMatch is taken
+    bora.world->findComponent<game::MultiplayerLobby>()->CreateRoomNetlyn();
+    ASSERT_TRUE(until([&] { return bora.world->sceneName() == "MultiplayerMode" && ana.net->playerList().size() == 2; }));
+    EXPECT_EQ(bora.net->room()->name, "MyMatch");
+}
+
+TEST_F(OnlineRoom, ARefusedQuickRoomLeavesTheBrowserLive) {
+    Player& ana = add("Ana", 0);
+    Player& bora = add("Bora", 1);
+    for (Player* p : {&ana, &bora}) p->world->loadSceneNow("DemoKavrin-LobbyScene");
+    ASSERT_TRUE(until([&] { return ana.net->inLobby() && bora.net->inLobby(); }));
+    network::RoomOptions full;
+    full.maxPlayers = 1;
+    ana.net->createRoom("MyMatch", full);
+    ASSERT_TRUE(until([&] { return ana.net->inRoom(); }));
+    bora.world->findComponent<game::MultiplayerLobby>()->CreateRoomNetlyn(); // MyMatch is full
     ASSERT_TRUE(until([&] { return bora.world->log().contains("refused"); }));
     EXPECT_FALSE(bora.net->inRoom());
     Player& cem = add("Cem", 2);

@@ -144,7 +144,7 @@ TEST(CarBodies, EveryPartHasASmallerStandInOfTheSameSizeForAfar) {
                 EXPECT_LT(glm::length(far->boundsMin - near.boundsMin), 0.03f * float(levels + 1)) << far->name();
                 EXPECT_LT(glm::length(far->boundsMax - near.boundsMax), 0.03f * float(levels + 1)) << far->name();
             }
-            EXPECT_LE(levels, 2) << "the last stand-in names none";
+            EXPECT_LE(levels, 3) << "the last stand-in names none";
         }
     }
 }
