@@ -11,8 +11,6 @@
 #include <iostream>
 #include <memory>
 
-#include <malloc.h>
-
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
@@ -33,11 +31,6 @@ void printStats(const network::ServerStats& s) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // One heap for every relay worker: the first worker greets every player and hands most of
-    // them to its siblings, and with a heap a thread the memory each hand-over frees would stay
-    // with the greeter while the sibling takes fresh memory for the same player. Set before
-    // any worker thread allocates.
-    mallopt(M_ARENA_MAX, 1);
     app::ServerLaunch launch;
     try {
         launch = app::parseServerOptions(std::vector<std::string>(argv + 1, argv + argc));

@@ -353,6 +353,21 @@ void RoomServer::State::handOver(Session& s, MsgType op, const std::string& name
         });
 }
 
+void RoomServer::State::joinByOwner(Session& s, const std::string& name) {
+    auto owner = std::make_shared<std::optional<std::string>>();
+    askDirectory(
+        s, [owner, region = s.region, name](RoomDirectory& d) { *owner = d.ownerOf(region, name); },
+        [this, owner, name](Session* s, bool failed) {
+            if (!s) return;
+            // Its players are not known yet: the seat is reserved against the largest room, and
+            // the room's own node checks the real count when the seat is taken.
+            if (!failed && *owner && **owner != cluster->self().id && clusterView.nodes.count(**owner))
+                return handOver(*s, MsgType::JoinRoom, name, {**owner, 0, kMaxRoomPlayers, true, true});
+            if (Room* room = findRoom(s->region, name)) return joinRoom(*s, *room);
+            fail(*s, MsgType::JoinRoom, kRoomNotFound, "no room named \"" + name + "\"");
+        });
+}
+
 void RoomServer::State::redirect(Session& s, const std::string& name, const NodeInfo& node, const Bytes& token) {
     // A worker of this process is reached at the address the client already uses.
     const bool sibling = process->workerOf(node.id) >= 0 && options.advertiseHost.empty();
@@ -385,9 +400,10 @@ std::optional<std::string> RoomServer::State::nodeForNewRoom() {
     }
     if (best && bestRooms <= slack(fewest)) return *best == cluster->self().id ? std::string() : *best;
     best.reset();
-    // Every worker here is busy: another node of the cluster with room takes it, by the same
-    // rule. Its figures are as old as the last read, so what was sent to it since counts too:
-    // else every creator of a storm goes to the one node that looked emptiest, past what it carries.
+    // Every worker here is busy: another node of the cluster with room takes it, while it holds
+    // at most 8 more than the emptiest. Its figures are as old as the last read, so the margin is
+    // fixed and what was sent to it since counts too: else every creator of a storm goes to the
+    // one node that looked emptiest, past what it carries.
     for (const auto& [id, node] : clusterView.nodes) {
         if (process->workerOf(id) >= 0) continue;
         auto sent = sentSinceRead.find(id);
@@ -395,7 +411,7 @@ std::optional<std::string> RoomServer::State::nodeForNewRoom() {
         fewest = std::min(fewest, rooms);
         if (!node.busy && (!best || rooms < bestRooms)) best = id, bestRooms = rooms;
     }
-    if (best && bestRooms <= slack(fewest)) return best;
+    if (best && bestRooms <= fewest + 8) return best;
     return std::nullopt;
 }
 

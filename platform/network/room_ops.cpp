@@ -18,7 +18,6 @@ constexpr size_t kMaxPropKeys = 32;
 constexpr size_t kMaxPropBytes = 4096;
 // A part of a room's state for a joiner, well under the message cap with the room's header.
 constexpr size_t kRoomStatePartBytes = 12 * 1024;
-constexpr int kMaxRoomPlayers = 64;
 constexpr int kMaxTtlMs = 300'000;
 constexpr size_t kMaxObjectsPerRoom = 4096;
 
@@ -108,6 +107,8 @@ void RoomServer::State::handle(Session& s, const Message& m) {
             // before the next read: the workers' own directory knows it already.
             if (!remote) remote = siblingRoom(s.region, m[0].s());
             if (remote) return handOver(s, m.type, m[0].s(), *remote);
+            // One made on another node moments ago is not in the last read yet: Redis knows its owner.
+            if (directorySync && directoryUsable()) return joinByOwner(s, m[0].s());
         }
         if (!room) return fail(s, m.type, kRoomNotFound, "no room named \"" + m[0].s() + "\"");
         return joinRoom(s, *room);

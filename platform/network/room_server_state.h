@@ -29,6 +29,8 @@ using TimePoint = Clock::time_point;
 
 struct Room;
 
+constexpr int kMaxRoomPlayers = 64; // the most a room may be made for
+
 // A server keeps one for every connection and a Player for every seat: the small fields are
 // grouped so that neither carries padding.
 struct Session {
@@ -299,6 +301,8 @@ struct RoomServer::State {
     // Reserves a seat in another node's room and tells the client where to take it.
     void handOver(Session& s, MsgType op, const std::string& name, const DirectoryRoom& room);
     void joinReserved(Session& s, const Message& m);
+    // A join by a name the last read did not list: Redis is asked which node holds it.
+    void joinByOwner(Session& s, const std::string& name);
     // The node to make a new room on: this worker unless a sibling holds fewer rooms; when
     // every worker of the process is busy, another node of the cluster that is not. Empty: none.
     std::optional<std::string> nodeForNewRoom();

@@ -112,6 +112,24 @@ TEST(Cluster, RoomsAreSharedAcrossNodesAndADeadNodeLeavesTheirLists) {
     ASSERT_TRUE(net.until([&] { return roamer.client.inRoom(); }, 6));
 }
 
+TEST(Cluster, AFriendJoinsByNameTheMomentARoomIsMadeOnAnotherNode) {
+    if (!onPath("redis-server")) GTEST_SKIP() << "redis-server is not installed (scripts/install-deps.sh installs it)";
+    Redis redis;
+    Node a(redis.url()), b(redis.url());
+    nettest::Peers net;
+    auto& host = net.add(a.settings, "Host");
+    auto& friendOnB = net.add(b.settings, "Friend");
+    ASSERT_TRUE(net.until([&] { return host.client.connected() && friendOnB.client.connected(); }));
+    host.client.createRoom("Fresh", {});
+    ASSERT_TRUE(net.until([&] { return host.client.inRoom(); }));
+    // B has not read of the room yet: it asks Redis who holds the name rather than saying none does.
+    friendOnB.client.joinRoom("Fresh");
+    ASSERT_TRUE(net.until([&] { return friendOnB.client.inRoom() || friendOnB.rec.failures > 0; }));
+    ASSERT_TRUE(friendOnB.client.inRoom()) << friendOnB.rec.lastFailMessage;
+    EXPECT_EQ(friendOnB.client.settings().port, a.settings.port);
+    EXPECT_EQ(friendOnB.client.room()->players.size(), 2u);
+}
+
 TEST(Cluster, ABusyNodeSendsNewRoomsToANodeWithRoom) {
     if (!onPath("redis-server")) GTEST_SKIP() << "redis-server is not installed (scripts/install-deps.sh installs it)";
     Redis redis;

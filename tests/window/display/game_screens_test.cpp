@@ -246,7 +246,9 @@ wait 2.45
 set SunCycle.dayLength 0
 )" + facade + "screenshot " + d + "midnight-facade.png\n" + sky + "screenshot " + d + R"(midnight.png
 get SunCycle.angle
-)");
+set "#Main Camera:CarSmoothFollow".enabled true
+wait 1
+)" + "screenshot " + d + "midnight-car.png\n");
     ASSERT_EQ(run.status, 0) << run.out;
     ASSERT_EQ(run.answers.size(), 1u) << run.out;
     EXPECT_NEAR(run.answers[0]["value"].get<double>(), 274.5, 3);
@@ -263,6 +265,9 @@ get SunCycle.angle
     const int region = (1040 - 160) * (540 - 120);
     EXPECT_GT(litWindows("midnight-facade"), region / 30);
     EXPECT_LT(litWindows("midday-facade"), region / 1000);
+    // Behind the car at midnight its tail lamps glow red (they were black but for the brakes).
+    const int red = picture("midnight-car").count([](Rgb c) { return c.r > 110 && c.g < 60 && c.b < 60; }, 440, 330, 840, 520);
+    EXPECT_GT(red, 150) << "lit tail lamps";
 }
 
 // The red muscle car on the garage stand: the stand's lights put a bright highlight on its paint,
