@@ -173,7 +173,7 @@ void RoomServer::State::applyDirectory(ClusterView view) {
     std::map<std::string, std::map<std::string, DirectoryRoom>> others;
     for (auto& [code, rooms] : view.rooms)
         for (auto& [name, room] : rooms)
-            if (room.node != cluster->self().id) others[code][name] = room;
+            if (room.node != cluster->self().id) others[code][name] = std::move(room);
     // Lobbies hear of the rooms that came, went or changed on other nodes.
     auto announce = [&](const auto& from, const auto& to) {
         for (const auto& [code, rooms] : from)
@@ -188,7 +188,7 @@ void RoomServer::State::applyDirectory(ClusterView view) {
     announce(remoteRooms, others);
     announce(others, remoteRooms);
     remoteRooms = std::move(others);
-    clusterView = std::move(view);
+    clusterNodes = std::move(view.nodes);
     directoryDown = false;
 }
 
@@ -287,7 +287,7 @@ std::pair<int, int> RoomServer::State::onlineTotals() const {
     int players = greetedCount();
     int rooms = roomCount();
     if (cluster)
-        for (const auto& [id, node] : clusterView.nodes)
+        for (const auto& [id, node] : clusterNodes)
             if (id != cluster->self().id) players += node.players, rooms += node.rooms;
     return {players, rooms};
 }
@@ -295,7 +295,7 @@ std::pair<int, int> RoomServer::State::onlineTotals() const {
 const DirectoryRoom* RoomServer::State::siblingRoom(const std::string& region, const std::string& name) {
     if (!workerDirectory) return nullptr;
     siblingFound = workerDirectory->find(region, name);
-    if (!siblingFound || siblingFound->node == cluster->self().id || !clusterView.nodes.count(siblingFound->node)) return nullptr;
+    if (!siblingFound || siblingFound->node == cluster->self().id || !clusterNodes.count(siblingFound->node)) return nullptr;
     return &*siblingFound;
 }
 
@@ -319,8 +319,8 @@ void RoomServer::State::releaseName(const std::string& region, const std::string
 }
 
 void RoomServer::State::handOver(Session& s, MsgType op, const std::string& name, const DirectoryRoom& room) {
-    auto node = clusterView.nodes.find(room.node);
-    if (node == clusterView.nodes.end()) return fail(s, op, kRoomNotFound, "no room named \"" + name + "\"");
+    auto node = clusterNodes.find(room.node);
+    if (node == clusterNodes.end()) return fail(s, op, kRoomNotFound, "no room named \"" + name + "\"");
     if (!room.open) return fail(s, op, kRoomClosed, "room \"" + name + "\" is closed");
     if (!mayReserve(s, Clock::now()))
         return fail(s, op, kRateLimited, "this address holds " + std::to_string(options.maxReservationsPerAddress) + " reserved seats already");
@@ -346,8 +346,8 @@ void RoomServer::State::handOver(Session& s, MsgType op, const std::string& name
             if (!s) return;
             if (failed) return fail(*s, op, kDirectoryDown, "the room directory does not answer; try again");
             if (*reserved == R::Full) return fail(*s, op, kRoomFull, "room \"" + name + "\" is full");
-            auto node = clusterView.nodes.find(nodeId);
-            if (*reserved == R::Gone || node == clusterView.nodes.end()) return fail(*s, op, kRoomNotFound, "no room named \"" + name + "\"");
+            auto node = clusterNodes.find(nodeId);
+            if (*reserved == R::Gone || node == clusterNodes.end()) return fail(*s, op, kRoomNotFound, "no room named \"" + name + "\"");
             log(2, "connection " + std::to_string(s->id) + " handed over to node " + nodeId + " for room \"" + name + "\"");
             redirect(*s, name, node->second, token);
         });
@@ -361,7 +361,7 @@ void RoomServer::State::joinByOwner(Session& s, const std::string& name) {
             if (!s) return;
             // Its players are not known yet: the seat is reserved against the largest room, and
             // the room's own node checks the real count when the seat is taken.
-            if (!failed && *owner && **owner != cluster->self().id && clusterView.nodes.count(**owner))
+            if (!failed && *owner && **owner != cluster->self().id && clusterNodes.count(**owner))
                 return handOver(*s, MsgType::JoinRoom, name, {**owner, 0, kMaxRoomPlayers, true, true});
             if (Room* room = findRoom(s->region, name)) return joinRoom(*s, *room);
             fail(*s, MsgType::JoinRoom, kRoomNotFound, "no room named \"" + name + "\"");
@@ -377,8 +377,8 @@ void RoomServer::State::redirect(Session& s, const std::string& name, const Node
 
 bool RoomServer::State::nodeBusy(const std::string& node) const {
     if (const int w = process->workerOf(node); w >= 0) return process->load[size_t(w)]->busy.load() || process->load[size_t(w)]->paced();
-    auto it = clusterView.nodes.find(node);
-    return it != clusterView.nodes.end() && it->second.busy;
+    auto it = clusterNodes.find(node);
+    return it != clusterNodes.end() && it->second.busy;
 }
 
 std::optional<std::string> RoomServer::State::nodeForNewRoom() {
@@ -392,7 +392,7 @@ std::optional<std::string> RoomServer::State::nodeForNewRoom() {
     const auto slack = [](int rooms) { return rooms + std::max(8, rooms / 8); };
     for (size_t w = 0; w < process->workerIds.size(); ++w) {
         const Process::Load& l = *process->load[w];
-        if (!clusterView.nodes.count(process->workerIds[w])) continue;
+        if (!clusterNodes.count(process->workerIds[w])) continue;
         const int rooms = l.rooms.load() + l.promised.load();
         fewest = std::min(fewest, rooms);
         if (l.busy.load() || l.paced()) continue;
@@ -404,7 +404,7 @@ std::optional<std::string> RoomServer::State::nodeForNewRoom() {
     // at most 8 more than the emptiest. Its figures are as old as the last read, so the margin is
     // fixed and what was sent to it since counts too: else every creator of a storm goes to the
     // one node that looked emptiest, past what it carries.
-    for (const auto& [id, node] : clusterView.nodes) {
+    for (const auto& [id, node] : clusterNodes) {
         if (process->workerOf(id) >= 0) continue;
         auto sent = sentSinceRead.find(id);
         const int rooms = node.rooms + (sent == sentSinceRead.end() ? 0 : sent->second);
@@ -416,8 +416,8 @@ std::optional<std::string> RoomServer::State::nodeForNewRoom() {
 }
 
 void RoomServer::State::handOverNew(Session& s, const std::string& node, const std::string& name, const NewRoom& settings) {
-    auto info = clusterView.nodes.find(node);
-    if (info == clusterView.nodes.end()) return fail(s, MsgType::CreateRoom, kDirectoryDown, "the room directory does not answer; try again");
+    auto info = clusterNodes.find(node);
+    if (info == clusterNodes.end()) return fail(s, MsgType::CreateRoom, kDirectoryDown, "the room directory does not answer; try again");
     const Bytes token = randomToken();
     // Counted from now, so the creators that follow are spread by it.
     const int w = process->workerOf(node);
@@ -433,8 +433,8 @@ void RoomServer::State::handOverNew(Session& s, const std::string& node, const s
         [this, claimed, node, name, token, w](Session* s, bool failed) {
             if (w >= 0 && (failed || !*claimed || !s)) --process->load[size_t(w)]->promised; // no creator comes
             if (!s) return;
-            auto info = clusterView.nodes.find(node);
-            if (failed || info == clusterView.nodes.end())
+            auto info = clusterNodes.find(node);
+            if (failed || info == clusterNodes.end())
                 return fail(*s, MsgType::CreateRoom, kDirectoryDown, "the room directory does not answer; try again");
             if (!*claimed) return fail(*s, MsgType::CreateRoom, kRoomExists, "a room named \"" + name + "\" already exists");
             log(2, "connection " + std::to_string(s->id) + " sent to node " + node + " to make room \"" + name + "\"");

@@ -212,15 +212,17 @@ void RoomServer::State::log(int level, const std::string& line) const {
 
 void RoomServer::State::deliver(Session& s, const Bytes& plain, uint8_t channel) {
     if (!s.cipher) return;
-    const Bytes sealed = s.cipher->seal(plain, channel);
     const uint32_t flags = channel == kStateChannel ? 0 : ENET_PACKET_FLAG_RELIABLE;
-    ENetPacket* packet = enet_packet_create(sealed.data(), sealed.size(), flags);
+    const size_t size = plain.size() + kSealOverhead;
+    ENetPacket* packet = enet_packet_create(nullptr, size, flags); // room for the sealed bytes, not filled
+    if (!packet) return;
+    s.cipher->sealInto(plain.data(), plain.size(), channel, packet->data);
     if (enet_peer_send(s.peer, channel, packet) != 0) {
         enet_packet_destroy(packet);
         return;
     }
     ++stats.messagesOut;
-    stats.bytesOut += sealed.size();
+    stats.bytesOut += size;
 }
 
 void RoomServer::State::send(Session& s, MsgType type, NetArray fields, uint8_t channel) {

@@ -257,8 +257,9 @@ struct RoomServer::State {
 
     // ---- the cluster (room_cluster.cpp); none for a lone worker without --redis
     std::unique_ptr<RoomDirectory> cluster;
-    ClusterView clusterView;                                                  // as last read
-    std::map<std::string, std::map<std::string, DirectoryRoom>> remoteRooms;  // other nodes': region -> name
+    std::map<std::string, NodeInfo> clusterNodes;                             // live nodes, as last read
+    // Other nodes' rooms (region -> name), as last read; this node's own are in `regions` alone.
+    std::map<std::string, std::map<std::string, DirectoryRoom>> remoteRooms;
     // Heartbeats and directory reads run on a thread of their own, so a slow Redis never holds
     // back the relaying; room operations (create, reserve, take) ask Redis from here.
     struct DirectorySync;

@@ -125,13 +125,18 @@ std::array<uint8_t, crypto_aead_chacha20poly1305_IETF_NPUBBYTES> nonceOf(uint64_
 } // namespace
 
 Bytes PacketCipher::seal(const uint8_t* data, size_t size, uint8_t channel) {
+    Bytes out(size + kSealOverhead);
+    sealInto(data, size, channel, out.data());
+    return out;
+}
+
+void PacketCipher::sealInto(const uint8_t* data, size_t size, uint8_t channel, uint8_t* out) {
+    static_assert(kSealOverhead == 8 + crypto_aead_chacha20poly1305_IETF_ABYTES);
     const uint64_t counter = sent_++;
-    Bytes out(8 + size + crypto_aead_chacha20poly1305_IETF_ABYTES);
-    for (int i = 0; i < 8; ++i) out[size_t(i)] = uint8_t(counter >> (8 * i));
+    for (int i = 0; i < 8; ++i) out[i] = uint8_t(counter >> (8 * i));
     const auto nonce = nonceOf(counter);
     unsigned long long length = 0;
-    crypto_aead_chacha20poly1305_ietf_encrypt(out.data() + 8, &length, data, size, &channel, 1, nullptr, nonce.data(), tx_.data());
-    return out;
+    crypto_aead_chacha20poly1305_ietf_encrypt(out + 8, &length, data, size, &channel, 1, nullptr, nonce.data(), tx_.data());
 }
 
 void PacketCipher::mix(const uint8_t* fresh) {

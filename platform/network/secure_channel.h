@@ -84,6 +84,9 @@ public:
     // The channel is authenticated too, so a packet cannot be moved to another channel.
     Bytes seal(const uint8_t* data, size_t size, uint8_t channel);
     Bytes seal(const Bytes& plain, uint8_t channel) { return seal(plain.data(), plain.size(), channel); }
+    // The same into `out`, which holds size + kSealOverhead bytes: a server seals straight into
+    // the packet it sends, one allocation and one copy fewer for every relayed message.
+    void sealInto(const uint8_t* data, size_t size, uint8_t channel, uint8_t* out);
     enum class Opened { Ok, Failed, Replayed };
     Opened open(const uint8_t* data, size_t size, uint8_t channel, Bytes& plain);
 
