@@ -568,7 +568,7 @@ void RoomServer::State::sendRoomLists() {
             NetArray part(list.begin() + long(i), list.begin() + long(std::min(i + 100, list.size())));
             const Bytes bytes = encode(MsgType::RoomList, {NetValue(std::move(part))});
             for (auto& [id, s] : sessions)
-                if (s->inLobby && s->region == code) deliver(*s, bytes, kLobbyChannel);
+                if (s.inLobby && s.region == code) deliver(s, bytes, kLobbyChannel);
         }
     }
 }
@@ -576,7 +576,7 @@ void RoomServer::State::sendRoomLists() {
 void RoomServer::State::sendStats() {
     const auto [players, rooms] = onlineTotals();
     for (auto& [id, s] : sessions)
-        if (s->inLobby) send(*s, MsgType::Stats, {players, rooms}, kLobbyChannel);
+        if (s.inLobby) send(s, MsgType::Stats, {players, rooms}, kLobbyChannel);
 }
 
 } // namespace network

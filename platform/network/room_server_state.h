@@ -165,7 +165,8 @@ struct RoomServer::State {
     Process* process = nullptr;
     int worker = 0;
     uint32_t nextSessionId = 1;
-    std::unordered_map<uint32_t, std::unique_ptr<Session>> sessions;
+    // Held in the map's own nodes (which never move), not in a block of their own each.
+    std::unordered_map<uint32_t, Session> sessions;
     std::map<std::string, Region> regions;
     std::mt19937_64 random{std::random_device{}()};
     // Limits per connection and per address (room_limits.cpp).
