@@ -373,6 +373,8 @@ wait 1
         for (const char* panel : {"SuspensionPanel", "BodyPanel", "CarSelectPanel"})
             EXPECT_FALSE(at[panel].overlaps(at["CloseGarageButton"])) << panel << " over the garage's BACK";
         EXPECT_TRUE(at["CategoryDone"].within(at["CustomizeCategories"]));
+        EXPECT_FALSE(at["SuspensionPanel"].overlaps(at["CustomizeCategories"]));
+        EXPECT_LT(at["SuspensionPanel"].y1, height * 0.5) << "the car in view above the suspension panel";
         EXPECT_TRUE(at["CustomizeCategories"].within(screen));
         EXPECT_EQ(state["FrontSuspensionValue"]["text"], "5 cm") << "the slider's value beside it";
         EXPECT_FALSE(run.answers[17]["value"]["active"].get<bool>()) << "no touch controls on a desktop before a touch";
