@@ -193,20 +193,22 @@ struct Lines {
 int detailed(int full, float detail, int least = 2) { return std::max(least, int(std::lround(float(full) * detail))); }
 
 // Station list along the car: even spacing, plus every line where the surface changes its mind.
-std::vector<float> stationsOf(const Lines& L, float z0, float z1, int even, float detail) {
+// An outline keeps one line at each such edge instead of a pair that makes it crisp.
+std::vector<float> stationsOf(const Lines& L, float z0, float z1, int even, float detail, bool outline) {
     std::vector<float> zs;
     even = detailed(even, detail);
     for (int i = 0; i <= even; ++i) zs.push_back(z0 + (z1 - z0) * float(i) / float(even));
     auto add = [&](float z) { if (z > z0 && z < z1) zs.push_back(z); };
+    const float pair = outline ? 0.f : 0.002f;
     for (float a : {L.s.frontAxle, L.s.rearAxle}) {
-        add(a - L.archRadius - 0.002f);
-        add(a - L.archRadius + 0.002f);
-        add(a + L.archRadius - 0.002f);
-        add(a + L.archRadius + 0.002f);
+        add(a - L.archRadius - pair);
+        add(a - L.archRadius + pair);
+        add(a + L.archRadius - pair);
+        add(a + L.archRadius + pair);
         const int arch = detailed(12, detail, 4);
         for (int i = 1; i < arch; ++i) add(a + L.archRadius * std::cos(kPi * float(i) / float(arch)));
     }
-    for (float z : {L.zWs, L.zR1, L.zR2, L.zRw, L.zRw - 0.05f, L.zRw - 0.049f, -L.hl + 0.1f, -L.hl + 0.101f}) add(z);
+    for (float z : {L.zWs, L.zR1, L.zR2, L.zRw, L.zRw - 0.05f, L.zRw - 0.05f + pair / 2, -L.hl + 0.1f, -L.hl + 0.1f + pair / 2}) add(z);
     const int ends = detailed(10, detail, 3);
     for (int i = 1; i < ends; ++i) {
         const float k = std::sin(kPi / 2 * float(i) / float(ends));
@@ -229,7 +231,7 @@ public:
     // the shapes that make its silhouette; no cabin inside, door lines, handles or tips.
     const bool outline;
 
-    std::vector<float> stations(float z0, float z1, int even) const { return stationsOf(L, z0, z1, even, detail); }
+    std::vector<float> stations(float z0, float z1, int even) const { return stationsOf(L, z0, z1, even, detail, outline); }
 
     // Square texels: the paint's pattern keeps its shape, once up the car's height and repeating
     // along it, so stripes and flakes never stretch into bands.
@@ -285,7 +287,8 @@ public:
     // A rounded block: a superellipsoid of half-size `half`, turned by `turn`; `e` near 0 is a
     // box, 1 an ellipsoid.
     void blob(const Vec3& centre, const Vec3& half, float e = 0.25f, const glm::mat3& turn = glm::mat3(1)) {
-        const int rings = detailed(6, detail, 3), segments = detailed(12, detail, 6);
+        // An outline's blobs are rounded boxes of 16 triangles: a few pixels each.
+        const int rings = detailed(6, detail, outline ? 2 : 3), segments = detailed(12, detail, outline ? 4 : 6);
         const uint32_t first = uint32_t(m.vertexCount());
         for (int r = 0; r <= rings; ++r) {
             const float polar = kPi * float(r) / float(rings);

@@ -84,3 +84,16 @@ TEST(PublicPort, TwoWorkersTakeMoreConnectionsOnThePortThanOneHostHoldsAndStillS
     ASSERT_TRUE(net.until([&] { waiting.service(); return player.client.inRoom(); }, 10)) << player.rec.lastFailMessage;
     EXPECT_NE(player.client.settings().port, settings.port);
 }
+
+TEST(PublicPort, ASecondServerOnAPortInUseIsRefusedRatherThanSharingIt) {
+    // The workers' sockets share the port with one another only: another server asking for the
+    // same port must fail to start, not take a share of its players.
+    Child first({CARCITY_SERVER_EXE, "--port", "0", "--threads", "2", "--log-level", "quiet"});
+    std::string line;
+    ASSERT_TRUE(first.readLine(line));
+    const std::string port = std::to_string(nlohmann::json::parse(line).at("listening").get<int>());
+    Child second({CARCITY_SERVER_EXE, "--port", port, "--threads", "2", "--log-level", "quiet"});
+    const bool listening = second.readLine(line);
+    EXPECT_FALSE(listening) << "a second server listening on " << port << ": " << line;
+    if (!listening) EXPECT_NE(second.wait(), 0);
+}
