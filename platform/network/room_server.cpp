@@ -408,8 +408,14 @@ void RoomServer::State::handleEvent(ENetEvent& event) {
 
 bool RoomServer::State::drain(ENetHost* h, uint32_t waitMs, int batch) {
     ENetEvent event;
+    // ENet tells every connected peer the host's bandwidth limits again after any connect or
+    // disconnect, at most once a second: during a storm of joins that is a queued, acknowledged
+    // command to each of thousands of peers every second. This host's limits are none (0, 0),
+    // told at each connect and never changed, so the repeat says nothing new.
+    h->recalculateBandwidthLimits = 0;
     // The service call sends what earlier turns queued, then reads: those replies are out.
     int got = enet_host_service(h, &event, waitMs);
+    h->recalculateBandwidthLimits = 0;
     woke = Clock::now();
     recordSent(h == door ? doorArrivals : batchArrivals, woke);
     int handled = 0;
