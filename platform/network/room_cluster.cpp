@@ -265,7 +265,7 @@ void RoomServer::State::askDirectory(Session& s, DirectoryWork work, DirectoryDo
 
 void RoomServer::State::finishAsked(uint32_t id, const DirectoryDone& done, bool failed) {
     auto it = sessions.find(id);
-    Session* s = it == sessions.end() ? nullptr : it->second.get();
+    Session* s = it == sessions.end() ? nullptr : &it->second;
     if (s) s->asking = false;
     try {
         done(s, failed);
@@ -275,8 +275,8 @@ void RoomServer::State::finishAsked(uint32_t id, const DirectoryDone& done, bool
     // What the connection sent meanwhile, in its order, until it waits again.
     for (;;) {
         it = sessions.find(id);
-        if (it == sessions.end() || it->second->asking || it->second->held.empty()) return;
-        Session& held = *it->second;
+        if (it == sessions.end() || it->second.asking || it->second.held.empty()) return;
+        Session& held = it->second;
         const Message m = std::move(held.held.front());
         held.held.erase(held.held.begin());
         handleGuarded(held, m);

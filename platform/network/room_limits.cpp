@@ -35,10 +35,10 @@ void RoomServer::State::sweepUnfinished(TimePoint now) {
         const uint32_t id = awaitingHello.front().second;
         awaitingHello.pop_front();
         auto it = sessions.find(id);
-        if (it == sessions.end() || it->second->greeted) continue;
+        if (it == sessions.end() || it->second.greeted) continue;
         log(2, "closing connection " + std::to_string(id) + ": no Hello in time");
-        ENetPeer* peer = it->second->peer;
-        dropSession(*it->second, false);
+        ENetPeer* peer = it->second.peer;
+        dropSession(it->second, false);
         enet_peer_disconnect_now(peer, 0);
     }
     // ENet holds a slot for every connect until it completes or times out: a burst of connects

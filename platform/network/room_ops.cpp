@@ -63,7 +63,7 @@ NetArray RoomServer::State::playerWire(const Player& p) const {
 }
 
 NetArray RoomServer::State::objectWire(const NetObject& o) const {
-    return {o.viewId, o.path, o.creator, o.controller, o.roomObject, o.position, o.rotation};
+    return {o.viewId, o.path.str(), o.creator, o.controller, o.roomObject, o.position, o.rotation};
 }
 
 int32_t RoomServer::State::controllerOf(Room& room, int32_t viewId) const {
@@ -181,7 +181,7 @@ void RoomServer::State::handle(Session& s, const Message& m) {
         return void(broadcast(room, MsgType::SceneLoad, {room.scene}, s.number));
     case MsgType::Instantiate: {
         const int32_t id = m[0].i();
-        NetObject o{id, m[1].s(), s.number, s.number, m[4].b(), m[2].v3(), m[3].q()};
+        ObjectInfo o{id, m[1].s(), s.number, s.number, m[4].b(), m[2].v3(), m[3].q()};
         ReturnCode code{};
         std::string why;
         if (blockOwner(id) != s.number || id % kViewBlock == 0) code = kBadView, why = "view id " + std::to_string(id) + " is not this player's to use";
@@ -196,8 +196,8 @@ void RoomServer::State::handle(Session& s, const Message& m) {
             return fail(s, m.type, code, why);
         }
         if (o.roomObject) o.controller = room.master;
-        room.objects.emplace(id, o);
-        return void(broadcast(room, MsgType::Instantiated, objectWire(o), s.number));
+        const NetObject& kept = room.objects.emplace(id, NetObject(o)).first->second;
+        return void(broadcast(room, MsgType::Instantiated, objectWire(kept), s.number));
     }
     case MsgType::Destroy: {
         auto it = room.objects.find(m[0].i());
@@ -568,7 +568,7 @@ void RoomServer::State::sendRoomLists() {
             NetArray part(list.begin() + long(i), list.begin() + long(std::min(i + 100, list.size())));
             const Bytes bytes = encode(MsgType::RoomList, {NetValue(std::move(part))});
             for (auto& [id, s] : sessions)
-                if (s->inLobby && s->region == code) deliver(*s, bytes, kLobbyChannel);
+                if (s.inLobby && s.region == code) deliver(s, bytes, kLobbyChannel);
         }
     }
 }
@@ -576,7 +576,7 @@ void RoomServer::State::sendRoomLists() {
 void RoomServer::State::sendStats() {
     const auto [players, rooms] = onlineTotals();
     for (auto& [id, s] : sessions)
-        if (s->inLobby) send(*s, MsgType::Stats, {players, rooms}, kLobbyChannel);
+        if (s.inLobby) send(s, MsgType::Stats, {players, rooms}, kLobbyChannel);
 }
 
 } // namespace network

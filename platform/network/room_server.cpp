@@ -345,13 +345,14 @@ void RoomServer::State::handleEvent(ENetEvent& event) {
     const TimePoint now = Clock::now();
     switch (event.type) {
     case ENET_EVENT_TYPE_CONNECT: {
-        auto session = std::make_unique<Session>();
-        session->id = nextSessionId++;
-        session->peer = event.peer;
-        session->address = event.peer->address.host;
-        session->budget = options.messagesPerSecond * 2;
-        session->refilled = now;
-        event.peer->data = session.get();
+        const uint32_t id = nextSessionId++;
+        Session& added = sessions.try_emplace(id).first->second;
+        added.id = id;
+        added.peer = event.peer;
+        added.address = event.peer->address.host;
+        added.budget = options.messagesPerSecond * 2;
+        added.refilled = now;
+        event.peer->data = &added;
         setPeerTimeout(event.peer, uint32_t(std::max(100, options.peerTimeoutMs)));
         // ENet drops unreliable packets at random whenever a round trip comes in above the last
         // one's spread, which the flush window and a loaded machine cause all the time: the
@@ -359,9 +360,10 @@ void RoomServer::State::handleEvent(ENetEvent& event) {
         // A state stream of 20 a second is no load on a link, so the throttle never slows down
         // (the peer is told, and keeps the same rule for what it sends).
         enet_peer_throttle_configure(event.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
-        if (!admit(*session)) break;
-        Session& added = *session;
-        sessions.emplace(added.id, std::move(session));
+        if (!admit(added)) {
+            sessions.erase(id);
+            break;
+        }
         added.overCapacity = process->connections.fetch_add(1) + 1 > options.maxPlayers;
         awaitingHello.emplace_back(now + std::chrono::milliseconds(options.handshakeDeadlineMs), added.id);
         break;
@@ -406,8 +408,14 @@ void RoomServer::State::handleEvent(ENetEvent& event) {
 
 bool RoomServer::State::drain(ENetHost* h, uint32_t waitMs, int batch) {
     ENetEvent event;
+    // ENet tells every connected peer the host's bandwidth limits again after any connect or
+    // disconnect, at most once a second: during a storm of joins that is a queued, acknowledged
+    // command to each of thousands of peers every second. This host's limits are none (0, 0),
+    // told at each connect and never changed, so the repeat says nothing new.
+    h->recalculateBandwidthLimits = 0;
     // The service call sends what earlier turns queued, then reads: those replies are out.
     int got = enet_host_service(h, &event, waitMs);
+    h->recalculateBandwidthLimits = 0;
     woke = Clock::now();
     recordSent(h == door ? doorArrivals : batchArrivals, woke);
     int handled = 0;
@@ -605,7 +613,7 @@ void RoomServer::State::publishFigures() {
 void RoomServer::State::shutdown() {
     if (!host) return;
     leaveCluster();
-    for (auto& [id, session] : sessions) enet_peer_disconnect(session->peer, 0);
+    for (auto& [id, session] : sessions) enet_peer_disconnect(session.peer, 0);
     process->connections.fetch_sub(int(sessions.size()));
     sessions.clear();
     greeted = 0;

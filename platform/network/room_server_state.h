@@ -2,6 +2,7 @@
 // Inside the room server: sessions (one per connection), regions with their rooms, players,
 // networked objects and buffered calls. Only room_server.cpp and room_ops.cpp see this.
 #include "platform/network/cluster_directory.h"
+#include "platform/network/inline_text.h"
 #include "platform/network/shared_directory.h"
 #include "platform/network/latency_histogram.h"
 #include "platform/network/room_server.h"
@@ -70,7 +71,19 @@ struct Player {
     int32_t number = 0;
 };
 
-using NetObject = ObjectInfo;
+// A networked object as its room keeps it: the client's ObjectInfo with the template path held
+// in place, as every room holds a few objects for as long as it lives.
+struct NetObject {
+    explicit NetObject(const ObjectInfo& o)
+        : viewId(o.viewId), path(o.path), creator(o.creator), controller(o.controller),
+          roomObject(o.roomObject), position(o.position), rotation(o.rotation) {}
+    int32_t viewId = 0;
+    InlineText path;
+    int32_t creator = 0, controller = 0;
+    bool roomObject = false;
+    glm::vec3 position{0};
+    glm::quat rotation{1, 0, 0, 0};
+};
 
 // kTokenBytes random bytes: seat tokens and reservations.
 Bytes randomToken();
@@ -165,7 +178,8 @@ struct RoomServer::State {
     Process* process = nullptr;
     int worker = 0;
     uint32_t nextSessionId = 1;
-    std::unordered_map<uint32_t, std::unique_ptr<Session>> sessions;
+    // Held in the map's own nodes (which never move), not in a block of their own each.
+    std::unordered_map<uint32_t, Session> sessions;
     std::map<std::string, Region> regions;
     std::mt19937_64 random{std::random_device{}()};
     // Limits per connection and per address (room_limits.cpp).

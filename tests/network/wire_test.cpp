@@ -1,3 +1,4 @@
+#include "platform/network/inline_text.h"
 #include "platform/network/wire.h"
 
 #include <gtest/gtest.h>
@@ -74,4 +75,31 @@ TEST(Wire, PropertiesMergeByKeyAndRefuseOddArrays) {
     EXPECT_TRUE(p[0].second.b());
     EXPECT_THROW(propsFromWire({std::string("lonely")}), std::invalid_argument);
     EXPECT_THROW(propsFromWire({int32_t(1), int32_t(2)}), std::invalid_argument);
+}
+
+// The room's copy of an object's path: in place up to 31 bytes, in a block beyond. Copies,
+// moves and assignments across that boundary keep the text and leave the source valid.
+TEST(InlineText, KeepsEveryLengthThroughCopiesMovesAndAssignments) {
+    for (const size_t n : {size_t(0), size_t(1), size_t(21), size_t(31), size_t(32), size_t(128)}) {
+        SCOPED_TRACE(n);
+        std::string text(n, 'a');
+        for (size_t i = 0; i < n; ++i) text[i] = char('a' + i % 26);
+        InlineText t(text);
+        EXPECT_EQ(t.view(), text);
+        InlineText copy(t);
+        EXPECT_EQ(copy.view(), text);
+        InlineText moved(std::move(copy));
+        EXPECT_EQ(moved.view(), text);
+        EXPECT_EQ(copy.size(), 0u); // NOLINT: a moved-from text is empty, not freed twice
+        for (const size_t other : {size_t(3), size_t(40)}) {
+            InlineText target(std::string(other, 'z'));
+            target = t;
+            EXPECT_EQ(target.view(), text);
+            InlineText movedInto(std::string(other, 'z'));
+            movedInto = InlineText(text);
+            EXPECT_EQ(movedInto.str(), text);
+        }
+        t = t; // NOLINT: self-assignment keeps the text
+        EXPECT_EQ(t.view(), text);
+    }
 }
