@@ -52,9 +52,6 @@ struct Rig {
             w.prefs().setInt("UserNamePanel", 1);
             w.prefs().setString("UserName", "Bench Driver");
             w.prefs().setFloat("FuelCapacity", 100);
-            // The settings' default graphics choice, as the menu applies it at every start; a city
-            // loaded straight would otherwise draw at the engine's own level (the high choice).
-            w.services().setQualityLevel(2);
             w.loadSceneNow(scene);
             if (w.sceneName() != scene) error = "scene " + scene + " did not load: " + w.lastSceneError();
             // Past the scene's start: deferred set-up calls, the car settling on its wheels, the

@@ -9,7 +9,9 @@ namespace engine {
 
 struct Services {
     std::vector<std::string> qualityNames{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
-    int qualityLevel = 3;
+    // The settings' default graphics choice: a world that never shows the menu (a driver script, a
+    // replay, a city loaded straight) draws as a player who never chose.
+    int qualityLevel = 2;
     void setQualityLevel(int level);
 
     int screenWidth = 1280, screenHeight = 720;

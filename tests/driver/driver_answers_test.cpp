@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"get #Helper.Probe.enabled", R"j({"address": "#Helper.Probe.enabled", "value": true})j"},
         AnswerCase{"call Probe Twice 21", R"j({"call": "Probe.Twice", "value": 42})j"},
         AnswerCase{"status",
-                   R"j({"status": {"scene": "Menu", "time": 0.0, "timeScale": 1.0, "quality": 3, "soundPaused": false,
+                   R"j({"status": {"scene": "Menu", "time": 0.0, "timeScale": 1.0, "quality": 2, "soundPaused": false,
                        "screen": [1280, 720, false], "vibrations": 0, "openedUrls": [], "internet": true}})j"},
         AnswerCase{"log", R"j({"log": []})j"}));
 

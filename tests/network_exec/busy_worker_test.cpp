@@ -85,7 +85,9 @@ TEST(BusyWorker, ABurstOfNewRoomsIsSeatedAtAPaceAndTheRestAreToldToComeBack) {
     const auto refused = std::count_if(players.begin(), players.end(), [](auto* p) { return !p->client.inRoom(); });
     EXPECT_GT(refused, kPlayers / 4) << "the burst came faster than two workers' pace";
     for (auto* p : players)
-        if (!p->client.inRoom()) EXPECT_EQ(p->rec.lastFailCode, kServerBusy) << p->rec.lastFailMessage;
+        if (!p->client.inRoom()) {
+            EXPECT_EQ(p->rec.lastFailCode, kServerBusy) << p->rec.lastFailMessage;
+        }
 
     // Asked again a little later, as a player would, everyone is seated.
     auto allSeated = [&] { return std::all_of(players.begin(), players.end(), [](auto* p) { return p->client.inRoom(); }); };

@@ -95,5 +95,7 @@ TEST(PublicPort, ASecondServerOnAPortInUseIsRefusedRatherThanSharingIt) {
     Child second({CARCITY_SERVER_EXE, "--port", port, "--threads", "2", "--log-level", "quiet"});
     const bool listening = second.readLine(line);
     EXPECT_FALSE(listening) << "a second server listening on " << port << ": " << line;
-    if (!listening) EXPECT_NE(second.wait(), 0);
+    if (!listening) {
+        EXPECT_NE(second.wait(), 0);
+    }
 }

@@ -61,7 +61,9 @@ TEST(Stations, AYesServesAndChargesOncePerVisitWhileTheBalanceLasts) {
         s.fuel->YesOrNo(1);
         s.stay(*s.fuel, *s.carBody, c.steps);
         EXPECT_NEAR(s.car->fuelTank, c.fuelAfter, 1e-3);
-        if (c.money >= kPrice) EXPECT_NEAR(s.world.prefs().getFloat("FuelCapacity"), c.fuelAfter, 1e-3) << "kept at once";
+        if (c.money >= kPrice) {
+            EXPECT_NEAR(s.world.prefs().getFloat("FuelCapacity"), c.fuelAfter, 1e-3) << "kept at once";
+        }
         EXPECT_EQ(s.money(), c.moneyAfter);
         EXPECT_EQ(s.world.prefs().getInt("MissionFuel"), c.money >= kPrice ? 1 : 0);
     }
