@@ -515,8 +515,8 @@ void RoomServer::State::periodicWork(TimePoint now) {
         if (now - lastStatsSend >= std::chrono::seconds(1)) {
             lastStatsSend = now;
             sendStats();
-            // The first worker greets every player and hands most of them on: after a storm of
-            // joins their freed sessions would stay resident, so the memory goes back to the system.
+            // Every worker greets players and hands them on to the worker of their room: after a
+            // storm of joins their freed sessions would stay resident, so the memory goes back.
             sessionsPeak = std::max(sessionsPeak, sessions.size());
             if (sessionsPeak - sessions.size() >= 512) {
                 malloc_trim(0);
