@@ -99,7 +99,8 @@ TEST(InlineText, KeepsEveryLengthThroughCopiesMovesAndAssignments) {
             movedInto = InlineText(text);
             EXPECT_EQ(movedInto.str(), text);
         }
-        t = t; // NOLINT: self-assignment keeps the text
+        const InlineText& same = t; // through a reference, so the compiler lets it be
+        t = same;                     // self-assignment keeps the text
         EXPECT_EQ(t.view(), text);
     }
 }

@@ -245,7 +245,8 @@ TEST(Cluster, AStoppedOrRestartedRedisHoldsNoRelayingBack) {
     double longestGap = 0;
     for (const auto end = Clock::now() + std::chrono::milliseconds(1500); Clock::now() < end;) {
         if (seq % 5 == 0 && creates < 10) cem.client.createRoom("Stalled" + std::to_string(creates++), {});
-        ann.client.sendState(view, ++seq, {glm::vec3(float(seq), 0, 0)});
+        ++seq;
+        ann.client.sendState(view, seq, {glm::vec3(float(seq), 0, 0)});
         const auto tick = Clock::now() + std::chrono::milliseconds(20);
         net.until([&] {
             if (bob.rec.states != seen) {
